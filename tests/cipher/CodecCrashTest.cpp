@@ -20,10 +20,8 @@ using namespace ciphertest;
 constexpr int kRounds = 60;
 constexpr int kResidues = 10;
 
-constexpr std::uint32_t kReady = 0xffffffffu;
-
-// Runs body in a child process, kills it `delay` after it reported kReady, and returns the numbers it
-// reported through the pipe after that. The child must never end on its own; if it does, exitCode says how.
+// Runs body in a child process, kills it `delay` after its first report, and returns every number it
+// reported through the pipe. The child must never end on its own; if it does, exitCode says how.
 std::vector<std::uint32_t> RunAndKill(const std::function<void(int)> &body, std::chrono::microseconds delay,
                                       int &exitCode)
 {
@@ -37,16 +35,18 @@ std::vector<std::uint32_t> RunAndKill(const std::function<void(int)> &body, std:
         _exit(3);
     }
     close(fds[1]);
-    // The clock starts once the child has opened the package, whatever the machine's load.
+    // The clock starts at the child's first completed step, so every round makes progress however
+    // loaded the machine is; the kill then lands somewhere in the steps that follow.
+    std::vector<std::uint32_t> reported;
     std::uint32_t value = 0;
-    const bool ready = read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value) && value == kReady;
-    if (ready)
+    if (read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) {
+        reported.push_back(value);
         std::this_thread::sleep_for(delay);
+    }
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     exitCode = WIFSIGNALED(status) ? 0 : WEXITSTATUS(status) + 100;
-    std::vector<std::uint32_t> reported;
     while (read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value))
         reported.push_back(value);
     close(fds[0]);
@@ -61,14 +61,13 @@ void Report(int fd, std::uint32_t value)
 
 // Transaction n sets `state.n` to n, adds 20 rows for n, keeps only the rows of the last three
 // transactions, and stamps n on every tenth row of a table that spans the whole file.
-[[noreturn]] void WriteForever(const std::string &path, int fd)
+[[noreturn]] void WriteForever(const std::string &path, const std::string &synchronous, int fd)
 {
     Db db = OpenPackage(path, "secret");
     // A tiny cache makes the engine write pages into the file before the commit, so the journal matters.
-    if (Exec(db.get(), "PRAGMA cache_size=8") != SQLITE_OK)
+    if (Exec(db.get(), "PRAGMA cache_size=8; PRAGMA synchronous=" + synchronous) != SQLITE_OK)
         _exit(5);
     std::uint32_t n = static_cast<std::uint32_t>(std::stoul(Scalar(db.get(), "SELECT n FROM state")));
-    Report(fd, kReady);
     for (;;) {
         ++n;
         const std::string t = std::to_string(n);
@@ -108,7 +107,11 @@ void ExpectCommittedState(sqlite3 *db, std::uint32_t n)
     }
 }
 
-TEST(CodecCrash, KilledWriterLeavesTheLastCommittedOrTheCommittingState)
+// With synchronous=OFF the engine counts journal records by the file's size instead of its header, so a
+// record cut short by the kill is read back too.
+class CodecCrashWriter : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(CodecCrashWriter, KilledWriterLeavesTheLastCommittedOrTheCommittingState)
 {
     TempDir dir;
     const std::string path = dir.File("ZELM.DB3");
@@ -130,7 +133,7 @@ TEST(CodecCrash, KilledWriterLeavesTheLastCommittedOrTheCommittingState)
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int exitCode = 0;
-        const auto reported = RunAndKill([&](int fd) { WriteForever(path, fd); },
+        const auto reported = RunAndKill([&](int fd) { WriteForever(path, GetParam(), fd); },
                                          std::chrono::microseconds(delay(schedule)), exitCode);
         ASSERT_EQ(exitCode, 0) << "the writer stopped on its own";
         if (!reported.empty())
@@ -144,12 +147,14 @@ TEST(CodecCrash, KilledWriterLeavesTheLastCommittedOrTheCommittingState)
         ExpectCommittedState(db.get(), n);
     }
     // The kills must have hit the writer at work: it made progress, and journals were left to roll back.
-    EXPECT_GT(committed, 5u);
+    EXPECT_GE(committed, static_cast<std::uint32_t>(kRounds));
     EXPECT_GT(hotJournals, 0);
     RecordProperty("commits", static_cast<int>(committed));
     RecordProperty("commits_found_in_flight", inFlightCommits);
     RecordProperty("journals_left_by_kills", hotJournals);
 }
+
+INSTANTIATE_TEST_SUITE_P(Synchronous, CodecCrashWriter, ::testing::Values("FULL", "OFF"));
 
 // The key cycle the changer walks through: same mode, across modes, to no key and back.
 const char *const kKeys[] = {"alpha", "beta", "aes-ctr-256:gamma", "", "aes-ecb-128:delta"};
@@ -166,7 +171,6 @@ const char *KeyAt(std::size_t index)
     Db db = OpenPackage(path, KeyAt(index));
     if (Exec(db.get(), "PRAGMA cache_size=8") != SQLITE_OK)
         _exit(5);
-    Report(fd, kReady);
     for (;;) {
         const char *next = kKeys[(index + 1) % kKeyCount];
         if (sqlite3_rekey(db.get(), next, static_cast<int>(std::strlen(next))) != 0)
@@ -213,7 +217,7 @@ TEST(CodecCrash, KilledKeyChangeLeavesAFileThatOpensWithTheOldOrTheNewKey)
         ++index;
         ++openedWithNew;
     }
-    EXPECT_GT(index, 5u);
+    EXPECT_GE(index, static_cast<std::size_t>(kRounds));
     EXPECT_GT(hotJournals, 0);
     RecordProperty("key_changes", static_cast<int>(index));
     RecordProperty("changes_found_committed_but_unreported", openedWithNew);
