@@ -111,7 +111,8 @@ void TADBlockAESCryptor::CounterXor(const TAESBlock &counter0, const std::uint8_
     Update(FCounterCtx, in, out, count);
 }
 
-void TADBlockAESCryptor::ChainMac(TAESBlock &chain, const std::uint8_t *data, std::size_t count)
+void TADBlockAESCryptor::ChainMac(TAESBlock &chain, const TAESBlock *first, const std::uint8_t *data,
+                                  std::size_t count)
 {
     // CBC with the chaining value as IV is exactly the chain rule; the ciphertext goes to a scratch area
     // on the stack, chunk by chunk, and only its last block is kept.
@@ -119,6 +120,10 @@ void TADBlockAESCryptor::ChainMac(TAESBlock &chain, const std::uint8_t *data, st
     constexpr std::size_t chunk = sizeof scratch / cipher::BlockSize;
     EVP_CipherInit_ex(FChainCtx, nullptr, nullptr, nullptr, chain.data(), 1);
     std::size_t last = 0;
+    if (first) {
+        Update(FChainCtx, first->data(), scratch, 1);
+        last = 1;
+    }
     while (count > 0) {
         const std::size_t n = count < chunk ? count : chunk;
         Update(FChainCtx, data, scratch, n);

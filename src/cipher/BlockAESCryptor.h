@@ -31,8 +31,9 @@ public:
     void ProcessBlocks(const std::uint8_t *in, std::uint8_t *out, std::size_t count);
     // out_j := in_j xor E(counter0 + j), the counter a 128-bit big-endian number. Encryption keys only.
     void CounterXor(const TAESBlock &counter0, const std::uint8_t *in, std::uint8_t *out, std::size_t count);
-    // chain := E(chain xor B_i) for every block B_i of data. Encryption keys only.
-    void ChainMac(TAESBlock &chain, const std::uint8_t *data, std::size_t count);
+    // chain := E(chain xor B_i) for the block `first` (when given) and then every block of data.
+    // Encryption keys only.
+    void ChainMac(TAESBlock &chain, const TAESBlock *first, const std::uint8_t *data, std::size_t count);
 
 private:
     void FreeContexts();

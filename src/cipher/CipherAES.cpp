@@ -22,15 +22,18 @@ TAESBlock FirstCounter(std::uint32_t page, const std::uint8_t *nonce)
     return a;
 }
 
-// The MAC chain after its start block BE32(page) || N[8..16) || BE32(n).
-TAESBlock MacStart(TADBlockAESCryptor &mac, std::uint32_t page, const std::uint8_t *nonce, int count)
+// The tag: CBC-MAC from a zero chain over BE32(page) || N[8..16) || BE32(n), then the nonce and the
+// ciphertext blocks, which lie together in `blocks` (count of them).
+TAESBlock Tag(TADBlockAESCryptor &mac, std::uint32_t page, const std::uint8_t *nonce, int n,
+              const std::uint8_t *blocks, std::size_t count)
 {
-    TAESBlock b{};
-    cipher::PutBE32(b.data(), page);
-    std::memcpy(b.data() + 4, nonce + 8, 8);
-    cipher::PutBE32(b.data() + 12, static_cast<std::uint32_t>(count));
-    mac.Encrypt(b);
-    return b;
+    TAESBlock start{};
+    cipher::PutBE32(start.data(), page);
+    std::memcpy(start.data() + 4, nonce + 8, 8);
+    cipher::PutBE32(start.data() + 12, static_cast<std::uint32_t>(n));
+    TAESBlock chain{};
+    mac.ChainMac(chain, &start, blocks, count);
+    return chain;
 }
 
 } // namespace
@@ -78,15 +81,13 @@ int TADCipherAES::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, s
         std::memcpy(out, nonce.data(), B);
         fEncryptor->CounterXor(FirstCounter(APageNum, nonce.data()), in, out + B, n - 2);
         // The tag covers the nonce and every ciphertext block: output blocks 0 .. n-2.
-        TAESBlock chain = MacStart(*fMac, APageNum, nonce.data(), ACount);
-        fMac->ChainMac(chain, out, n - 1);
-        std::memcpy(out + (n - 1) * B, chain.data(), B);
+        const TAESBlock tag = Tag(*fMac, APageNum, nonce.data(), ACount, out, n - 1);
+        std::memcpy(out + (n - 1) * B, tag.data(), B);
         return ProcessDone;
     }
 
-    TAESBlock chain = MacStart(*fMac, APageNum, in, ACount);
-    fMac->ChainMac(chain, in, n - 1);
+    const TAESBlock tag = Tag(*fMac, APageNum, in, ACount, in, n - 1);
     fEncryptor->CounterXor(FirstCounter(APageNum, in), in + B, out, n - 2);
     std::memset(out + (n - 2) * B, 0, 2 * B);
-    return CRYPTO_memcmp(chain.data(), in + (n - 1) * B, B) == 0 ? ProcessDone : ProcessTagMismatch;
+    return CRYPTO_memcmp(tag.data(), in + (n - 1) * B, B) == 0 ? ProcessDone : ProcessTagMismatch;
 }

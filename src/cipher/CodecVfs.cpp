@@ -99,38 +99,45 @@ int xClose(sqlite3_file *file)
     return rc;
 }
 
+// A whole stored page: read into the codec's buffer and decrypted from there into the engine's buffer.
+// A short read is passed up zero-filled and never decrypted.
+int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite3_int64 offset,
+             std::uint32_t number)
+{
+    std::uint8_t *stored = CodecPageBuffer(codec, amount);
+    if (!stored)
+        return SQLITE_IOERR_NOMEM;
+    const int rc = self->real->pMethods->xRead(self->real, stored, amount, offset);
+    if (rc == SQLITE_IOERR_SHORT_READ)
+        std::memcpy(buffer, stored, static_cast<std::size_t>(amount));
+    if (rc != SQLITE_OK)
+        return rc;
+    return CodecDecodePage(codec, static_cast<std::uint8_t *>(buffer), amount, number) ? SQLITE_OK
+                                                                                       : SQLITE_IOERR_DATA;
+}
+
 int xRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
 {
     CodecFile *self = Self(file);
-    int rc = self->real->pMethods->xRead(self->real, buffer, amount, offset);
-    if (rc != SQLITE_OK)
-        return rc; // errors below the shim go up as they are; a short read is zero-filled, not decrypted
-    auto *page = static_cast<std::uint8_t *>(buffer);
+    if (self->kind == CodecFileKind::Database && self->codec && IsDatabasePage(amount, offset))
+        return ReadPage(self, *self->codec, buffer, amount, offset, static_cast<std::uint32_t>(offset / amount + 1));
 
-    if (self->kind == CodecFileKind::Database) {
-        if (self->codec && IsDatabasePage(amount, offset)) {
-            const auto number = static_cast<std::uint32_t>(offset / amount + 1);
-            if (!CodecPageCallback(*self->codec, page, amount, number, CodecOperation::ReadPage))
-                return SQLITE_IOERR_DATA;
-        } else if (!IsDatabasePage(amount, offset)) {
-            ShowHeaderText(buffer, amount, offset);
-        }
-        return SQLITE_OK;
-    }
-
-    if (self->kind == CodecFileKind::Journal) {
-        if (amount == 4) {
-            self->fieldOffset = offset;
-            self->fieldValue = cipher::GetBE32(page);
-            return SQLITE_OK;
-        }
+    if (self->kind == CodecFileKind::Journal && amount != 4) {
         PageCodec *codec = JournalCodec(self);
         std::uint32_t number = 0;
         if (codec && IsJournalPage(amount, offset) && JournalPageNumber(self, offset, number) && number != 0
-            && number != PendingBytePage(amount)) {
-            if (!CodecPageCallback(*codec, page, amount, number, CodecOperation::ReadPage))
-                return SQLITE_IOERR_DATA;
-        }
+            && number != PendingBytePage(amount))
+            return ReadPage(self, *codec, buffer, amount, offset, number);
+    }
+
+    const int rc = self->real->pMethods->xRead(self->real, buffer, amount, offset);
+    if (rc != SQLITE_OK)
+        return rc; // errors below the shim go up as they are
+    if (self->kind == CodecFileKind::Database && !IsDatabasePage(amount, offset)) {
+        ShowHeaderText(buffer, amount, offset);
+    } else if (self->kind == CodecFileKind::Journal && amount == 4) {
+        self->fieldOffset = offset;
+        self->fieldValue = cipher::GetBE32(static_cast<std::uint8_t *>(buffer));
     }
     return SQLITE_OK;
 }
@@ -139,16 +146,17 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
 {
     CodecFile *self = Self(file);
     const void *out = buffer;
-    auto *page = const_cast<std::uint8_t *>(static_cast<const std::uint8_t *>(buffer));
+    const auto *page = static_cast<const std::uint8_t *>(buffer);
 
     if (self->kind == CodecFileKind::Database && self->codec) {
+        PageCodec &codec = *self->codec;
         if (IsDatabasePage(amount, offset)) {
             const auto number = static_cast<std::uint32_t>(offset / amount + 1);
-            out = CodecPageCallback(*self->codec, page, amount, number, CodecOperation::WritePage);
+            out = CodecEncodePage(codec, codec.WriteSlot, page, amount, number);
             if (!out)
                 return SQLITE_IOERR_WRITE;
-        } else if (CodecKeyed(*self->codec)) {
-            CodecSetError(*self->codec, cipher::ErrorAlgorithm, cipher::TextBlockSize);
+        } else if (CodecKeyed(codec)) {
+            CodecSetError(codec, cipher::ErrorAlgorithm, cipher::TextBlockSize);
             return SQLITE_IOERR_WRITE;
         }
     } else if (self->kind == CodecFileKind::Journal) {
@@ -159,7 +167,7 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
             std::uint32_t number = 0;
             if (IsJournalPage(amount, offset) && JournalPageNumber(self, offset, number) && number != 0
                 && number != PendingBytePage(amount)) {
-                out = CodecPageCallback(*codec, page, amount, number, CodecOperation::WriteJournalPage);
+                out = CodecEncodePage(*codec, codec->ReadSlot, page, amount, number);
                 if (!out)
                     return SQLITE_IOERR_WRITE;
             }

@@ -9,7 +9,7 @@ namespace cipher {
 TAESBlock BCC(TADBlockAESCryptor &K, const std::uint8_t *blocks, std::size_t count)
 {
     TAESBlock chain{};
-    K.ChainMac(chain, blocks, count);
+    K.ChainMac(chain, nullptr, blocks, count);
     return chain;
 }
 

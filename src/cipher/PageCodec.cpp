@@ -121,39 +121,69 @@ int CryptRegion(PageCodec &codec, CodecKeySlot &slot, bool encrypt, std::uint32_
 
 namespace {
 
-std::uint8_t *PageCallback(PageCodec &codec, std::uint8_t *page, int pageSize, std::uint32_t pageNumber,
-                           CodecOperation operation)
+void Failed(PageCodec &codec, const std::exception &e)
 {
-    for (CodecKeySlot *slot : {&codec.ReadSlot, &codec.WriteSlot}) {
-        if (slot->NeedsInit) {
-            InitSlotCipher(codec, *slot);
-            slot->NeedsInit = false;
-        }
-    }
-    codec.PageSize = pageSize;
-    if (codec.PageSize > codec.BufferSize) {
-        codec.Buffer = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(codec.PageSize));
-        codec.BufferSize = codec.PageSize;
-    }
-    std::uint8_t *buffer = codec.Buffer.get();
-    const int offset = pageNumber == 1 ? 96 : 0;
-    const int length = codec.PageSize - offset;
+    CodecSetError(codec, cipher::ErrorAlgorithm, e.what());
+    ++codec.FailureCount;
+}
 
-    if (operation == CodecOperation::ReadPage) {
-        if (CryptRegion(codec, codec.ReadSlot, false, pageNumber, page + offset, buffer + offset, length, page))
-            return nullptr;
-        if (pageNumber == 1) {
-            std::memcpy(buffer, cipher::SQLiteHeaderText, 16);
-            std::memcpy(buffer + 16, page + 16, 80);
-        }
-        std::memcpy(page, buffer, static_cast<std::size_t>(codec.PageSize));
-        return page;
-    }
+void Done(PageCodec &codec, bool ok)
+{
+    if (ok)
+        CodecClearError(codec);
+    else
+        ++codec.FailureCount;
+}
 
-    CodecKeySlot &slot = operation == CodecOperation::WritePage ? codec.WriteSlot : codec.ReadSlot;
-    if (CryptRegion(codec, slot, true, pageNumber, page + offset, buffer + offset, length, nullptr))
+} // namespace
+
+std::uint8_t *CodecPageBuffer(PageCodec &codec, int pageSize)
+{
+    try {
+        for (CodecKeySlot *slot : {&codec.ReadSlot, &codec.WriteSlot}) {
+            if (slot->NeedsInit) {
+                InitSlotCipher(codec, *slot);
+                slot->NeedsInit = false;
+            }
+        }
+        codec.PageSize = pageSize;
+        if (codec.PageSize > codec.BufferSize) {
+            codec.Buffer = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(codec.PageSize));
+            codec.BufferSize = codec.PageSize;
+        }
+        return codec.Buffer.get();
+    } catch (const std::exception &e) {
+        Failed(codec, e);
         return nullptr;
-    if (pageNumber == 1) {
+    }
+}
+
+bool CodecDecodePage(PageCodec &codec, std::uint8_t *page, int pageSize, std::uint32_t pageNumber)
+{
+    const std::uint8_t *stored = codec.Buffer.get();
+    const int offset = pageNumber == 1 ? 96 : 0;
+    const bool ok = CryptRegion(codec, codec.ReadSlot, false, pageNumber, stored + offset, page + offset,
+                                pageSize - offset, stored)
+        == 0;
+    if (ok && pageNumber == 1) {
+        std::memcpy(page, cipher::SQLiteHeaderText, 16);
+        std::memcpy(page + 16, stored + 16, 80);
+    }
+    Done(codec, ok);
+    return ok;
+}
+
+const std::uint8_t *CodecEncodePage(PageCodec &codec, CodecKeySlot &slot, const std::uint8_t *page, int pageSize,
+                                    std::uint32_t pageNumber)
+{
+    std::uint8_t *buffer = CodecPageBuffer(codec, pageSize);
+    if (!buffer)
+        return nullptr;
+    const int offset = pageNumber == 1 ? 96 : 0;
+    const bool ok = CryptRegion(codec, slot, true, pageNumber, page + offset, buffer + offset, pageSize - offset,
+                                nullptr)
+        == 0;
+    if (ok && pageNumber == 1) {
         if (slot.KeyBytes == 0) {
             std::memcpy(buffer, page, 96);
         } else {
@@ -161,24 +191,6 @@ std::uint8_t *PageCallback(PageCodec &codec, std::uint8_t *page, int pageSize, s
             std::memcpy(buffer + 16, page + 16, 80);
         }
     }
-    return buffer;
-}
-
-} // namespace
-
-std::uint8_t *CodecPageCallback(PageCodec &codec, std::uint8_t *page, int pageSize, std::uint32_t pageNumber,
-                                CodecOperation operation)
-{
-    std::uint8_t *result = nullptr;
-    try {
-        result = PageCallback(codec, page, pageSize, pageNumber, operation);
-    } catch (const std::exception &e) {
-        CodecSetError(codec, cipher::ErrorAlgorithm, e.what());
-        result = nullptr;
-    }
-    if (result)
-        CodecClearError(codec);
-    else
-        ++codec.FailureCount;
-    return result;
+    Done(codec, ok);
+    return ok ? buffer : nullptr;
 }

@@ -47,13 +47,6 @@ struct CodecKeySlot {
     std::vector<std::uint8_t> KeyMaterial;
 };
 
-// Which page operation the callback serves and therefore which slot it uses.
-enum class CodecOperation {
-    ReadPage,         // a database page or a journal record read back: decrypt with the read slot
-    WritePage,        // a page written to the database file: encrypt with the write slot
-    WriteJournalPage, // a page image written to the rollback journal: encrypt with the read slot
-};
-
 struct PageCodec {
     int PageSize = 0;
     int SaltLength = 16;
@@ -78,7 +71,13 @@ bool CodecKeyed(const PageCodec &codec);
 int CryptRegion(PageCodec &codec, CodecKeySlot &slot, bool encrypt, std::uint32_t pageNumber,
                 const std::uint8_t *source, std::uint8_t *target, int length, const std::uint8_t *storedPage);
 
-// Per page. Reading decrypts the page in place and returns it; writing leaves the stored form in the
-// codec's buffer and returns that (the caller's page keeps its plaintext). nullptr: failed, error set.
-std::uint8_t *CodecPageCallback(PageCodec &codec, std::uint8_t *page, int pageSize, std::uint32_t pageNumber,
-                                CodecOperation operation);
+// Per page. The stored form of a page lives in the codec's buffer on its way between file and engine:
+// CodecPageBuffer readies it (keys the slots' ciphers after a key change, grows it to the page size) and
+// returns it, nullptr on failure. CodecDecodePage decrypts the stored page held there into the engine's
+// page through the read slot. CodecEncodePage encrypts the engine's page into it through `slot` (the write
+// slot for the database file, the read slot for journal records) and returns it; the engine's page keeps
+// its plaintext. Failures set the codec's error and return nullptr / false; success clears it.
+std::uint8_t *CodecPageBuffer(PageCodec &codec, int pageSize);
+bool CodecDecodePage(PageCodec &codec, std::uint8_t *page, int pageSize, std::uint32_t pageNumber);
+const std::uint8_t *CodecEncodePage(PageCodec &codec, CodecKeySlot &slot, const std::uint8_t *page, int pageSize,
+                                    std::uint32_t pageNumber);

@@ -1,0 +1,139 @@
+// The aes-256 page envelope on 4 KiB pages against the bare library calls it is made of: AES-256-CTR over
+// the content blocks and AES-256-CBC (the MAC) over the nonce and ciphertext blocks, IVs reset per page.
+#include "cipher/Cipher.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+constexpr int kPageSize = 4096;
+constexpr int kBlocks = kPageSize / 16;
+
+std::unique_ptr<TADCipher> Aes256()
+{
+    auto cipher = TADCipherAES::ClassRef()->Create();
+    const TAESBlock salt{1, 2, 3};
+    cipher->Initialize(reinterpret_cast<const std::uint8_t *>("password"), 8, salt, 16, 256);
+    return cipher;
+}
+
+// The same blocks through plain EVP calls: what the envelope cannot be faster than.
+class Reference {
+public:
+    Reference()
+    {
+        const unsigned char key[32] = {7};
+        EVP_EncryptInit_ex(ctr_, EVP_aes_256_ctr(), nullptr, key, iv_);
+        EVP_EncryptInit_ex(cbc_, EVP_aes_256_cbc(), nullptr, key, iv_);
+        EVP_CIPHER_CTX_set_padding(cbc_, 0);
+    }
+    ~Reference()
+    {
+        EVP_CIPHER_CTX_free(ctr_);
+        EVP_CIPHER_CTX_free(cbc_);
+    }
+    Reference(const Reference &) = delete;
+    Reference &operator=(const Reference &) = delete;
+
+    void Page(const std::uint8_t *in, std::uint8_t *out)
+    {
+        int length = 0;
+        EVP_EncryptInit_ex(ctr_, nullptr, nullptr, nullptr, iv_);
+        EVP_EncryptUpdate(ctr_, out + 16, &length, in, (kBlocks - 2) * 16);
+        EVP_EncryptInit_ex(cbc_, nullptr, nullptr, nullptr, iv_);
+        EVP_EncryptUpdate(cbc_, scratch_.data(), &length, out, (kBlocks - 1) * 16);
+    }
+
+private:
+    EVP_CIPHER_CTX *ctr_ = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX *cbc_ = EVP_CIPHER_CTX_new();
+    unsigned char iv_[16] = {};
+    std::vector<std::uint8_t> scratch_ = std::vector<std::uint8_t>(kPageSize);
+};
+
+struct Pages {
+    std::vector<std::uint8_t> plain = std::vector<std::uint8_t>(kPageSize, 0x5a);
+    std::vector<std::uint8_t> stored = std::vector<std::uint8_t>(kPageSize);
+    std::vector<std::uint8_t> back = std::vector<std::uint8_t>(kPageSize);
+};
+
+int Envelope(TADCipher &cipher, const std::vector<std::uint8_t> &in, std::vector<std::uint8_t> &out, bool encrypt)
+{
+    return cipher.Process(reinterpret_cast<const TAESBlock *>(in.data()), reinterpret_cast<TAESBlock *>(out.data()),
+                          kBlocks, 7, encrypt);
+}
+
+void BM_EnvelopeAes256Encrypt(benchmark::State &state)
+{
+    auto cipher = Aes256();
+    Pages pages;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Envelope(*cipher, pages.plain, pages.stored, true));
+    state.SetBytesProcessed(state.iterations() * kPageSize);
+}
+
+void BM_EnvelopeAes256Decrypt(benchmark::State &state)
+{
+    auto cipher = Aes256();
+    Pages pages;
+    Envelope(*cipher, pages.plain, pages.stored, true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Envelope(*cipher, pages.stored, pages.back, false));
+    state.SetBytesProcessed(state.iterations() * kPageSize);
+}
+
+void BM_ReferenceEvpCtrCbc(benchmark::State &state)
+{
+    Reference reference;
+    Pages pages;
+    for (auto _ : state) {
+        reference.Page(pages.plain.data(), pages.stored.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kPageSize);
+}
+
+// Both measured in one loop, interleaved in batches, so the ratio is taken under the same conditions.
+void BM_EnvelopeVsReferenceRatio(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    auto cipher = Aes256();
+    Reference reference;
+    Pages pages;
+    Envelope(*cipher, pages.plain, pages.stored, true);
+    constexpr int batch = 256;
+    double envelopeEncrypt = 0, envelopeDecrypt = 0, referenceTime = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < batch; ++i)
+            Envelope(*cipher, pages.plain, pages.stored, true);
+        auto t1 = Clock::now();
+        for (int i = 0; i < batch; ++i)
+            Envelope(*cipher, pages.stored, pages.back, false);
+        auto t2 = Clock::now();
+        for (int i = 0; i < batch; ++i)
+            reference.Page(pages.plain.data(), pages.back.data());
+        auto t3 = Clock::now();
+        benchmark::ClobberMemory();
+        envelopeEncrypt += std::chrono::duration<double>(t1 - t0).count();
+        envelopeDecrypt += std::chrono::duration<double>(t2 - t1).count();
+        referenceTime += std::chrono::duration<double>(t3 - t2).count();
+    }
+    const double bytes = static_cast<double>(state.iterations()) * batch * kPageSize;
+    state.counters["encrypt_MBps"] = bytes / envelopeEncrypt / 1e6;
+    state.counters["decrypt_MBps"] = bytes / envelopeDecrypt / 1e6;
+    state.counters["reference_MBps"] = bytes / referenceTime / 1e6;
+    state.counters["encrypt_ratio"] = referenceTime / envelopeEncrypt; // throughput, envelope : reference
+    state.counters["decrypt_ratio"] = referenceTime / envelopeDecrypt;
+}
+
+} // namespace
+
+BENCHMARK(BM_EnvelopeAes256Encrypt);
+BENCHMARK(BM_EnvelopeAes256Decrypt);
+BENCHMARK(BM_ReferenceEvpCtrCbc);
+BENCHMARK(BM_EnvelopeVsReferenceRatio)->MinTime(1.0);

@@ -1,0 +1,182 @@
+// One SQLite workload on a package through the codec and on a plain file through SQLite's own VFS:
+// 200,000 rows of about 100 bytes inserted in one transaction; a full scan by a fresh connection, once
+// fetching every row through the API as a grid load does and once summed inside the engine; and 10,000
+// point lookups with a page cache that holds the whole file. Each iteration runs both, so the ratios
+// (codec time : plain time) come from the same run. The statements are those of sqlcipher_workload.sh,
+// which runs them on SQLCipher for comparison.
+#include "cipher/CodecApi.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr const char *kInsert =
+    "BEGIN; CREATE TABLE t(id INTEGER PRIMARY KEY, body TEXT);"
+    "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM k WHERE x<200000)"
+    " INSERT INTO t(body) SELECT printf('%08d-%s', x, hex(randomblob(45))) FROM k; COMMIT;";
+constexpr const char *kScanRows = "SELECT * FROM t;";
+constexpr const char *kScan = "SELECT sum(length(body)) FROM t;";
+constexpr const char *kLookups =
+    "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM k WHERE x<10000)"
+    " SELECT sum(length(body)) FROM k JOIN t ON t.id=(x*7919)%200000+1;";
+
+struct Folder {
+    Folder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mirdane-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        path = pattern;
+    }
+    ~Folder() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
+struct Connection {
+    Connection(const std::string &file, bool codec)
+    {
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        codec ? CodecVfsName() : nullptr);
+        if (codec)
+            sqlite3_key(db, "benchmark-password", 18);
+    }
+    ~Connection() { sqlite3_close_v2(db); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Steps through every row and reads each column, as a caller that loads the rows does.
+    std::size_t Fetch(const char *sql)
+    {
+        sqlite3_stmt *statement = nullptr;
+        std::size_t bytes = 0;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, i));
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, i));
+            }
+        }
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE)
+            std::abort();
+        return bytes;
+    }
+
+    void Run(const char *sql)
+    {
+        char *error = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            std::fprintf(stderr, "%s\n", error ? error : "error");
+            std::abort();
+        }
+    }
+    sqlite3 *db = nullptr;
+};
+
+template <class F>
+double Seconds(F &&work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Insert(const std::string &file, bool codec)
+{
+    std::filesystem::remove(file);
+    Connection(file, codec).Run(kInsert);
+}
+
+void Report(benchmark::State &state, double plain, double codec)
+{
+    const double n = static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = plain / n * 1e3;
+    state.counters["codec_ms"] = codec / n * 1e3;
+    state.counters["ratio"] = codec / plain;
+}
+
+void BM_Insert200k(benchmark::State &state)
+{
+    Folder folder;
+    const std::string plainFile = (folder.path / "plain.db").string();
+    const std::string codecFile = (folder.path / "package.db3").string();
+    double plain = 0, codec = 0;
+    for (auto _ : state) {
+        plain += Seconds([&] { Insert(plainFile, false); });
+        const double c = Seconds([&] { Insert(codecFile, true); });
+        codec += c;
+        state.SetIterationTime(c);
+    }
+    Report(state, plain, codec);
+}
+
+void BM_FullScanRows(benchmark::State &state)
+{
+    Folder folder;
+    const std::string plainFile = (folder.path / "plain.db").string();
+    const std::string codecFile = (folder.path / "package.db3").string();
+    Insert(plainFile, false);
+    Insert(codecFile, true);
+    double plain = 0, codec = 0;
+    for (auto _ : state) {
+        plain += Seconds([&] { Connection(plainFile, false).Fetch(kScanRows); });
+        const double c = Seconds([&] { Connection(codecFile, true).Fetch(kScanRows); });
+        codec += c;
+        state.SetIterationTime(c);
+    }
+    Report(state, plain, codec);
+}
+
+void BM_FullScanSummed(benchmark::State &state)
+{
+    Folder folder;
+    const std::string plainFile = (folder.path / "plain.db").string();
+    const std::string codecFile = (folder.path / "package.db3").string();
+    Insert(plainFile, false);
+    Insert(codecFile, true);
+    double plain = 0, codec = 0;
+    for (auto _ : state) {
+        plain += Seconds([&] { Connection(plainFile, false).Run(kScan); });
+        const double c = Seconds([&] { Connection(codecFile, true).Run(kScan); });
+        codec += c;
+        state.SetIterationTime(c);
+    }
+    Report(state, plain, codec);
+}
+
+void BM_PointLookups10k(benchmark::State &state)
+{
+    Folder folder;
+    const std::string plainFile = (folder.path / "plain.db").string();
+    const std::string codecFile = (folder.path / "package.db3").string();
+    Insert(plainFile, false);
+    Insert(codecFile, true);
+    Connection plainDb(plainFile, false), codecDb(codecFile, true);
+    for (Connection *c : {&plainDb, &codecDb}) { // a cache that holds the file, filled once
+        c->Run("PRAGMA cache_size=-200000");
+        c->Run(kScan);
+    }
+    double plain = 0, codec = 0;
+    for (auto _ : state) {
+        plain += Seconds([&] { plainDb.Run(kLookups); });
+        const double c = Seconds([&] { codecDb.Run(kLookups); });
+        codec += c;
+        state.SetIterationTime(c);
+    }
+    Report(state, plain, codec);
+}
+
+} // namespace
+
+BENCHMARK(BM_Insert200k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_FullScanRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FullScanSummed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PointLookups10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
