@@ -118,7 +118,9 @@ void BM_Insert200k(benchmark::State &state)
     Report(state, plain, codec);
 }
 
-void BM_FullScanRows(benchmark::State &state)
+// A fresh connection per pass, so every page comes from the file (through the codec, for the package).
+template <class Work>
+void CompareFreshConnections(benchmark::State &state, Work &&work)
 {
     Folder folder;
     const std::string plainFile = (folder.path / "plain.db").string();
@@ -127,29 +129,28 @@ void BM_FullScanRows(benchmark::State &state)
     Insert(codecFile, true);
     double plain = 0, codec = 0;
     for (auto _ : state) {
-        plain += Seconds([&] { Connection(plainFile, false).Fetch(kScanRows); });
-        const double c = Seconds([&] { Connection(codecFile, true).Fetch(kScanRows); });
+        plain += Seconds([&] {
+            Connection db(plainFile, false);
+            work(db);
+        });
+        const double c = Seconds([&] {
+            Connection db(codecFile, true);
+            work(db);
+        });
         codec += c;
         state.SetIterationTime(c);
     }
     Report(state, plain, codec);
 }
 
+void BM_FullScanRows(benchmark::State &state)
+{
+    CompareFreshConnections(state, [](Connection &db) { db.Fetch(kScanRows); });
+}
+
 void BM_FullScanSummed(benchmark::State &state)
 {
-    Folder folder;
-    const std::string plainFile = (folder.path / "plain.db").string();
-    const std::string codecFile = (folder.path / "package.db3").string();
-    Insert(plainFile, false);
-    Insert(codecFile, true);
-    double plain = 0, codec = 0;
-    for (auto _ : state) {
-        plain += Seconds([&] { Connection(plainFile, false).Run(kScan); });
-        const double c = Seconds([&] { Connection(codecFile, true).Run(kScan); });
-        codec += c;
-        state.SetIterationTime(c);
-    }
-    Report(state, plain, codec);
+    CompareFreshConnections(state, [](Connection &db) { db.Run(kScan); });
 }
 
 void BM_PointLookups10k(benchmark::State &state)

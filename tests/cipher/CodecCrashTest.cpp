@@ -154,7 +154,8 @@ TEST_P(CodecCrashWriter, KilledWriterLeavesTheLastCommittedOrTheCommittingState)
     RecordProperty("journals_left_by_kills", hotJournals);
 }
 
-INSTANTIATE_TEST_SUITE_P(Synchronous, CodecCrashWriter, ::testing::Values("FULL", "OFF"));
+INSTANTIATE_TEST_SUITE_P(Synchronous, CodecCrashWriter, ::testing::Values("FULL", "OFF"),
+                         [](const ::testing::TestParamInfo<const char *> &param) { return std::string(param.param); });
 
 // The key cycle the changer walks through: same mode, across modes, to no key and back.
 const char *const kKeys[] = {"alpha", "beta", "aes-ctr-256:gamma", "", "aes-ecb-128:delta"};

@@ -13,11 +13,17 @@ using namespace ciphertest;
 constexpr char kHeaderText[16] = "SQLite format 3";
 
 struct RekeyCase {
+    const char *name;
     const char *from; // "" = a plain file
     const char *to;   // "" = remove the encryption
     int reserve;      // header byte 20 afterwards
     const char *cipherName;
 };
+
+void PrintTo(const RekeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CodecRekey : public ::testing::TestWithParam<RekeyCase> {
 protected:
@@ -80,14 +86,15 @@ TEST_P(CodecRekey, KeepsEveryRowAndOnlyTheNewKeyOpensTheFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, CodecRekey,
-    ::testing::Values(RekeyCase{"alpha", "beta", 32, "aes-256"},
-                      RekeyCase{"aes-ctr-256:x", "aes-ctr-256:y", 16, "aes-ctr-256"},
-                      RekeyCase{"alpha", "aes-ctr-128:gamma", 16, "aes-ctr-128"},
-                      RekeyCase{"aes-ctr-128:gamma", "aes-ecb-256:delta", 0, "aes-ecb-256"},
-                      RekeyCase{"aes-ecb-256:delta", "alpha", 32, "aes-256"},
-                      RekeyCase{"alpha", "", 0, ""},
-                      RekeyCase{"", "alpha", 32, "aes-256"},
-                      RekeyCase{"", "aes-ctr-192:z", 16, "aes-ctr-192"}));
+    ::testing::Values(RekeyCase{"SameModeAes256", "alpha", "beta", 32, "aes-256"},
+                      RekeyCase{"SameModeCounter", "aes-ctr-256:x", "aes-ctr-256:y", 16, "aes-ctr-256"},
+                      RekeyCase{"Aes256ToCounter", "alpha", "aes-ctr-128:gamma", 16, "aes-ctr-128"},
+                      RekeyCase{"CounterToBlockwise", "aes-ctr-128:gamma", "aes-ecb-256:delta", 0, "aes-ecb-256"},
+                      RekeyCase{"BlockwiseToAes256", "aes-ecb-256:delta", "alpha", 32, "aes-256"},
+                      RekeyCase{"Aes256ToPlain", "alpha", "", 0, ""},
+                      RekeyCase{"PlainToAes256", "", "alpha", 32, "aes-256"},
+                      RekeyCase{"PlainToCounter", "", "aes-ctr-192:z", 16, "aes-ctr-192"}),
+    [](const ::testing::TestParamInfo<RekeyCase> &param) { return std::string(param.param.name); });
 
 class CodecRekeyRules : public ::testing::Test {
 protected:

@@ -114,27 +114,20 @@ int WriteCopy(sqlite3 *source, const std::string &out, const std::string &outKey
     return 0;
 }
 
-int Encrypt(const std::string &plain, const std::string &out, const std::string &password)
+// encrypt and decrypt: a new file `out` from `source` opened with sourceKey. Decrypting makes the copy under
+// the package's own key first (so its pages keep the package's reserve) and then removes the key.
+int CopyCommand(const std::string &source, const std::string &sourceKey, const std::string &out,
+                const std::string &password, bool encrypt)
 {
     if (password.empty())
         return Report({1, "Cipher: Password must be not empty"});
     if (Exists(out))
         return Report({1, out + " already exists"});
     Failure failure{};
-    Db source = OpenChecked(plain, "", SQLITE_OPEN_READONLY, failure);
-    return source ? WriteCopy(source.get(), out, "", password) : Report(failure);
-}
-
-int Decrypt(const std::string &package, const std::string &out, const std::string &password)
-{
-    if (password.empty())
-        return Report({1, "Cipher: Password must be not empty"});
-    if (Exists(out))
-        return Report({1, out + " already exists"});
-    Failure failure{};
-    Db source = OpenChecked(package, password, SQLITE_OPEN_READONLY, failure);
-    // The copy is made under the same key (so its pages keep the package's reserve), then decrypted.
-    return source ? WriteCopy(source.get(), out, password, "") : Report(failure);
+    Db from = OpenChecked(source, sourceKey, SQLITE_OPEN_READONLY, failure);
+    if (!from)
+        return Report(failure);
+    return encrypt ? WriteCopy(from.get(), out, "", password) : WriteCopy(from.get(), out, password, "");
 }
 
 int Rekey(const std::string &package, const std::string &oldPassword, const std::string &newPassword)
@@ -172,9 +165,12 @@ int main(int argc, char **argv)
     };
     try {
         if (is("encrypt", 4))
-            return Encrypt(args[1], args[2], pkgcrypt::Utf8ToCp936(args[3]));
+            return CopyCommand(args[1], "", args[2], pkgcrypt::Utf8ToCp936(args[3]), true);
         if (is("decrypt", 4))
-            return Decrypt(args[1], args[2], pkgcrypt::Utf8ToCp936(args[3]));
+        {
+            const std::string password = pkgcrypt::Utf8ToCp936(args[3]);
+            return CopyCommand(args[1], password, args[2], password, false);
+        }
         if (is("rekey", 4))
             return Rekey(args[1], pkgcrypt::Utf8ToCp936(args[2]), pkgcrypt::Utf8ToCp936(args[3]));
         if (is("cipher", 3))
