@@ -227,6 +227,12 @@ int xFileControl(sqlite3_file *file, int op, void *arg)
             pragma[0] = sqlite3_mprintf("%s", TextTempStoreRefused);
             return SQLITE_ERROR;
         }
+        // A stored file keeps its page size: its pages are sealed one by one at that size, and VACUUM
+        // would read them back at the new one. The request is accepted and has no effect.
+        sqlite3_int64 size = 0;
+        if (SameText(name, "page_size") && value
+            && self->real->pMethods->xFileSize(self->real, &size) == SQLITE_OK && size > 0)
+            return SQLITE_OK;
     }
     return self->real->pMethods->xFileControl(self->real, op, arg);
 }
