@@ -38,17 +38,21 @@ bool SameKey(const CodecKeySlot &slot, const void *key, int length)
 TAESBlock StoredSalt(sqlite3 *db, const char *zDb, CodecFile &file, int &pageSize)
 {
     TAESBlock salt{};
-    std::uint8_t header[100];
     pageSize = 4096;
-    if (!cipher::ReadStoredHeader(file, header)) {
+    sqlite3_int64 size = 0;
+    sqlite3_file *real = file.real;
+    if (real->pMethods->xFileSize(real, &size) != SQLITE_OK || size < 16
+        || real->pMethods->xRead(real, salt.data(), 16, 0) != SQLITE_OK) {
         sqlite3_randomness(static_cast<int>(salt.size()), salt.data());
         return salt;
     }
-    const int stored = (header[16] << 8) | (header[17] << 16);
-    if (stored >= 512)
-        pageSize = stored;
-    std::memcpy(salt.data(), header, salt.size());
-    if (std::memcmp(header, cipher::SQLiteHeaderText, 16) == 0) {
+    std::uint8_t header[100];
+    if (cipher::ReadStoredHeader(file, header)) {
+        const int stored = (header[16] << 8) | (header[17] << 16);
+        if (stored >= 512)
+            pageSize = stored;
+    }
+    if (std::memcmp(salt.data(), cipher::SQLiteHeaderText, 16) == 0) {
         const char *path = sqlite3_db_filename(db, zDb);
         if (path && *path)
             cipher::SaltFromJournal(sqlite3_filename_journal(path), salt);

@@ -1,0 +1,161 @@
+// A key change cut off after every single write it makes: the unix VFS under the shim lets its system
+// calls be replaced, so after each write (and after the journal's deletion, the commit point) the package
+// and its journal are copied aside exactly as a crash at that moment would leave them. Every copy must open
+// whole with the old key or with the new one.
+#include "CipherTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+using namespace ciphertest;
+
+struct Snapshots {
+    std::string package;
+    std::filesystem::path folder;
+    int count = 0;
+
+    void Take()
+    {
+        const std::string name = (folder / ("cut" + std::to_string(count++) + ".db3")).string();
+        std::filesystem::copy_file(package, name);
+        if (std::filesystem::exists(package + "-journal"))
+            std::filesystem::copy_file(package + "-journal", name + "-journal");
+    }
+};
+
+Snapshots *gSnapshots = nullptr;
+sqlite3_syscall_ptr gWrite = nullptr;
+sqlite3_syscall_ptr gPwrite = nullptr;
+sqlite3_syscall_ptr gPwrite64 = nullptr;
+sqlite3_syscall_ptr gUnlink = nullptr;
+
+ssize_t HookedWrite(int fd, const void *buffer, size_t count)
+{
+    const ssize_t n = reinterpret_cast<ssize_t (*)(int, const void *, size_t)>(gWrite)(fd, buffer, count);
+    gSnapshots->Take();
+    return n;
+}
+
+ssize_t HookedPwrite(int fd, const void *buffer, size_t count, off_t offset)
+{
+    const ssize_t n =
+        reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(gPwrite)(fd, buffer, count, offset);
+    gSnapshots->Take();
+    return n;
+}
+
+ssize_t HookedPwrite64(int fd, const void *buffer, size_t count, off64_t offset)
+{
+    const ssize_t n =
+        reinterpret_cast<ssize_t (*)(int, const void *, size_t, off64_t)>(gPwrite64)(fd, buffer, count, offset);
+    gSnapshots->Take();
+    return n;
+}
+
+int HookedUnlink(const char *path)
+{
+    const int rc = reinterpret_cast<int (*)(const char *)>(gUnlink)(path);
+    gSnapshots->Take();
+    return rc;
+}
+
+// While it lives, every write of the unix VFS is followed by a snapshot.
+class WriteHooks {
+public:
+    explicit WriteHooks(Snapshots &snapshots) : unix_(sqlite3_vfs_find("unix"))
+    {
+        gSnapshots = &snapshots;
+        gWrite = unix_->xGetSystemCall(unix_, "write");
+        gPwrite = unix_->xGetSystemCall(unix_, "pwrite");
+        gPwrite64 = unix_->xGetSystemCall(unix_, "pwrite64");
+        gUnlink = unix_->xGetSystemCall(unix_, "unlink");
+        unix_->xSetSystemCall(unix_, "write", reinterpret_cast<sqlite3_syscall_ptr>(HookedWrite));
+        unix_->xSetSystemCall(unix_, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(HookedPwrite));
+        unix_->xSetSystemCall(unix_, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(HookedPwrite64));
+        unix_->xSetSystemCall(unix_, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(HookedUnlink));
+    }
+    ~WriteHooks()
+    {
+        for (const char *name : {"write", "pwrite", "pwrite64", "unlink"})
+            unix_->xSetSystemCall(unix_, name, nullptr);
+        gSnapshots = nullptr;
+    }
+    WriteHooks(const WriteHooks &) = delete;
+    WriteHooks &operator=(const WriteHooks &) = delete;
+
+private:
+    sqlite3_vfs *unix_;
+};
+
+struct Change {
+    const char *name;
+    const char *from; // "" = plain
+    const char *to;
+};
+
+void PrintTo(const Change &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const char *OrNull(const char *key)
+{
+    return *key ? key : nullptr;
+}
+
+bool OpensWhole(const std::string &path, const char *key, const std::string &digest)
+{
+    Db db = OpenPackage(path, key);
+    return Scalar(db.get(), "PRAGMA integrity_check") == "ok" && SampleDigest(db.get()) == digest;
+}
+
+class CodecCrashPoint : public ::testing::TestWithParam<Change> {};
+
+TEST_P(CodecCrashPoint, KeyChangeCutAfterAnyWriteOpensWithTheOldOrTheNewKey)
+{
+    const Change &c = GetParam();
+    TempDir dir;
+    Snapshots snapshots{dir.File("ZELM.DB3"), dir.Path() / "cuts"};
+    std::filesystem::create_directory(snapshots.folder);
+    std::string digest;
+    {
+        Db db = OpenPackage(snapshots.package, OrNull(c.from));
+        FillSampleRows(db.get(), 600);
+        digest = SampleDigest(db.get());
+    }
+    {
+        Db db = OpenPackage(snapshots.package, OrNull(c.from));
+        ASSERT_EQ(Exec(db.get(), "PRAGMA cache_size=4"), SQLITE_OK); // pages reach the file before the commit
+        WriteHooks hooks(snapshots);
+        ASSERT_EQ(sqlite3_rekey(db.get(), c.to, static_cast<int>(std::strlen(c.to))), 0);
+    }
+    ASSERT_GT(snapshots.count, 20);
+    int withOld = 0, withNew = 0;
+    for (int i = 0; i < snapshots.count; ++i) {
+        SCOPED_TRACE("cut after write " + std::to_string(i));
+        const std::string cut = (snapshots.folder / ("cut" + std::to_string(i) + ".db3")).string();
+        // The old key first: its journal restores an interrupted change, and it cannot harm a finished one.
+        if (OpensWhole(cut, OrNull(c.from), digest)) {
+            ++withOld;
+            continue;
+        }
+        EXPECT_TRUE(OpensWhole(cut, OrNull(c.to), digest)) << "neither key opens the file whole";
+        ++withNew;
+    }
+    EXPECT_GT(withOld, 0);
+    EXPECT_GT(withNew, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CodecCrashPoint,
+    ::testing::Values(Change{"SameMode", "alpha", "beta"}, Change{"Aes256ToCounter", "alpha", "aes-ctr-128:gamma"},
+                      Change{"Aes256ToPlain", "alpha", ""}, Change{"CounterToPlain", "aes-ctr-256:delta", ""},
+                      Change{"PlainToAes256", "", "alpha"}),
+    [](const ::testing::TestParamInfo<Change> &param) { return std::string(param.param.name); });
+
+} // namespace
