@@ -158,4 +158,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Change{"PlainToAes256", "", "alpha"}),
     [](const ::testing::TestParamInfo<Change> &param) { return std::string(param.param.name); });
 
+TEST(CodecCrashPointWrite, TransactionCutAfterAnyWriteLeavesTheStateBeforeOrAfterIt)
+{
+    TempDir dir;
+    Snapshots snapshots{dir.File("ZELM.DB3"), dir.Path() / "cuts"};
+    std::filesystem::create_directory(snapshots.folder);
+    std::string before, after;
+    {
+        Db db = OpenPackage(snapshots.package, "secret");
+        FillSampleRows(db.get(), 600);
+        before = SampleDigest(db.get());
+        ASSERT_EQ(Exec(db.get(), "PRAGMA cache_size=4"), SQLITE_OK);
+        WriteHooks hooks(snapshots);
+        ASSERT_EQ(Exec(db.get(), "BEGIN; UPDATE sample SET body=upper(body)||'x' WHERE id%3=0;"
+                                 "DELETE FROM sample WHERE id%7=0; INSERT INTO sample(code, body)"
+                                 " SELECT code||'n', body FROM sample WHERE id<100; COMMIT;"),
+                  SQLITE_OK);
+        after = SampleDigest(db.get());
+    }
+    ASSERT_GT(snapshots.count, 20);
+    int atBefore = 0, atAfter = 0;
+    for (int i = 0; i < snapshots.count; ++i) {
+        SCOPED_TRACE("cut after write " + std::to_string(i));
+        Db db = OpenPackage((snapshots.folder / ("cut" + std::to_string(i) + ".db3")).string(), "secret");
+        ASSERT_EQ(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
+        const std::string digest = SampleDigest(db.get());
+        atBefore += digest == before;
+        atAfter += digest == after;
+        EXPECT_TRUE(digest == before || digest == after) << digest;
+    }
+    EXPECT_GT(atBefore, 0);
+    EXPECT_EQ(atAfter, 1) << "only the journal's deletion commits";
+}
+
 } // namespace
