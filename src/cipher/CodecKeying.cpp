@@ -126,29 +126,22 @@ extern "C" int sqlite3_key(sqlite3 *db, const void *key, int length)
 
 namespace {
 
-// Why a key change cannot start now, or empty.
-std::string RekeyRefusal(sqlite3 *db, const std::uint8_t (&header)[100], bool haveHeader)
+// Whether a key change can start now: outside any transaction and statement (the rewrite copies the whole
+// file in a transaction of its own), and with a journal that is gone after every commit (a kept journal
+// would keep records under the old key past the change; write-ahead logging is refused outright).
+bool RekeyCanStart(sqlite3 *db, const std::uint8_t (&header)[100], bool haveHeader)
 {
-    if (!sqlite3_get_autocommit(db))
-        return "cannot change the key from within a transaction";
-    if (cipher::StatementsBusy(db))
-        return "cannot change the key - SQL statements in progress";
+    if (!sqlite3_get_autocommit(db) || cipher::StatementsBusy(db))
+        return false;
     if (haveHeader && (header[18] == 2 || header[19] == 2))
-        return TextWal + 8;
+        return false;
     int rc = SQLITE_OK;
     std::string error;
     const auto journal = cipher::QueryColumn(db, "PRAGMA main.journal_mode", rc, error);
-    if (rc != SQLITE_OK)
-        return error;
-    // A kept journal (persist, or exclusive locking) would keep records under the old key past the change.
-    if (!journal.empty() && (journal.front() == "wal" || journal.front() == "persist"))
-        return "cannot change the key in journal mode " + journal.front();
+    if (rc != SQLITE_OK || (!journal.empty() && (journal.front() == "wal" || journal.front() == "persist")))
+        return false;
     const auto locking = cipher::QueryColumn(db, "PRAGMA main.locking_mode", rc, error);
-    if (rc != SQLITE_OK)
-        return error;
-    if (!locking.empty() && locking.front() == "exclusive")
-        return "cannot change the key in exclusive locking mode";
-    return {};
+    return rc == SQLITE_OK && !(!locking.empty() && locking.front() == "exclusive");
 }
 
 int RekeyMain(sqlite3 *db, const void *key, int length)
@@ -179,7 +172,7 @@ int RekeyMain(sqlite3 *db, const void *key, int length)
     }
     const bool rebuild = haveHeader && header[20] != newReserve;
     const char *failureText = rebuild ? TextReserveFailed : TextChangeFailed;
-    if (!RekeyRefusal(db, header, haveHeader).empty())
+    if (!RekeyCanStart(db, header, haveHeader))
         return Failed(db, failureText, SQLITE_ERROR);
 
     if (!file->codec) {

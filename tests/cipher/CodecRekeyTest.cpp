@@ -165,6 +165,22 @@ TEST_F(CodecRekeyRules, RunningStatementBlocksTheChange)
     EXPECT_EQ(sqlite3_rekey(db.get(), "beta", 4), 0);
 }
 
+TEST_F(CodecRekeyRules, KeptJournalBlocksTheChange)
+{
+    // A journal kept after the commit would hold records under the old key.
+    const std::string path = MakePackage("alpha");
+    for (const char *pragma : {"PRAGMA journal_mode=PERSIST", "PRAGMA locking_mode=EXCLUSIVE"}) {
+        SCOPED_TRACE(pragma);
+        Db db = OpenPackage(path, "alpha");
+        ASSERT_EQ(Exec(db.get(), pragma), SQLITE_OK);
+        EXPECT_NE(sqlite3_rekey(db.get(), "beta", 4), 0);
+        EXPECT_STREQ(sqlite3_errmsg(db.get()), "Cipher: failed to change the DB password");
+    }
+    Db db = OpenPackage(path, "alpha");
+    EXPECT_EQ(Scalar(db.get(), "PRAGMA journal_mode=DELETE"), "delete");
+    EXPECT_EQ(sqlite3_rekey(db.get(), "beta", 4), 0);
+}
+
 TEST_F(CodecRekeyRules, EmptyKeyOnAPlainFileLeavesItAlone)
 {
     const std::string path = MakePackage(nullptr);
