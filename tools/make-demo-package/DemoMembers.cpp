@@ -8,13 +8,14 @@
 
 #include <array>
 
-namespace demo {
-namespace {
+namespace demo
+{
+namespace
+{
 
 enum Purpose : std::uint64_t { kIdentity = 1, kContacts = 2 };
 
-struct Place
-{
+struct Place {
     const char16_t *province;
     const char16_t *city; // empty for the municipalities
     const char16_t *district;
@@ -42,27 +43,27 @@ constexpr std::array<Place, 15> kPlaces{{
     {u"安徽省", u"合肥市", u"蜀山区", u"340104", u"230088", u"0551", u"望江西路"},
 }};
 
-struct Syllable
-{
+struct Syllable {
     const char16_t *han;
     const char16_t *pinyin;
 };
 
 constexpr std::array<Syllable, 24> kBrand{{
-    {u"华", u"hua"},  {u"瑞", u"rui"},   {u"凌", u"ling"}, {u"鼎", u"ding"}, {u"恒", u"heng"},
-    {u"泰", u"tai"},  {u"宏", u"hong"},  {u"凯", u"kai"},  {u"达", u"da"},   {u"精", u"jing"},
-    {u"锐", u"rui"},  {u"科", u"ke"},    {u"信", u"xin"},  {u"联", u"lian"}, {u"欣", u"xin"},
-    {u"永", u"yong"}, {u"立", u"li"},    {u"金", u"jin"},  {u"通", u"tong"}, {u"明", u"ming"},
-    {u"源", u"yuan"}, {u"捷", u"jie"},   {u"盛", u"sheng"}, {u"博", u"bo"},
+    {u"华", u"hua"},  {u"瑞", u"rui"},  {u"凌", u"ling"},  {u"鼎", u"ding"}, {u"恒", u"heng"},
+    {u"泰", u"tai"},  {u"宏", u"hong"}, {u"凯", u"kai"},   {u"达", u"da"},   {u"精", u"jing"},
+    {u"锐", u"rui"},  {u"科", u"ke"},   {u"信", u"xin"},   {u"联", u"lian"}, {u"欣", u"xin"},
+    {u"永", u"yong"}, {u"立", u"li"},   {u"金", u"jin"},   {u"通", u"tong"}, {u"明", u"ming"},
+    {u"源", u"yuan"}, {u"捷", u"jie"},  {u"盛", u"sheng"}, {u"博", u"bo"},
 }};
 
-constexpr std::array<const char16_t *, 7> kTrades{u"焊接设备", u"电焊机", u"焊割科技", u"机电设备",
+constexpr std::array<const char16_t *, 7> kTrades{u"焊接设备", u"电焊机",     u"焊割科技", u"机电设备",
                                                   u"焊接技术", u"自动化设备", u"电气"};
 constexpr std::array<const char16_t *, 3> kForms{u"有限公司", u"股份有限公司", u"制造有限公司"};
 
 constexpr std::array<const char16_t *, 3> kScopes{
     u"电焊机、切割设备及焊接辅机的研发、制造、销售和维修；焊接技术咨询服务；货物及技术进出口。",
-    u"焊接设备、焊接材料、机电设备的生产与销售；焊接工艺技术开发、技术转让；自营和代理各类商品及技术的进出口业务。",
+    u"焊接设备、焊接材料、机电设备的生产与销售；焊接工艺技术开发、技术转让；自营和代理各类商品及技术的进出口"
+    u"业务。",
     u"电焊机、焊接机器人及自动化焊接成套设备的设计、制造、安装和技术服务；机械零部件加工。",
 };
 
@@ -74,9 +75,21 @@ constexpr std::array<Syllable, 20> kSurnames{{
 }};
 
 constexpr std::array<Syllable, 16> kGivenNames{{
-    {u"建国", u"jg"}, {u"志强", u"zq"}, {u"丽华", u"lh"}, {u"海涛", u"ht"}, {u"晓燕", u"xy"},
-    {u"国庆", u"gq"}, {u"文斌", u"wb"}, {u"静", u"jing"}, {u"伟", u"wei"},  {u"秀英", u"xy"},
-    {u"明辉", u"mh"}, {u"婷婷", u"tt"}, {u"振华", u"zh"}, {u"春梅", u"cm"}, {u"磊", u"lei"},
+    {u"建国", u"jg"},
+    {u"志强", u"zq"},
+    {u"丽华", u"lh"},
+    {u"海涛", u"ht"},
+    {u"晓燕", u"xy"},
+    {u"国庆", u"gq"},
+    {u"文斌", u"wb"},
+    {u"静", u"jing"},
+    {u"伟", u"wei"},
+    {u"秀英", u"xy"},
+    {u"明辉", u"mh"},
+    {u"婷婷", u"tt"},
+    {u"振华", u"zh"},
+    {u"春梅", u"cm"},
+    {u"磊", u"lei"},
     {u"洁", u"jie"},
 }};
 
@@ -85,8 +98,7 @@ QString S(const char16_t *text)
     return QString::fromUtf16(text);
 }
 
-template <typename T, size_t N>
-const T &Pick(Rng &rng, const std::array<T, N> &pool)
+template <typename T, size_t N> const T &Pick(Rng &rng, const std::array<T, N> &pool)
 {
     return pool[size_t(rng.between(0, qint64(N) - 1))];
 }
@@ -115,7 +127,8 @@ QString OrganizationBody(Rng &rng)
 QString LandLine(Rng &rng, const QString &areaCode)
 {
     // Three-digit area codes have eight-digit numbers, four-digit ones mostly seven or eight.
-    return areaCode + u'-' + QString::number(rng.between(2, 8)) + Digits(rng, areaCode.size() == 3 ? 7 : 6 + int(rng.between(0, 1)));
+    return areaCode + u'-' + QString::number(rng.between(2, 8)) +
+           Digits(rng, areaCode.size() == 3 ? 7 : 6 + int(rng.between(0, 1)));
 }
 
 QString Mobile(Rng &rng)
