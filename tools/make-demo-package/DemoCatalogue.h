@@ -3,10 +3,18 @@
 // shared by all members (the login keeps them whole).
 #pragma once
 
+#include <QString>
+
 #include <span>
 
 namespace demo
 {
+
+// The catalogue texts are UTF-16 literals.
+inline QString Str(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
 
 inline constexpr int kReptCode = 7;
 inline constexpr char16_t kReptName[] = u"2024年度电焊机行业经济运行统计";

@@ -93,16 +93,6 @@ constexpr std::array<Syllable, 16> kGivenNames{{
     {u"洁", u"jie"},
 }};
 
-QString S(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
-
-template <typename T, size_t N> const T &Pick(Rng &rng, const std::array<T, N> &pool)
-{
-    return pool[size_t(rng.between(0, qint64(N) - 1))];
-}
-
 QString Digits(Rng &rng, int count)
 {
     QString text;
@@ -134,7 +124,7 @@ QString LandLine(Rng &rng, const QString &areaCode)
 QString Mobile(Rng &rng)
 {
     static constexpr std::array<int, 8> prefixes{133, 135, 136, 138, 139, 150, 158, 186};
-    return QString::number(Pick(rng, prefixes)) + Digits(rng, 8);
+    return QString::number(rng.pick(prefixes)) + Digits(rng, 8);
 }
 
 void FillFixedMember(MemberRecord &m)
@@ -148,7 +138,7 @@ void FillFixedMember(MemberRecord &m)
         m.phoneNumber = QStringLiteral("0512-66512388");
         m.faxNumber = QStringLiteral("0512-66512389");
         m.webAddress = QStringLiteral("www.donghan-weld.com.cn");
-        m.businessScope = S(kScopes[0]);
+        m.businessScope = Str(kScopes[0]);
         m.district = QStringLiteral("苏州市吴中区");
         break;
     case 1:
@@ -159,7 +149,7 @@ void FillFixedMember(MemberRecord &m)
         m.phoneNumber = QStringLiteral("0571-88736215");
         m.faxNumber = QStringLiteral("0571-88736216");
         m.webAddress = QStringLiteral("www.kaida-welding.com");
-        m.businessScope = S(kScopes[1]);
+        m.businessScope = Str(kScopes[1]);
         m.district = QStringLiteral("杭州市余杭区");
         break;
     default:
@@ -169,7 +159,7 @@ void FillFixedMember(MemberRecord &m)
         m.postCode = QStringLiteral("610207");
         m.phoneNumber = QStringLiteral("028-85871460");
         m.webAddress = QStringLiteral("www.shuhan-jd.cn");
-        m.businessScope = S(kScopes[2]);
+        m.businessScope = Str(kScopes[2]);
         m.district = QStringLiteral("成都市双流区");
         break;
     }
@@ -178,24 +168,25 @@ void FillFixedMember(MemberRecord &m)
 void FillGeneratedMember(MemberRecord &m)
 {
     Rng rng(std::uint64_t(m.index), kIdentity);
-    const Place &place = Pick(rng, kPlaces);
+    const Place &place = rng.pick(kPlaces);
     // Two brand syllables chosen so that the first 552 generated members differ in them.
     const int k = m.index - 3;
     const Syllable &first = kBrand[size_t(k % 24)];
     const Syllable &second = kBrand[size_t((k % 24 + 1 + (k / 24) % 23) % 24)];
-    const QString city = S(place.city).isEmpty() ? S(place.province) : S(place.city);
-    m.custName = city.left(2) + S(first.han) + S(second.han) + S(Pick(rng, kTrades)) + S(Pick(rng, kForms));
+    const QString city = Str(place.city).isEmpty() ? Str(place.province) : Str(place.city);
+    m.custName =
+        city.left(2) + Str(first.han) + Str(second.han) + Str(rng.pick(kTrades)) + Str(rng.pick(kForms));
     m.creditCode = MakeCreditCode(QStringView(place.division), OrganizationBody(rng));
-    m.address = S(place.province) + S(place.city) + S(place.district) + S(place.street) +
+    m.address = Str(place.province) + Str(place.city) + Str(place.district) + Str(place.street) +
                 QString::number(rng.between(1, 2999)) + QStringLiteral("号");
-    m.postCode = S(place.postCode);
-    m.phoneNumber = LandLine(rng, S(place.areaCode));
+    m.postCode = Str(place.postCode);
+    m.phoneNumber = LandLine(rng, Str(place.areaCode));
     if (rng.chance(70))
-        m.faxNumber = LandLine(rng, S(place.areaCode));
-    m.webAddress = QStringLiteral("www.") + S(first.pinyin) + S(second.pinyin) +
+        m.faxNumber = LandLine(rng, Str(place.areaCode));
+    m.webAddress = QStringLiteral("www.") + Str(first.pinyin) + Str(second.pinyin) +
                    (rng.chance(50) ? QStringLiteral("weld.com") : QStringLiteral("-hj.com.cn"));
-    m.businessScope = S(Pick(rng, kScopes));
-    m.district = (S(place.city).isEmpty() ? S(place.province) : S(place.city)) + S(place.district);
+    m.businessScope = Str(rng.pick(kScopes));
+    m.district = (Str(place.city).isEmpty() ? Str(place.province) : Str(place.city)) + Str(place.district);
 }
 
 } // namespace
@@ -225,16 +216,16 @@ std::vector<ContactRecord> MakeContacts(const MemberRecord &member)
 
     std::vector<ContactRecord> contacts;
     for (int duty : duties) {
-        const Syllable &surname = Pick(rng, kSurnames);
-        const Syllable &given = Pick(rng, kGivenNames);
+        const Syllable &surname = rng.pick(kSurnames);
+        const Syllable &given = rng.pick(kGivenNames);
         ContactRecord c;
         c.linkCode = int(contacts.size()) + 1;
-        c.linkName = S(surname.han) + S(given.han);
+        c.linkName = Str(surname.han) + Str(given.han);
         c.dutyCode = duty;
         c.phoneNumber = Mobile(rng);
         if (!member.faxNumber.isEmpty() && rng.chance(60))
             c.faxNumber = member.faxNumber;
-        c.email = S(surname.pinyin) + S(given.pinyin) + u'@' + domain;
+        c.email = Str(surname.pinyin) + Str(given.pinyin) + u'@' + domain;
         if (rng.chance(70))
             c.qqNumber = QString::number(rng.between(100000000, 2999999999));
         contacts.push_back(c);

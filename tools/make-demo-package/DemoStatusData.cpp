@@ -1,5 +1,6 @@
 #include "make-demo-package/DemoStatusData.h"
 
+#include "make-demo-package/DemoCatalogue.h"
 #include "make-demo-package/Rng.h"
 
 #include <array>
@@ -60,37 +61,27 @@ class Entries
     std::vector<StatusRow> &m_rows;
 };
 
-QString S(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
-
-template <typename T, size_t N> const T &Pick(Rng &rng, const std::array<T, N> &pool)
-{
-    return pool[size_t(rng.between(0, qint64(N) - 1))];
-}
-
 void Investment(Rng &rng, const MemberRecord &m, Entries &e, int index, bool answerEverything)
 {
-    e.add(101, index, S(Pick(rng, kProjects)));
+    e.add(101, index, Str(rng.pick(kProjects)));
     e.add(102, index, QString::number(rng.between(8, 120) * 50));
-    e.add(103, index, m.district + S(Pick(rng, kParks)));
+    e.add(103, index, m.district + Str(rng.pick(kParks)));
     if (answerEverything) // an unanswered item stays without a row
-        e.add(104, index, S(Pick(rng, kDue)));
-    e.add(105, index, S(Pick(rng, kProgress)));
+        e.add(104, index, Str(rng.pick(kDue)));
+    e.add(105, index, Str(rng.pick(kProgress)));
 }
 
 void NewProductEntry(Rng &rng, Entries &e, int index, bool withRemark)
 {
-    const NewProduct &product = Pick(rng, kNewProducts);
-    e.add(211, index, S(product.name));
-    e.add(212, index, S(product.specification));
+    const NewProduct &product = rng.pick(kNewProducts);
+    e.add(211, index, Str(product.name));
+    e.add(212, index, Str(product.specification));
     e.add(213, index, QString::number(rng.between(6, 60) * 20));
     e.add(221, index, QString::number(rng.between(5, 80) * 100));
     e.add(222, index,
           rng.chance(50) ? QStringLiteral("已通过 CE 认证")
                          : QStringLiteral("认证中，预计2025年第二季度取得"));
-    e.add(231, index, S(Pick(rng, kMarkets)));
+    e.add(231, index, Str(rng.pick(kMarkets)));
     e.add(232, index, QString::number(rng.between(10, 200) * 10));
     if (withRemark)
         e.add(203, index, QStringLiteral("与高校联合开发，已申请发明专利2项"));
@@ -98,9 +89,9 @@ void NewProductEntry(Rng &rng, Entries &e, int index, bool withRemark)
 
 void HonourEntry(Rng &rng, Entries &e, int index, bool reviewed)
 {
-    const Honour &honour = Pick(rng, kHonours);
-    e.add(301, index, S(honour.name));
-    e.add(302, index, S(honour.issuer));
+    const Honour &honour = rng.pick(kHonours);
+    e.add(301, index, Str(honour.name));
+    e.add(302, index, Str(honour.issuer));
     e.add(303, index, QStringLiteral("%1年%2月").arg(rng.between(2019, 2024)).arg(rng.between(1, 12)));
     if (reviewed) // the association's own remark, an item the member cannot edit
         e.add(304, index, QStringLiteral("已核实"));

@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace demo
@@ -21,6 +23,11 @@ class Rng
     qint64 between(qint64 lo, qint64 hi) { return lo + qint64(next() % std::uint64_t(hi - lo + 1)); }
 
     bool chance(int percent) { return between(1, 100) <= percent; }
+
+    template <typename T, std::size_t N> const T &pick(const std::array<T, N> &pool)
+    {
+        return pool[std::size_t(between(0, qint64(N) - 1))];
+    }
 
   private:
     static std::uint64_t Mix(std::uint64_t z)
