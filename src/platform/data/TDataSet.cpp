@@ -7,7 +7,13 @@
 
 TDataSet::TDataSet(const QString &name) : m_name(name) {}
 
-TDataSet::~TDataSet() = default;
+TDataSet::~TDataSet()
+{
+    const std::vector<data::DataSetListener *> listeners = m_listeners;
+    m_listeners.clear();
+    for (data::DataSetListener *l : listeners)
+        l->DataSetDestroyed(this);
+}
 
 // ---- fields ----
 

@@ -38,6 +38,7 @@ struct TBookmark
 using TDataSetNotifyEvent = std::function<void(TDataSet *)>;
 
 namespace data {
+class RecordProvider;
 // A column as a source describes it, before it becomes a field.
 struct FieldDef
 {
@@ -135,6 +136,8 @@ public:
     QVariant SlotValue(Slot slot, int fieldIndex) const;
     bool HasCurrentRecord() const { return m_cursor >= 0; }
     Slot CurrentSlot() const { return m_view[size_t(m_cursor)]; }
+    // A dataset that can feed a data driver and store its changes (the data-access query); none here.
+    virtual data::RecordProvider *AsRecordProvider() { return nullptr; }
     // Bytes held by the row storage (benchmarks).
     std::size_t StorageBytes() const { return m_store.BytesUsed(); }
 
@@ -187,6 +190,11 @@ protected:
     void SetViewChanged(Slot keepCurrent); // after a subclass rebuilt the view
     void NotifyReset();
     void NotifyState();
+    void Fire(const TDataSetNotifyEvent &event)
+    {
+        if (event)
+            event(this);
+    }
     bool IsPendingInsert(Slot slot) const { return m_state == dsInsert && slot == m_editSlot; }
 
 private:
@@ -205,7 +213,6 @@ private:
     void RebuildRowIndex();
     int FindSlot(const std::vector<int> &fields, const QVariantList &values, TLocateOptions options) const;
     void Notify(const std::function<void(data::DataSetListener *)> &f);
-    void Fire(const TDataSetNotifyEvent &event) { if (event) event(this); }
 
     QString m_name;
     std::vector<std::unique_ptr<TField>> m_fields;
