@@ -20,8 +20,10 @@ using namespace ciphertest;
 constexpr int kRounds = 60;
 constexpr int kResidues = 10;
 
-// Runs body in a child process, kills it after `delay`, and returns the numbers it reported through the
-// pipe. The child must never end on its own; if it does, exitCode says how.
+constexpr std::uint32_t kReady = 0xffffffffu;
+
+// Runs body in a child process, kills it `delay` after it reported kReady, and returns the numbers it
+// reported through the pipe after that. The child must never end on its own; if it does, exitCode says how.
 std::vector<std::uint32_t> RunAndKill(const std::function<void(int)> &body, std::chrono::microseconds delay,
                                       int &exitCode)
 {
@@ -35,13 +37,16 @@ std::vector<std::uint32_t> RunAndKill(const std::function<void(int)> &body, std:
         _exit(3);
     }
     close(fds[1]);
-    std::this_thread::sleep_for(delay);
+    // The clock starts once the child has opened the package, whatever the machine's load.
+    std::uint32_t value = 0;
+    const bool ready = read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value) && value == kReady;
+    if (ready)
+        std::this_thread::sleep_for(delay);
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     exitCode = WIFSIGNALED(status) ? 0 : WEXITSTATUS(status) + 100;
     std::vector<std::uint32_t> reported;
-    std::uint32_t value = 0;
     while (read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value))
         reported.push_back(value);
     close(fds[0]);
@@ -63,6 +68,7 @@ void Report(int fd, std::uint32_t value)
     if (Exec(db.get(), "PRAGMA cache_size=8") != SQLITE_OK)
         _exit(5);
     std::uint32_t n = static_cast<std::uint32_t>(std::stoul(Scalar(db.get(), "SELECT n FROM state")));
+    Report(fd, kReady);
     for (;;) {
         ++n;
         const std::string t = std::to_string(n);
@@ -160,6 +166,7 @@ const char *KeyAt(std::size_t index)
     Db db = OpenPackage(path, KeyAt(index));
     if (Exec(db.get(), "PRAGMA cache_size=8") != SQLITE_OK)
         _exit(5);
+    Report(fd, kReady);
     for (;;) {
         const char *next = kKeys[(index + 1) % kKeyCount];
         if (sqlite3_rekey(db.get(), next, static_cast<int>(std::strlen(next))) != 0)

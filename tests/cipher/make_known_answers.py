@@ -5,6 +5,11 @@ Written from the package format alone, on Debian's python3-cryptography (AES) an
 once; its output is pasted into known_answers.inc. Building the sample package needs the sqlite3 shell.
 
     python3 tests/cipher/make_known_answers.py > tests/cipher/known_answers.inc
+
+The other direction, by hand: decode an aes-256 package that our code wrote into a plain SQLite file and
+check it with the sqlite3 shell (every tag is verified on the way):
+
+    python3 tests/cipher/make_known_answers.py decode PACKAGE PASSWORD PLAIN_OUT
 """
 import hashlib
 import os
@@ -148,5 +153,30 @@ def main():
     print(c_bytes('kSamplePackage', sample_package(b'package')))
 
 
+def decode_package(path, password, out_path):
+    data = open(path, 'rb').read()
+    page_size = (data[16] << 8) | (data[17] << 16) or 65536
+    salt = data[:16]
+    ke = derive_key(ord('E'), password, salt, 256)
+    ka = derive_key(ord('A'), password, salt, 256)
+    out = b''
+    for k in range(len(data) // page_size):
+        page, page_no = data[k * page_size:(k + 1) * page_size], k + 1
+        region = page[96:] if page_no == 1 else page
+        n = len(region) // 16
+        nonce, body = region[:16], region[16:16 * (n - 1)]
+        b0 = struct.pack('>I', page_no) + nonce[8:] + struct.pack('>I', n)
+        if bcc(ka, b0 + nonce + body) != region[16 * (n - 1):]:
+            raise SystemExit('page %d: tag mismatch' % page_no)
+        a0 = struct.pack('>I', page_no) + nonce[:8] + struct.pack('>I', 0)
+        plain = xor(body, ctr_keystream(ke, a0, n - 2)) + bytes(32)
+        out += (b'SQLite format 3\x00' + page[16:96] + plain) if page_no == 1 else plain
+    open(out_path, 'wb').write(out)
+
+
 if __name__ == '__main__':
-    main()
+    import sys
+    if len(sys.argv) == 5 and sys.argv[1] == 'decode':
+        decode_package(sys.argv[2], sys.argv[3].encode(), sys.argv[4])
+    else:
+        main()
