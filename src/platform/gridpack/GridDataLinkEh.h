@@ -59,8 +59,12 @@ signals:
 private:
     void Attach();
     void Detach();
+    void Reattach();
+    void CheckActive(bool force = false);
 
     TDataSource *source_ = nullptr;
+    TDataSet *dataSet_ = nullptr;
+    bool active_ = false;
     struct Listener;
     Listener *listener_ = nullptr;
 };

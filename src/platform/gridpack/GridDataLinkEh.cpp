@@ -1,0 +1,222 @@
+#include "platform/gridpack/GridDataLinkEh.h"
+
+#include "platform/data/DataSetListener.h"
+#include "platform/data/FieldValue.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TMemTableEh.h"
+#include "platform/gridpack/DisplayFormatEh.h"
+
+// Forwards the data source's dataset notifications to the grid as signals.
+struct GridDataLinkEh::Listener : data::DataSetListener, data::DataSourceListener {
+    explicit Listener(GridDataLinkEh *link) : link_(link) {}
+    void RowsReset(TDataSet *) override { link_->CheckActive(); emit link_->DataReset(); }
+    void RowChanged(TDataSet *, int row) override { emit link_->RowChanged(row); }
+    void RowsInserted(TDataSet *, int, int) override { emit link_->DataReset(); }
+    void RowsRemoved(TDataSet *, int, int) override { emit link_->DataReset(); }
+    void CurrentRowMoved(TDataSet *, int, int newRow) override { emit link_->CurrentChanged(newRow); }
+    void StateChanged(TDataSet *) override { link_->CheckActive(); emit link_->StateChanged(); }
+    void DataSetChanged(TDataSource *) override { link_->Reattach(); }
+    GridDataLinkEh *link_;
+};
+
+GridDataLinkEh::GridDataLinkEh(QObject *parent) : QObject(parent), listener_(new Listener(this)) {}
+
+GridDataLinkEh::~GridDataLinkEh()
+{
+    Detach();
+    if (source_)
+        source_->RemoveListener(listener_);
+    delete listener_;
+}
+
+void GridDataLinkEh::SetDataSource(TDataSource *source)
+{
+    if (source == source_)
+        return;
+    Detach();
+    if (source_)
+        source_->RemoveListener(listener_);
+    source_ = source;
+    if (source_)
+        source_->AddListener(listener_);
+    Attach();
+}
+
+void GridDataLinkEh::Reattach()
+{
+    Detach();
+    Attach();
+}
+
+void GridDataLinkEh::Attach()
+{
+    dataSet_ = source_ ? source_->DataSet() : nullptr;
+    if (dataSet_)
+        dataSet_->AddListener(listener_);
+    CheckActive(true);
+}
+
+void GridDataLinkEh::Detach()
+{
+    if (dataSet_)
+        dataSet_->RemoveListener(listener_);
+    dataSet_ = nullptr;
+    CheckActive(true);
+}
+
+void GridDataLinkEh::CheckActive(bool force)
+{
+    const bool now = Active();
+    if (now != active_ || force) {
+        const bool changed = now != active_;
+        active_ = now;
+        if (changed || force)
+            emit ActiveChanged(now);
+    }
+}
+
+TDataSet *GridDataLinkEh::DataSet() const
+{
+    return dataSet_;
+}
+
+TMemTableEh *GridDataLinkEh::MemTable() const
+{
+    return dynamic_cast<TMemTableEh *>(dataSet_);
+}
+
+bool GridDataLinkEh::Active() const
+{
+    return dataSet_ && dataSet_->Active() && (!source_ || source_->Enabled());
+}
+
+bool GridDataLinkEh::InEdit() const
+{
+    return Active() && (dataSet_->State() == dsEdit || dataSet_->State() == dsInsert);
+}
+
+int GridDataLinkEh::RowCount() const
+{
+    return Active() ? dataSet_->ViewRowCount() : 0;
+}
+
+int GridDataLinkEh::CurrentRow() const
+{
+    return Active() ? dataSet_->CurrentRow() : -1;
+}
+
+void GridDataLinkEh::SetCurrentRow(int row)
+{
+    if (!Active() || row < 0 || row >= RowCount() || row == CurrentRow())
+        return;
+    try {
+        dataSet_->SetRecNo(row + 1);
+    } catch (const std::exception &) {
+        // A record that cannot leave its edit keeps the cursor; the grid shows it where it is.
+    }
+}
+
+TField *GridDataLinkEh::FindField(const QString &name) const
+{
+    return dataSet_ ? dataSet_->FindField(name) : nullptr;
+}
+
+QStringList GridDataLinkEh::VisibleFieldNames() const
+{
+    QStringList names;
+    for (int i = 0; dataSet_ && i < dataSet_->FieldCount(); ++i)
+        if (dataSet_->Fields(i)->Visible())
+            names.append(dataSet_->Fields(i)->FieldName());
+    return names;
+}
+
+QString GridDataLinkEh::FieldLabel(const QString &fieldName) const
+{
+    TField *f = FindField(fieldName);
+    return f ? f->DisplayLabel() : fieldName;
+}
+
+bool GridDataLinkEh::IsNumericField(const QString &fieldName) const
+{
+    TField *f = FindField(fieldName);
+    if (!f)
+        return false;
+    switch (f->DataType()) {
+    case ftInteger: case ftLargeint: case ftFloat: case ftBCD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QVariant GridDataLinkEh::Value(int row, const QString &fieldName) const
+{
+    TField *f = FindField(fieldName);
+    if (!f || row < 0 || row >= RowCount())
+        return {};
+    return dataSet_->ViewValue(row, f->Index());
+}
+
+QString GridDataLinkEh::DisplayText(int row, const QString &fieldName) const
+{
+    TField *f = FindField(fieldName);
+    if (!f || row < 0 || row >= RowCount())
+        return {};
+    const QVariant v = dataSet_->ViewValue(row, f->Index());
+    if (!f->DisplayFormat().isEmpty())
+        return gridpack::FormatValue(f->DisplayFormat(), v);
+    return data::ValueToText(f->DataType(), v);
+}
+
+bool GridDataLinkEh::TreeActive() const
+{
+    TMemTableEh *mt = MemTable();
+    return mt && Active() && mt->TreeList.Active();
+}
+
+int GridDataLinkEh::TreeLevel(int row) const
+{
+    return TreeActive() ? std::max(0, MemTable()->RowLevel(row)) : 0;
+}
+
+bool GridDataLinkEh::HasChildren(int row) const
+{
+    return TreeActive() && MemTable()->RowHasChildren(row);
+}
+
+bool GridDataLinkEh::Expanded(int row) const
+{
+    return TreeActive() && MemTable()->RowExpanded(row);
+}
+
+void GridDataLinkEh::SetExpanded(int row, bool expanded)
+{
+    if (TreeActive())
+        MemTable()->SetRowExpanded(row, expanded);
+}
+
+double GridDataLinkEh::Sum(const QString &fieldName) const
+{
+    TField *f = FindField(fieldName);
+    TMemTableEh *mt = MemTable();
+    if (!f || !Active())
+        return 0;
+    if (mt)
+        return mt->SumOfField(f->Index());
+    double sum = 0;
+    for (int r = 0; r < RowCount(); ++r)
+        sum += dataSet_->ViewValue(r, f->Index()).toDouble();
+    return sum;
+}
+
+void GridDataLinkEh::SortBy(const QList<QPair<QString, bool>> &order)
+{
+    TMemTableEh *mt = MemTable();
+    if (!mt || !Active())
+        return;
+    QStringList parts;
+    for (const auto &o : order)
+        parts.append(o.first + (o.second ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+    mt->SetSortOrder(parts.join(QStringLiteral(", ")));
+}
