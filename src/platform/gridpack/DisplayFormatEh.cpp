@@ -1,7 +1,8 @@
 #include "platform/gridpack/DisplayFormatEh.h"
 
+#include "platform/data/Decimal.h"
+
 #include <QDateTime>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdio>
@@ -10,30 +11,38 @@ namespace gridpack {
 
 namespace {
 
-// The decimal digits of |value| rounded half away from zero to `decimals` places,
-// taken from 17 significant digits so binary noise below them does not decide a tie.
-QString RoundedDigits(double value, int decimals)
+// |value| as plain decimal text of 17 significant digits, so binary noise below them does
+// not decide a tie (what the original platform's extended-precision formatting did).
+QString PlainDigits(double value)
 {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.16e", std::fabs(value));
-    // buf: d.dddddddddddddddde±XX
     QString mantissa;
     const char *p = buf;
     for (; *p && *p != 'e'; ++p)
         if (*p != '.')
             mantissa.append(QLatin1Char(*p));
     const int exponent = std::atoi(p + 1);
-    // Digits before the point: exponent + 1 (may be <= 0).
     int intDigits = exponent + 1;
-    QString digits = mantissa;
     if (intDigits <= 0) {
-        digits = QString(1 - intDigits, QLatin1Char('0')) + digits;
+        mantissa.prepend(QString(1 - intDigits, QLatin1Char('0')));
         intDigits = 1;
     }
+    while (mantissa.size() < intDigits)
+        mantissa.append(QLatin1Char('0'));
+    return mantissa.left(intDigits) + QLatin1Char('.') + mantissa.mid(intDigits);
+}
+
+// Plain text "123.4567" (no sign) rounded half away from zero to `decimals` places.
+QString RoundText(const QString &plain, int decimals)
+{
+    const int dot = plain.indexOf(QLatin1Char('.'));
+    QString digits = dot < 0 ? plain : plain.left(dot) + plain.mid(dot + 1);
+    int intDigits = dot < 0 ? int(plain.size()) : dot;
     const int keep = intDigits + decimals;
     while (digits.size() < keep + 1)
         digits.append(QLatin1Char('0'));
-    bool roundUp = digits.at(keep) >= QLatin1Char('5');
+    const bool roundUp = digits.at(keep) >= QLatin1Char('5');
     digits.truncate(keep);
     if (roundUp) {
         int i = keep - 1;
@@ -55,12 +64,8 @@ QString RoundedDigits(double value, int decimals)
     return digits.left(intDigits) + QLatin1Char('.') + digits.mid(intDigits);
 }
 
-} // namespace
-
-QString FormatNumber(const QString &mask, double value)
+QString FormatPlain(const QString &mask, bool negative, QString plain)
 {
-    if (mask.isEmpty())
-        return QString::number(value, 'g', 15);
     // Locate the numeric part of the mask: the first run of 0 # , . characters.
     const QString numeric = QStringLiteral("0#,.");
     int start = 0;
@@ -72,8 +77,18 @@ QString FormatNumber(const QString &mask, double value)
     const QString prefix = mask.left(start);
     const QString suffix = mask.mid(end);
     const QString body = mask.mid(start, end - start);
-    if (suffix.contains(QLatin1Char('%')))
-        value *= 100.0;
+    if (suffix.contains(QLatin1Char('%'))) {
+        // Times 100: move the point two places right.
+        int dot = plain.indexOf(QLatin1Char('.'));
+        if (dot < 0) {
+            plain += QLatin1Char('.');
+            dot = int(plain.size()) - 1;
+        }
+        plain.remove(dot, 1);
+        while (plain.size() < dot + 2)
+            plain.append(QLatin1Char('0'));
+        plain.insert(dot + 2, QLatin1Char('.'));
+    }
 
     const int point = body.indexOf(QLatin1Char('.'));
     const QString intMask = point < 0 ? body : body.left(point);
@@ -89,7 +104,7 @@ QString FormatNumber(const QString &mask, double value)
             break;
     }
 
-    const QString rounded = RoundedDigits(value, maxDec);
+    const QString rounded = RoundText(plain, maxDec);
     const int dot = rounded.indexOf(QLatin1Char('.'));
     QString intPart = dot < 0 ? rounded : rounded.left(dot);
     QString fracPart = dot < 0 ? QString() : rounded.mid(dot + 1);
@@ -105,14 +120,27 @@ QString FormatNumber(const QString &mask, double value)
         for (int i = int(intPart.size()) - 3; i > 0; i -= 3)
             intPart.insert(i, QLatin1Char(','));
     }
-    const bool zero = !intPart.contains(QRegularExpression(QStringLiteral("[1-9]")))
-                      && !fracPart.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    auto hasNonZero = [](const QString &t) {
+        for (QChar c : t)
+            if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+                return true;
+        return false;
+    };
     QString text = intPart;
     if (!fracPart.isEmpty())
         text += QLatin1Char('.') + fracPart;
-    if (value < 0 && !zero)
+    if (negative && (hasNonZero(intPart) || hasNonZero(fracPart)))
         text.prepend(QLatin1Char('-'));
     return prefix + text + suffix;
+}
+
+} // namespace
+
+QString FormatNumber(const QString &mask, double value)
+{
+    if (mask.isEmpty())
+        return QString::number(value, 'g', 15);
+    return FormatPlain(mask, value < 0, PlainDigits(value));
 }
 
 QString FormatValue(const QString &mask, const QVariant &value)
@@ -130,6 +158,14 @@ QString FormatValue(const QString &mask, const QVariant &value)
         return value.toString();
     default:
         break;
+    }
+    if (const auto dec = data::DecimalFromVariant(value)) {
+        // Decimals format from their exact digits, not from a binary double.
+        if (mask.isEmpty())
+            return dec->ToString();
+        const QString plain = dec->ToString();
+        const bool negative = plain.startsWith(QLatin1Char('-'));
+        return FormatPlain(mask, negative, negative ? plain.mid(1) : plain);
     }
     bool ok = false;
     const double d = value.toDouble(&ok);
