@@ -134,8 +134,7 @@ void TBaseDBGridEh::MakeDefaultColumns()
     for (const QString &name : link_->VisibleFieldNames()) {
         TColumnEh *c = columns_.Add();
         c->FieldName = name;
-        c->Title.Caption = link_->FieldLabel(name);
-        c->Width = std::max(64, fontMetrics().horizontalAdvance(c->Title.Caption) + 12);
+        c->Width = std::max(64, fontMetrics().horizontalAdvance(c->TitleCaption()) + 12);
     }
     columns_.SetDefault(true);
     EndUpdate();

@@ -10,6 +10,14 @@ TField *TColumnEh::Field() const
     return grid_->DataLink()->FindField(FieldName);
 }
 
+QString TColumnEh::TitleCaption() const
+{
+    if (!Title.Caption.isEmpty())
+        return Title.Caption;
+    const QString label = grid_->DataLink()->FieldLabel(FieldName);
+    return label.isEmpty() ? FieldName : label;
+}
+
 int TColumnEh::Index() const
 {
     return grid_->Columns().IndexOf(this);

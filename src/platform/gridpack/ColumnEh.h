@@ -19,7 +19,7 @@ class TColumnEh;
 class TBaseDBGridEh;
 
 struct TColumnTitleEh {
-    QString Caption;
+    QString Caption;          // empty = the field's display label (see TColumnEh::TitleCaption)
     TAlignmentEh Alignment = taLeftJustify;
     TSortMarkerEh SortMarker = smNoneEh;
     int SortIndex = 0;        // position in a multi-column sort, 1-based; 0 = none
@@ -60,6 +60,9 @@ public:
     // The dataset field the column shows; nil when the grid has no open dataset or no such field.
     TField *Field() const;
     int Index() const;
+    // The title shown: the caption set on the column, else its field's display label, else
+    // its field name.
+    QString TitleCaption() const;
 
     QString FieldName;
     TColumnTitleEh Title;

@@ -34,7 +34,7 @@ QVariant GridModelEh::headerData(int section, Qt::Orientation orientation, int r
     if (orientation == Qt::Vertical)
         return section + 1;
     if (section < grid_->Columns().Count())
-        return grid_->Columns()[section]->Title.Caption;
+        return grid_->Columns()[section]->TitleCaption();
     return {};
 }
 

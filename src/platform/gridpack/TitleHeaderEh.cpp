@@ -38,7 +38,7 @@ void TitleHeaderEh::EnsureLayout() const
         if (logical < 0 || logical >= cols.Count() || isSectionHidden(logical))
             continue;
         visibleLogical_.append(logical);
-        captions.append(cols[logical]->Title.Caption);
+        captions.append(cols[logical]->TitleCaption());
     }
     layout_ = gridpack::LayoutTitles(captions, grid_->TitleParams.MultiTitle);
 }
