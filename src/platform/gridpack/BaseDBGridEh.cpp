@@ -380,7 +380,7 @@ QString TBaseDBGridEh::FooterText(int column) const
         auto it = sums_.find(field.toLower());
         if (it == sums_.end())
             it = sums_.insert(field.toLower(), link_->Sum(field));
-        return gridpack::FormatNumber(col->Footer.DisplayFormat, it.value());
+        return gridpack::FormatValue(col->Footer.DisplayFormat, it.value());
     }
     default:
         return {};

@@ -243,6 +243,6 @@ private:
     bool sortedLocally_ = false;
     QSet<int> selectedRows_;
     QString highlight_;
-    mutable QHash<QString, double> sums_;
+    mutable QHash<QString, QVariant> sums_;
     mutable bool sumsDirty_ = true;
 };

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,6 @@
 #include <vector>
 
 class TField;
-class TImageList;
 class TColumnEh;
 class TBaseDBGridEh;
 
@@ -48,6 +48,9 @@ struct TColCellParamsEh {
     QColor TextColor;
     bool ReadOnly = false;
 };
+
+// Where a column takes its cell images from: the image at an index (null when none).
+using TImageSourceEh = std::function<QPixmap(int index)>;
 
 using TGetColCellParamsEventEh = std::function<void(TColumnEh *column, bool editMode, TColCellParamsEh &params)>;
 
@@ -83,7 +86,7 @@ public:
     bool WordWrap = false;
     bool ReadOnly = false;
     bool STFilterVisible = false;
-    const TImageList *ImageList = nullptr;
+    TImageSourceEh ImageList;
     bool ShowImageAndText = false;
     TGetColCellParamsEventEh OnGetCellParams;
 

@@ -1,6 +1,7 @@
 #include "platform/gridpack/GridDataLinkEh.h"
 
 #include "platform/data/DataSetListener.h"
+#include "platform/data/Decimal.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
@@ -10,12 +11,21 @@
 // Forwards the data source's dataset notifications to the grid as signals.
 struct GridDataLinkEh::Listener : data::DataSetListener, data::DataSourceListener {
     explicit Listener(GridDataLinkEh *link) : link_(link) {}
+    using data::DataSetListener::StateChanged;
+    using data::DataSetListener::UpdateData;
+    using data::DataSourceListener::StateChanged;
+    using data::DataSourceListener::UpdateData;
     void RowsReset(TDataSet *) override { link_->CheckActive(); emit link_->DataReset(); }
     void RowChanged(TDataSet *, int row) override { emit link_->RowChanged(row); }
     void RowsInserted(TDataSet *, int, int) override { emit link_->DataReset(); }
     void RowsRemoved(TDataSet *, int, int) override { emit link_->DataReset(); }
     void CurrentRowMoved(TDataSet *, int, int newRow) override { emit link_->CurrentChanged(newRow); }
     void StateChanged(TDataSet *) override { link_->CheckActive(); emit link_->StateChanged(); }
+    void DataSetDestroyed(TDataSet *) override
+    {
+        link_->dataSet_ = nullptr;
+        link_->CheckActive(true);
+    }
     void DataSetChanged(TDataSource *) override { link_->Reattach(); }
     GridDataLinkEh *link_;
 };
@@ -88,7 +98,7 @@ TMemTableEh *GridDataLinkEh::MemTable() const
 
 bool GridDataLinkEh::Active() const
 {
-    return dataSet_ && dataSet_->Active() && (!source_ || source_->Enabled());
+    return dataSet_ && dataSet_->Active();
 }
 
 bool GridDataLinkEh::InEdit() const
@@ -172,42 +182,50 @@ QString GridDataLinkEh::DisplayText(int row, const QString &fieldName) const
 bool GridDataLinkEh::TreeActive() const
 {
     TMemTableEh *mt = MemTable();
-    return mt && Active() && mt->TreeList.Active();
+    return mt && mt->TreeListActive();
 }
 
 int GridDataLinkEh::TreeLevel(int row) const
 {
-    return TreeActive() ? std::max(0, MemTable()->RowLevel(row)) : 0;
+    return TreeActive() && row >= 0 && row < RowCount() ? std::max(0, MemTable()->TreeNodeLevel(dataSet_->ViewSlot(row))) : 0;
 }
 
 bool GridDataLinkEh::HasChildren(int row) const
 {
-    return TreeActive() && MemTable()->RowHasChildren(row);
+    return TreeActive() && row >= 0 && row < RowCount() && MemTable()->TreeNodeHasChildren(dataSet_->ViewSlot(row));
 }
 
 bool GridDataLinkEh::Expanded(int row) const
 {
-    return TreeActive() && MemTable()->RowExpanded(row);
+    return TreeActive() && row >= 0 && row < RowCount() && MemTable()->TreeNodeExpanded(dataSet_->ViewSlot(row));
 }
 
 void GridDataLinkEh::SetExpanded(int row, bool expanded)
 {
-    if (TreeActive())
-        MemTable()->SetRowExpanded(row, expanded);
+    if (TreeActive() && row >= 0 && row < RowCount())
+        MemTable()->SetTreeNodeExpanded(dataSet_->ViewSlot(row), expanded);
 }
 
-double GridDataLinkEh::Sum(const QString &fieldName) const
+QVariant GridDataLinkEh::Sum(const QString &fieldName) const
 {
     TField *f = FindField(fieldName);
-    TMemTableEh *mt = MemTable();
     if (!f || !Active())
-        return 0;
-    if (mt)
-        return mt->SumOfField(f->Index());
-    double sum = 0;
-    for (int r = 0; r < RowCount(); ++r)
-        sum += dataSet_->ViewValue(r, f->Index()).toDouble();
-    return sum;
+        return {};
+    // Decimals add up exactly; other numbers as doubles.
+    data::Decimal exact;
+    double inexact = 0;
+    bool allDecimal = true;
+    for (int r = 0; r < RowCount(); ++r) {
+        const QVariant v = dataSet_->ViewValue(r, f->Index());
+        if (data::IsNullValue(v))
+            continue;
+        if (const auto d = data::DecimalFromVariant(v))
+            exact += *d;
+        else
+            allDecimal = false;
+        inexact += v.toDouble();
+    }
+    return allDecimal ? data::DecimalVariant(exact) : QVariant(inexact);
 }
 
 void GridDataLinkEh::SortBy(const QList<QPair<QString, bool>> &order)

@@ -44,8 +44,8 @@ public:
     bool Expanded(int row) const;
     void SetExpanded(int row, bool expanded);
 
-    // Sums a numeric field over every record of the dataset (collapsed ones too).
-    double Sum(const QString &fieldName) const;
+    // Sums a numeric field over the rows (exactly for decimals); invalid without such a field.
+    QVariant Sum(const QString &fieldName) const;
     // Sorts the memory table locally: pairs of field name and ascending flag; empty clears.
     void SortBy(const QList<QPair<QString, bool>> &order);
 

@@ -1,7 +1,6 @@
 #include "platform/gridpack/GridDelegateEh.h"
 
 #include "platform/gridpack/BaseDBGridEh.h"
-#include "platform/gridpack/ImageListBridgeEh.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,7 +54,7 @@ void GridDelegateEh::paint(QPainter *p, const QStyleOptionViewItem &option, cons
         content.setLeft(r.left() + 3 + level * kIndent + kButton + 3);
     }
     if (params.ImageIndex >= 0 && col->ImageList) {
-        const QPixmap pix = gridpack::ImageListPixmap(col->ImageList, params.ImageIndex);
+        const QPixmap pix = col->ImageList(params.ImageIndex);
         if (!pix.isNull()) {
             const QSize s = pix.deviceIndependentSize().toSize();
             p->drawPixmap(QPoint(content.left(), content.center().y() - s.height() / 2), pix);

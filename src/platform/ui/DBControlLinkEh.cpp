@@ -6,6 +6,10 @@
 
 struct DBControlLinkEh::Listener : data::DataSetListener, data::DataSourceListener {
     explicit Listener(DBControlLinkEh *link) : link_(link) {}
+    using data::DataSetListener::StateChanged;
+    using data::DataSetListener::UpdateData;
+    using data::DataSourceListener::StateChanged;
+    using data::DataSourceListener::UpdateData;
     void Changed() const
     {
         if (link_->OnDataChange)
