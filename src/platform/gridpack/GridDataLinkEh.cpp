@@ -187,7 +187,7 @@ bool GridDataLinkEh::TreeActive() const
 
 int GridDataLinkEh::TreeLevel(int row) const
 {
-    return TreeActive() && row >= 0 && row < RowCount() ? std::max(0, MemTable()->TreeNodeLevel(dataSet_->ViewSlot(row))) : 0;
+    return TreeActive() && row >= 0 && row < RowCount() ? std::max(0, MemTable()->TreeNodeLevel(dataSet_->ViewSlot(row)) - 1) : 0;
 }
 
 bool GridDataLinkEh::HasChildren(int row) const
