@@ -216,6 +216,10 @@ void TDataSet::Refresh()
     CheckActive();
     CheckBrowseMode();
     Fire(BeforeRefresh);
+    if (!HasRowSource()) {
+        Fire(AfterRefresh);
+        return;
+    }
     const TBookmark mark = GetBookmark();
     const int oldRow = m_cursor;
     try {

@@ -163,6 +163,8 @@ protected:
         std::vector<bool> changed;
     };
 
+    // Whether the rows come from somewhere they can be read again (Refresh reloads only then).
+    virtual bool HasRowSource() const { return true; }
     // Fills the rows (BindSourceColumns, then NewLoadedRecord and Store().Load per row).
     virtual void DoOpenCursor() {}
     virtual void DoCloseCursor() {}

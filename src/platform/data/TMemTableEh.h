@@ -59,6 +59,7 @@ public:
     void SetSortOrder(const QString &sortOrder);
 
 protected:
+    bool HasRowSource() const override { return m_driver != nullptr; }
     void DoOpenCursor() override;
     void DoCloseCursor() override;
     void DoApplyChange(RecordChange &change) override;
