@@ -6,6 +6,7 @@
 #include "client/UData_App.h"
 #include "grid/DBGridEh.h"
 #include "platform/data/DataErrors.h"
+#include "platform/data/FieldValue.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
@@ -324,4 +325,22 @@ bool TDM::CheckSameUserCode(TDataSet *DataSet)
         return true;
     App->ShowInf(QStringLiteral("只允许修改和删除自己创建的记录！"));
     data::Abort();
+}
+
+QString TDM::DS_Get_NodePath(TMemTableEh *Sender, const QString &FieldName, QChar Delimiter)
+{
+    if (!Sender || !Sender->Active() || !Sender->HasCurrentRecord())
+        return {};
+    TField *field = Sender->FieldByName(FieldName);
+    if (!Sender->TreeListActive())
+        return field->AsString();
+    // From the top-level ancestor down to the current record (the tree's invisible root is
+    // never part of it; the tree list has already broken any cycle in the parent chain).
+    const std::vector<TDataSet::Slot> chain = Sender->TreeNodeChain(Sender->CurrentSlot());
+    QString path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const QString value = data::ValueToText(field->DataType(), Sender->SlotValue(*it, field->Index()));
+        path = it == chain.rbegin() ? value : value + Delimiter + path;
+    }
+    return path;
 }
