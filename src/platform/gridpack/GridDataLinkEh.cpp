@@ -122,8 +122,9 @@ void GridDataLinkEh::SetCurrentRow(int row)
         return;
     try {
         dataSet_->SetRecNo(row + 1);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // A record that cannot leave its edit keeps the cursor; the grid shows it where it is.
+        ReportError(e);
     }
 }
 
@@ -202,8 +203,13 @@ bool GridDataLinkEh::Expanded(int row) const
 
 void GridDataLinkEh::SetExpanded(int row, bool expanded)
 {
-    if (TreeActive() && row >= 0 && row < RowCount())
+    if (!TreeActive() || row < 0 || row >= RowCount())
+        return;
+    try {
         MemTable()->SetTreeNodeExpanded(dataSet_->ViewSlot(row), expanded);
+    } catch (const std::exception &e) {
+        ReportError(e);
+    }
 }
 
 QVariant GridDataLinkEh::Sum(const QString &fieldName) const
@@ -236,5 +242,17 @@ void GridDataLinkEh::SortBy(const QList<QPair<QString, bool>> &order)
     QStringList parts;
     for (const auto &o : order)
         parts.append(o.first + (o.second ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
-    mt->SetSortOrder(parts.join(QStringLiteral(", ")));
+    try {
+        mt->SetSortOrder(parts.join(QStringLiteral(", ")));
+    } catch (const std::exception &e) {
+        ReportError(e);
+    }
+}
+
+void GridDataLinkEh::ReportError(const std::exception &e) const
+{
+    if (OnDataError)
+        OnDataError(e);
+    else
+        qWarning("grid: %s", e.what());
 }

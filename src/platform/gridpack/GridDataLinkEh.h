@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
+#include <functional>
+
 class TDataSource;
 class TDataSet;
 class TField;
@@ -48,6 +51,11 @@ public:
     QVariant Sum(const QString &fieldName) const;
     // Sorts the memory table locally: pairs of field name and ascending flag; empty clears.
     void SortBy(const QList<QPair<QString, bool>> &order);
+
+    // Where an error of the dataset goes that the grid itself ran into (a move the dataset
+    // refused, a node that could not be expanded); without a handler it is only logged.
+    std::function<void(const std::exception &)> OnDataError;
+    void ReportError(const std::exception &e) const;
 
 signals:
     void ActiveChanged(bool active);

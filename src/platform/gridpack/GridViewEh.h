@@ -24,6 +24,8 @@ public:
     // Places the overlay and the footer after any change of sizes.
     void PlaceParts();
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // Typed letters do not search the rows (that would read every row): the search panel does.
+    void keyboardSearch(const QString &) override {}
 
 protected:
     void updateGeometries() override;
