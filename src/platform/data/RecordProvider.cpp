@@ -11,4 +11,19 @@ int RecordUpdate::FieldIndex(const QString &name) const
     return -1;
 }
 
+RecordUpdate MakeRecordUpdate(const TDataSet &set, RecordAction action, const std::vector<QVariant> &oldValues,
+                              const std::vector<QVariant> &newValues, const std::vector<bool> &changed)
+{
+    RecordUpdate update;
+    update.action = action;
+    for (int i = 0; i < set.FieldCount(); ++i) {
+        update.fieldNames.append(set.Fields(i)->FieldName());
+        update.flags.push_back(set.Fields(i)->ProviderFlags());
+    }
+    update.oldValues = oldValues;
+    update.newValues = newValues;
+    update.changed = changed;
+    return update;
+}
+
 } // namespace data

@@ -3,7 +3,7 @@
 // statement, and a way to store one record's change or re-read one record. The data-access query
 // provides it; the memory table's driver uses it without knowing the engine behind.
 
-#include "platform/data/CellReader.h"
+#include "platform/data/RowSink.h"
 #include "platform/data/TDataSet.h"
 
 #include <QStringList>
@@ -12,18 +12,6 @@
 #include <vector>
 
 namespace data {
-
-// Receives the rows a provider reads.
-class RowSink
-{
-public:
-    virtual ~RowSink() = default;
-    // The columns, once before the rows; the answer gives each column's field index or -1.
-    virtual std::vector<int> Columns(const std::vector<FieldDef> &columns) = 0;
-    virtual void Row(const CellReader &row) = 0;
-};
-
-enum class RecordAction { Insert, Modify, Delete, Fetch };
 
 // One record of the reading dataset, named by its fields.
 struct RecordUpdate
@@ -37,6 +25,10 @@ struct RecordUpdate
     QStringList keyFields;           // the driver's key fields, when it has any
     int FieldIndex(const QString &name) const; // ignoring case; -1 when missing
 };
+
+// The update of one record of a dataset: its fields' names and flags with the given values.
+RecordUpdate MakeRecordUpdate(const TDataSet &set, RecordAction action, const std::vector<QVariant> &oldValues,
+                              const std::vector<QVariant> &newValues, const std::vector<bool> &changed);
 
 class RecordProvider
 {

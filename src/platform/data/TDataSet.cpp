@@ -98,6 +98,24 @@ TDataSet::Slot TDataSet::NewLoadedRecord()
     return slot;
 }
 
+std::vector<int> TDataSet::RowLoader::Columns(const std::vector<data::FieldDef> &columns)
+{
+    std::vector<int> map = m_set.BindSourceColumns(columns);
+    m_pairs.clear();
+    for (size_t i = 0; i < map.size(); ++i) {
+        if (map[i] >= 0)
+            m_pairs.emplace_back(int(i), map[i]);
+    }
+    return map;
+}
+
+void TDataSet::RowLoader::Row(const data::CellReader &row)
+{
+    const Slot slot = m_set.NewLoadedRecord();
+    for (const auto &[source, field] : m_pairs)
+        m_set.m_store.Load(slot, field, row, source);
+}
+
 // ---- state ----
 
 void TDataSet::CheckActive() const

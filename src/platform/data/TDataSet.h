@@ -7,6 +7,7 @@
 
 #include "platform/data/DataSetListener.h"
 #include "platform/data/RecordStore.h"
+#include "platform/data/RowSink.h"
 #include "platform/data/TField.h"
 
 #include <QString>
@@ -39,13 +40,6 @@ using TDataSetNotifyEvent = std::function<void(TDataSet *)>;
 
 namespace data {
 class RecordProvider;
-// A column as a source describes it, before it becomes a field.
-struct FieldDef
-{
-    QString name;
-    TFieldType type = ftUnknown;
-    int size = 0;
-};
 } // namespace data
 
 class TDataSet
@@ -153,11 +147,10 @@ public:
     void SetFieldValue(TField *field, const QVariant &value);
 
 protected:
-    enum class UpdateKind { Insert, Modify, Delete };
     // One record on its way to where it is stored.
     struct RecordChange
     {
-        UpdateKind kind;
+        data::RecordAction kind;
         std::vector<QVariant> oldValues; // as read (Null for a new record)
         std::vector<QVariant> newValues; // as edited; a subclass may refresh them
         std::vector<bool> changed;
@@ -180,6 +173,19 @@ protected:
     virtual void RevealSlot(Slot) {}
     // After a post or a delete changed the records; true when the view was rebuilt.
     virtual bool RecordsChanged(Slot /*keepCurrent*/) { return false; }
+
+    // Takes a source's rows straight into this dataset's storage (from DoOpenCursor).
+    class RowLoader : public data::RowSink
+    {
+    public:
+        explicit RowLoader(TDataSet &set) : m_set(set) {}
+        std::vector<int> Columns(const std::vector<data::FieldDef> &columns) override;
+        void Row(const data::CellReader &row) override;
+
+    private:
+        TDataSet &m_set;
+        std::vector<std::pair<int, int>> m_pairs; // source column, field
+    };
 
     // For subclasses filling rows.
     std::vector<int> BindSourceColumns(const std::vector<data::FieldDef> &columns);

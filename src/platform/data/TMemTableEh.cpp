@@ -10,40 +10,6 @@ namespace {
 constexpr TDataSet::Slot NoSlot = std::numeric_limits<TDataSet::Slot>::max();
 }
 
-// Takes the driver's rows straight into the row storage.
-class TMemTableEh::DriverSink : public data::RowSink
-{
-public:
-    explicit DriverSink(TMemTableEh &table) : m_table(table) {}
-
-    std::vector<int> Columns(const std::vector<data::FieldDef> &columns) override
-    {
-        std::vector<int> map = m_table.BindSourceColumns(columns);
-        for (size_t i = 0; i < map.size(); ++i) {
-            if (map[i] >= 0)
-                m_pairs.push_back({int(i), map[i]});
-        }
-        return map;
-    }
-
-    void Row(const data::CellReader &row) override
-    {
-        const Slot slot = m_table.NewLoadedRecord();
-        data::RecordStore &store = m_table.Store();
-        for (const Pair &p : m_pairs)
-            store.Load(slot, p.field, row, p.source);
-    }
-
-private:
-    struct Pair
-    {
-        int source;
-        int field;
-    };
-    TMemTableEh &m_table;
-    std::vector<Pair> m_pairs;
-};
-
 TMemTableEh::TMemTableEh(const QString &name) : TDataSet(name) {}
 
 // ---- reading and writing through the driver ----
@@ -58,8 +24,8 @@ void TMemTableEh::DoOpenCursor()
     m_sequenceGeneration.clear();
     m_nextSequence = 0;
     if (m_driver) {
-        DriverSink sink(*this);
-        m_driver->ReadRows(sink);
+        RowLoader loader(*this);
+        m_driver->ReadRows(loader);
     }
     NumberNewRecords();
     if (!m_sortOrder.isEmpty())
@@ -72,31 +38,12 @@ void TMemTableEh::DoCloseCursor()
     m_index.Clear();
 }
 
-data::RecordUpdate TMemTableEh::MakeUpdate(const std::vector<QVariant> &oldValues,
-                                           const std::vector<QVariant> &newValues,
-                                           const std::vector<bool> &changed) const
-{
-    data::RecordUpdate update;
-    for (int i = 0; i < FieldCount(); ++i) {
-        update.fieldNames.append(Fields(i)->FieldName());
-        update.flags.push_back(Fields(i)->ProviderFlags());
-    }
-    update.oldValues = oldValues;
-    update.newValues = newValues;
-    update.changed = changed;
-    return update;
-}
-
 void TMemTableEh::DoApplyChange(RecordChange &change)
 {
     if (!m_driver)
         return;
-    data::RecordUpdate update = MakeUpdate(change.oldValues, change.newValues, change.changed);
-    switch (change.kind) {
-    case UpdateKind::Insert: update.action = data::RecordAction::Insert; break;
-    case UpdateKind::Modify: update.action = data::RecordAction::Modify; break;
-    case UpdateKind::Delete: update.action = data::RecordAction::Delete; break;
-    }
+    data::RecordUpdate update =
+        data::MakeRecordUpdate(*this, change.kind, change.oldValues, change.newValues, change.changed);
     m_driver->ApplyRecord(update);
     change.newValues = update.newValues;
 }
@@ -105,8 +52,8 @@ bool TMemTableEh::DoFetchRecord(std::vector<QVariant> &values)
 {
     if (!m_driver)
         return false;
-    data::RecordUpdate update = MakeUpdate(values, values, std::vector<bool>(values.size(), false));
-    update.action = data::RecordAction::Fetch;
+    data::RecordUpdate update = data::MakeRecordUpdate(*this, data::RecordAction::Fetch, values, values,
+                                                       std::vector<bool>(values.size(), false));
     if (!m_driver->FetchRecord(update))
         return false;
     values = update.newValues;

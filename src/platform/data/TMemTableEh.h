@@ -70,7 +70,6 @@ protected:
     bool RecordsChanged(Slot keepCurrent) override;
 
 private:
-    class DriverSink;
     struct SortKey
     {
         int field;
@@ -82,8 +81,6 @@ private:
     void BuildTree();
     std::uint8_t &ExpandedFlag(Slot slot);
     bool ExpandedFlagOf(Slot slot) const;
-    data::RecordUpdate MakeUpdate(const std::vector<QVariant> &oldValues, const std::vector<QVariant> &newValues,
-                                  const std::vector<bool> &changed) const;
 
     TDataSetDriverEh *m_driver = nullptr;
     TreeListSettings m_tree;
