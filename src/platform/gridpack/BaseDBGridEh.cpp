@@ -471,7 +471,8 @@ void TBaseDBGridEh::GotoRow(int row)
         return;
     const QModelIndex idx = model_->index(row, std::clamp(selectedIndex_, 0, std::max(0, columns_.Count() - 1)));
     view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
-    view_->scrollTo(idx, QAbstractItemView::EnsureVisible);
+    if (view_->isVisible())
+        view_->scrollTo(idx, QAbstractItemView::EnsureVisible);
 }
 
 void TBaseDBGridEh::SetSelectedIndex(int column)

@@ -81,6 +81,8 @@ void GridViewEh::PlaceParts()
         frozen_->setGeometry(fw + left, fw, std::min(frozenWidth, vp.width()), vp.height() + headerHeight);
         frozen_->show();
         frozen_->raise();
+        // The overlay's range is known only now: bring it to the rows the view shows.
+        frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
     } else {
         frozen_->hide();
     }
