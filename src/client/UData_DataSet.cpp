@@ -3,6 +3,7 @@
 // and focus (DS_DO_).
 #include "client/UData.h"
 
+#include "client/FormParts.h"
 #include "client/UData_App.h"
 #include "grid/DBGridEh.h"
 #include "platform/data/DataErrors.h"
@@ -297,7 +298,7 @@ bool TDM::CheckDBEditPanInPutOnlyOne(QWidget *EDITPN)
 {
     if (!EDITPN)
         return false;
-    const QList<QObject *> owned = OwnedComponents(EDITPN);
+    const QList<QObject *> owned = client::OwnedComponents(EDITPN);
     for (QObject *object : owned) {
         auto *edit = qobject_cast<TCustomDBEditEh *>(object);
         if (!edit || !edit->isEnabled() || edit->Tag == 2 || edit->ReadOnly())

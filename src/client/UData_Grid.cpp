@@ -5,6 +5,7 @@
 // sort-marker and selection helpers.
 #include "client/UData.h"
 
+#include "client/FormParts.h"
 #include "client/UConst.h"
 #include "grid/DBGridEh.h"
 #include "platform/data/TDataSet.h"
@@ -41,12 +42,12 @@ void TDM::LoadCnfg(QWidget *Sender)
 {
     if (!Sender)
         return;
-    const QList<QObject *> components = FormComponents(Sender);
+    const QList<QObject *> components = client::FormComponents(Sender);
     // Grids first: they give the fields their display labels, which the edits' labels use.
     for (QObject *c : components)
         if (auto *grid = qobject_cast<TDBGridEh *>(c))
             LoadCnfg_DBGridEH(grid);
-    for (TDataSet *ds : FormDataSets(Sender))
+    for (TDataSet *ds : client::FormDataSets(Sender))
         LoadCnfg_DataSet(ds);
     for (QObject *c : components) {
         if (auto *picker = qobject_cast<QDateTimeEdit *>(c))
@@ -63,7 +64,7 @@ void TDM::SaveCnfg(QWidget *Sender)
     // Every step runs, also after one failed: a layout that cannot be written must not leave
     // a dataset open (or in edit), and the first error is reported afterwards.
     std::exception_ptr first;
-    for (TDataSet *ds : FormDataSets(Sender)) {
+    for (TDataSet *ds : client::FormDataSets(Sender)) {
         try {
             SaveCnfg_DataSet(ds);
         } catch (...) {
@@ -71,7 +72,7 @@ void TDM::SaveCnfg(QWidget *Sender)
                 first = std::current_exception();
         }
     }
-    for (QObject *c : FormComponents(Sender)) {
+    for (QObject *c : client::FormComponents(Sender)) {
         if (auto *grid = qobject_cast<TDBGridEh *>(c)) {
             try {
                 SaveCnfg_DBGridEH(grid);

@@ -7,12 +7,14 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/Timer.h"
 #include "platform/ui/DBEditEh.h"
 
 #include <QDateTime>
 #include <QMenu>
 #include <QPainter>
-#include <QTimer>
 
 TFrmSignFormModul::CustSelByItem TFrmSignFormModul::ReptCustSel;
 TFrmSignFormModul::CustSelByItem TFrmSignFormModul::ReptCustSel2;
@@ -28,27 +30,26 @@ TFrmSignFormModul::TFrmSignFormModul(QWidget *owner) : TForm(owner)
     f.setPixelSize(12);
     setFont(f);
 
-    ActionListMain = new TActionList(this);
-    ActionListMain->SetName(QStringLiteral("ActionListMain"));
+    ActionListMain = new TActionList(this, QStringLiteral("ActionListMain"));
     if (DM)
         ActionListMain->SetImages(DM->ImageList1);
-    RegisterActionList(ActionListMain);
     AddComponent(ActionListMain);
     using F = TFrmSignFormModul;
     const QKeySequence none;
-    FM_Quit = MakeAction("FM_Quit", "FM", "退出", "退出", 5, QKeySequence(Qt::Key_Escape), &F::FM_QuitExecute);
-    OP_New = MakeAction("OP_New", "OP", "新增", "新增", 0, QKeySequence(Qt::Key_Insert), &F::OP_NewExecute);
-    OP_Mdf = MakeAction("OP_Mdf", "OP", "修改", "修改", 1, QKeySequence(Qt::Key_Space), &F::OP_MdfExecute);
-    OP_Del = MakeAction("OP_Del", "OP", "删除", "删除", 2, QKeySequence(Qt::Key_Delete), &F::OP_DelExecute);
-    OP_CLS = MakeAction("OP_CLS", "OP", "全部删除", "全部删除", 2, QKeySequence(Qt::CTRL | Qt::Key_Delete),
+    using ui::ShortCut;
+    FM_Quit = MakeAction("FM_Quit", "FM", "退出", "退出", 5, ShortCut(QStringLiteral("Esc")), &F::FM_QuitExecute);
+    OP_New = MakeAction("OP_New", "OP", "新增", "新增", 0, ShortCut(QStringLiteral("Ins")), &F::OP_NewExecute);
+    OP_Mdf = MakeAction("OP_Mdf", "OP", "修改", "修改", 1, ShortCut(QStringLiteral("Space")), &F::OP_MdfExecute);
+    OP_Del = MakeAction("OP_Del", "OP", "删除", "删除", 2, ShortCut(QStringLiteral("Del")), &F::OP_DelExecute);
+    OP_CLS = MakeAction("OP_CLS", "OP", "全部删除", "全部删除", 2, ShortCut(QStringLiteral("Ctrl+Del")),
                         &F::OP_CLSExecute);
     OP_Def = MakeAction("OP_Def", "OP", "默认值", "默认值", 25, none, &F::OP_DefExecute);
-    OP_Set = MakeAction("OP_Set", "OP", "设置", "设置", 21, QKeySequence(Qt::Key_F2), &F::OP_SetExecute);
-    OP_Save = MakeAction("OP_Save", "OP", "保存", "保存", 6, QKeySequence(Qt::Key_Return), &F::OP_SaveExecute);
-    OP_Undo = MakeAction("OP_Undo", "OP", "取消", "取消", 7, QKeySequence(Qt::CTRL | Qt::Key_Z), &F::OP_UndoExecute);
+    OP_Set = MakeAction("OP_Set", "OP", "设置", "设置", 21, ShortCut(QStringLiteral("F2")), &F::OP_SetExecute);
+    OP_Save = MakeAction("OP_Save", "OP", "保存", "保存", 6, ShortCut(QStringLiteral("Enter")), &F::OP_SaveExecute);
+    OP_Undo = MakeAction("OP_Undo", "OP", "取消", "取消", 7, ShortCut(QStringLiteral("Ctrl+Z")), &F::OP_UndoExecute);
     OP_Find = MakeAction("OP_Find", "OP", "查找", "查找", 3, none, &F::OP_FindExecute);
-    OP_Fresh = MakeAction("OP_Fresh", "OP", "刷新数据", "刷新数据", 4, QKeySequence(Qt::Key_F5), &F::OP_FreshExecute);
-    OP_Print = MakeAction("OP_Print", "OP", "打印", "打印", 20, QKeySequence(Qt::CTRL | Qt::Key_P), &F::OP_PrintExecute);
+    OP_Fresh = MakeAction("OP_Fresh", "OP", "刷新数据", "刷新数据", 4, ShortCut(QStringLiteral("F5")), &F::OP_FreshExecute);
+    OP_Print = MakeAction("OP_Print", "OP", "打印", "打印", 20, ShortCut(QStringLiteral("Ctrl+P")), &F::OP_PrintExecute);
     OP_Query = MakeAction("OP_Query", "OP", "查询记录", "查询记录", 3, none, &F::OP_QueryExecute);
     OP_Query_EX = MakeAction("OP_Query_EX", "OP", "选择查询", "选择查询", 3, none, &F::OP_Query_EXExecute);
     OP_Query_EX1 = MakeAction("OP_Query_EX1", "OP", "高级查询", "高级查询", 3, none, &F::OP_Query_EX1Execute);
@@ -66,10 +67,10 @@ TFrmSignFormModul::TFrmSignFormModul(QWidget *owner) : TForm(owner)
     OP_Excel = MakeAction("OP_Excel", "OP", "导出Excel", "导出数据到Excel", 9, none, &F::OP_ExcelExecute);
     FM_IMG_SET = MakeAction("FM_IMG_SET", "FM", "图表设置", "图表设置", 21, none, &F::FM_IMG_SETExecute);
 
-    TimerMain = new QTimer(this);
+    TimerMain = new TTimer(this, 500, false);
     TimerMain->setObjectName(QStringLiteral("TimerMain"));
-    TimerMain->setInterval(500);
-    connect(TimerMain, &QTimer::timeout, this, [this] { ui::Guarded([this] { TimerMainTimer(); }); });
+    TimerMain->OnTimer = [this](TTimer &) { TimerMainTimer(); };
+    AddComponent(TimerMain);
 
     MMMain_ = std::make_unique<TMemTableEh>(QStringLiteral("MMMain_"));
     DSMain_ = std::make_unique<TDataSource>(QStringLiteral("DSMain_"));
@@ -106,14 +107,9 @@ TFrmSignFormModul::~TFrmSignFormModul()
 TAction *TFrmSignFormModul::MakeAction(const char *name, const char *category, const char *caption, const char *hint,
                                       int image, const QKeySequence &shortcut, void (TFrmSignFormModul::*handler)())
 {
-    auto *a = new TAction(ActionListMain);
-    a->SetName(QString::fromLatin1(name));
-    a->SetCategory(QString::fromLatin1(category));
-    a->SetCaption(QString::fromUtf8(caption));
-    a->SetHint(QString::fromUtf8(hint));
-    a->SetImageIndex(image);
-    a->SetShortCut(shortcut);
-    a->OnExecute = [this, handler](TAction *) { (this->*handler)(); };
+    TAction *a = ActionListMain->Add(QString::fromLatin1(name), QString::fromLatin1(category),
+                                     QString::fromUtf8(caption), QString::fromUtf8(hint), image, shortcut);
+    a->OnExecute = [this, handler](TAction &) { (this->*handler)(); };
     AddComponent(a);
     return a;
 }
@@ -158,7 +154,7 @@ void TFrmSignFormModul::FormCreate()
 {
     SetCaption(QString());
     DM->LoadCnfg(this);
-    TimerMain->start();
+    TimerMain->SetEnabled(true);
     FMReptCode = -1;
     FMOrders.clear();
     FSOrders.clear();
@@ -172,7 +168,7 @@ void TFrmSignFormModul::FormCreate()
 
 void TFrmSignFormModul::FormDestroy()
 {
-    TimerMain->stop();
+    TimerMain->SetEnabled(false);
     // A form never leaves with a record in edit: what was not saved is dropped.
     for (TDataSet *ds : dataSets_) {
         try {
@@ -208,7 +204,7 @@ bool TFrmSignFormModul::FormCloseQuery()
 
 void TFrmSignFormModul::TimerMainTimer()
 {
-    TimerMain->stop();
+    TimerMain->SetEnabled(false);
 }
 
 // ---- enabling the actions ----------------------------------------------------------------------------

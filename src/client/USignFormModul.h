@@ -16,7 +16,7 @@
 #include <vector>
 
 class QMenu;
-class QTimer;
+class TTimer;
 class TAction;
 class TActionList;
 class TDataSet;
@@ -49,7 +49,7 @@ public:
 
     // ---- components ----------------------------------------------------------------------------
     TActionList *ActionListMain = nullptr;
-    QTimer *TimerMain = nullptr;
+    TTimer *TimerMain = nullptr;
     std::unique_ptr<TMemTableEh> MMMain_;
     std::unique_ptr<TDataSource> DSMain_;
     std::unique_ptr<TMemTableEh> MMSub_;
