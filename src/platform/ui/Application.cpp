@@ -44,13 +44,19 @@ void TApplication::FreeOwnedForms()
 
 int TApplication::Run()
 {
-    if (mainForm_ && showMainForm_)
-        mainForm_->show();
-    running_ = true;
     int code = 0;
-    if (mainForm_ && (mainForm_->isVisible() || showMainForm_))
+    if (mainForm_) {
+        if (showMainForm_)
+            mainForm_->show();
+        // The loop ends when the main form closes, not when the last window does.
+        const bool quitOnLastWindow = QApplication::quitOnLastWindowClosed();
+        QApplication::setQuitOnLastWindowClosed(false);
+        running_ = true;
         code = QApplication::exec();
-    running_ = false;
+        running_ = false;
+        QApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
+        QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    }
     FreeOwnedForms();
     return code;
 }
