@@ -5,6 +5,14 @@
 
 #include <QSet>
 
+#if __has_include("make-demo-package/DemoPackage.h")
+#include "make-demo-package/DemoPackage.h"
+
+#include <QTemporaryDir>
+#include <sqlite3.h>
+#define HAVE_DEMO_PACKAGE 1
+#endif
+
 namespace
 {
 
@@ -108,5 +116,38 @@ TEST(UConstTest, PurgeOrderOfTheLogin)
                            QStringLiteral("Rept_Product_Data"), QStringLiteral("Rept_Product_Export_Data"),
                            QStringLiteral("Rept_Status_Data"), QStringLiteral("Rept_Cust_Link")}));
 }
+
+#ifdef HAVE_DEMO_PACKAGE
+// The table list agrees with a package: every table is there, and exactly the purged ones
+// carry the CustCode the purge statement filters on.
+TEST(UConstTest, TableListMatchesAPackage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZELM.DB3"));
+    DemoPackageOptions options;
+    options.encrypted = false;
+    WriteDemoPackage(path, options);
+
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    for (const TDB3Table &table : DB3Tables) {
+        const QByteArray sql =
+            QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') WHERE name='CustCode'")
+                .arg(table.TableName)
+                .toUtf8();
+        const QByteArray exists = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='%1'")
+                                      .arg(table.TableName)
+                                      .toUtf8();
+        for (const auto &[statement, expected] : {std::pair{exists, 1}, std::pair{sql, int(table.Purge)}}) {
+            sqlite3_stmt *stmt = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, statement.constData(), -1, &stmt, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+            EXPECT_EQ(sqlite3_column_int(stmt, 0), expected) << statement.toStdString();
+            sqlite3_finalize(stmt);
+        }
+    }
+    sqlite3_close(db);
+}
+#endif
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include <array>
 
-namespace demo {
-namespace {
+namespace demo
+{
+namespace
+{
 
 // Value of a character in the organisation code: digits 0-9, letters A=10 ... Z=35.
 int OrganizationValue(QChar c)

@@ -3,21 +3,28 @@
 // shared by all members (the login keeps them whole).
 #pragma once
 
+#include <QString>
+
 #include <span>
 
-namespace demo {
+namespace demo
+{
+
+// The catalogue texts are UTF-16 literals.
+inline QString Str(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
 
 inline constexpr int kReptCode = 7;
 inline constexpr char16_t kReptName[] = u"2024年度电焊机行业经济运行统计";
 
-struct DutyDef
-{
+struct DutyDef {
     int code;
     const char16_t *name;
 };
 
-struct ParamDef
-{
+struct ParamDef {
     int code;
     const char16_t *name;
     const char16_t *typeName;
@@ -25,24 +32,21 @@ struct ParamDef
     int order; // within its type
 };
 
-struct StateDef
-{
+struct StateDef {
     int code;
     int root;
     const char16_t *name;
 };
 
-struct StatusDef
-{
+struct StatusDef {
     int code;
-    int root;        // 0 for a category
+    int root; // 0 for a category
     const char16_t *name;
-    int readOnly;    // 0 for an item the member fills in
+    int readOnly; // 0 for an item the member fills in
     int order;
 };
 
-struct ProductDef
-{
+struct ProductDef {
     int code;
     int root;
     const char16_t *name;

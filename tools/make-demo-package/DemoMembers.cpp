@@ -8,13 +8,14 @@
 
 #include <array>
 
-namespace demo {
-namespace {
+namespace demo
+{
+namespace
+{
 
 enum Purpose : std::uint64_t { kIdentity = 1, kContacts = 2 };
 
-struct Place
-{
+struct Place {
     const char16_t *province;
     const char16_t *city; // empty for the municipalities
     const char16_t *district;
@@ -42,27 +43,27 @@ constexpr std::array<Place, 15> kPlaces{{
     {u"安徽省", u"合肥市", u"蜀山区", u"340104", u"230088", u"0551", u"望江西路"},
 }};
 
-struct Syllable
-{
+struct Syllable {
     const char16_t *han;
     const char16_t *pinyin;
 };
 
 constexpr std::array<Syllable, 24> kBrand{{
-    {u"华", u"hua"},  {u"瑞", u"rui"},   {u"凌", u"ling"}, {u"鼎", u"ding"}, {u"恒", u"heng"},
-    {u"泰", u"tai"},  {u"宏", u"hong"},  {u"凯", u"kai"},  {u"达", u"da"},   {u"精", u"jing"},
-    {u"锐", u"rui"},  {u"科", u"ke"},    {u"信", u"xin"},  {u"联", u"lian"}, {u"欣", u"xin"},
-    {u"永", u"yong"}, {u"立", u"li"},    {u"金", u"jin"},  {u"通", u"tong"}, {u"明", u"ming"},
-    {u"源", u"yuan"}, {u"捷", u"jie"},   {u"盛", u"sheng"}, {u"博", u"bo"},
+    {u"华", u"hua"},  {u"瑞", u"rui"},  {u"凌", u"ling"},  {u"鼎", u"ding"}, {u"恒", u"heng"},
+    {u"泰", u"tai"},  {u"宏", u"hong"}, {u"凯", u"kai"},   {u"达", u"da"},   {u"精", u"jing"},
+    {u"锐", u"rui"},  {u"科", u"ke"},   {u"信", u"xin"},   {u"联", u"lian"}, {u"欣", u"xin"},
+    {u"永", u"yong"}, {u"立", u"li"},   {u"金", u"jin"},   {u"通", u"tong"}, {u"明", u"ming"},
+    {u"源", u"yuan"}, {u"捷", u"jie"},  {u"盛", u"sheng"}, {u"博", u"bo"},
 }};
 
-constexpr std::array<const char16_t *, 7> kTrades{u"焊接设备", u"电焊机", u"焊割科技", u"机电设备",
+constexpr std::array<const char16_t *, 7> kTrades{u"焊接设备", u"电焊机",     u"焊割科技", u"机电设备",
                                                   u"焊接技术", u"自动化设备", u"电气"};
 constexpr std::array<const char16_t *, 3> kForms{u"有限公司", u"股份有限公司", u"制造有限公司"};
 
 constexpr std::array<const char16_t *, 3> kScopes{
     u"电焊机、切割设备及焊接辅机的研发、制造、销售和维修；焊接技术咨询服务；货物及技术进出口。",
-    u"焊接设备、焊接材料、机电设备的生产与销售；焊接工艺技术开发、技术转让；自营和代理各类商品及技术的进出口业务。",
+    u"焊接设备、焊接材料、机电设备的生产与销售；焊接工艺技术开发、技术转让；自营和代理各类商品及技术的进出口"
+    u"业务。",
     u"电焊机、焊接机器人及自动化焊接成套设备的设计、制造、安装和技术服务；机械零部件加工。",
 };
 
@@ -74,22 +75,23 @@ constexpr std::array<Syllable, 20> kSurnames{{
 }};
 
 constexpr std::array<Syllable, 16> kGivenNames{{
-    {u"建国", u"jg"}, {u"志强", u"zq"}, {u"丽华", u"lh"}, {u"海涛", u"ht"}, {u"晓燕", u"xy"},
-    {u"国庆", u"gq"}, {u"文斌", u"wb"}, {u"静", u"jing"}, {u"伟", u"wei"},  {u"秀英", u"xy"},
-    {u"明辉", u"mh"}, {u"婷婷", u"tt"}, {u"振华", u"zh"}, {u"春梅", u"cm"}, {u"磊", u"lei"},
+    {u"建国", u"jg"},
+    {u"志强", u"zq"},
+    {u"丽华", u"lh"},
+    {u"海涛", u"ht"},
+    {u"晓燕", u"xy"},
+    {u"国庆", u"gq"},
+    {u"文斌", u"wb"},
+    {u"静", u"jing"},
+    {u"伟", u"wei"},
+    {u"秀英", u"xy"},
+    {u"明辉", u"mh"},
+    {u"婷婷", u"tt"},
+    {u"振华", u"zh"},
+    {u"春梅", u"cm"},
+    {u"磊", u"lei"},
     {u"洁", u"jie"},
 }};
-
-QString S(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
-
-template <typename T, size_t N>
-const T &Pick(Rng &rng, const std::array<T, N> &pool)
-{
-    return pool[size_t(rng.between(0, qint64(N) - 1))];
-}
 
 QString Digits(Rng &rng, int count)
 {
@@ -115,13 +117,14 @@ QString OrganizationBody(Rng &rng)
 QString LandLine(Rng &rng, const QString &areaCode)
 {
     // Three-digit area codes have eight-digit numbers, four-digit ones mostly seven or eight.
-    return areaCode + u'-' + QString::number(rng.between(2, 8)) + Digits(rng, areaCode.size() == 3 ? 7 : 6 + int(rng.between(0, 1)));
+    return areaCode + u'-' + QString::number(rng.between(2, 8)) +
+           Digits(rng, areaCode.size() == 3 ? 7 : 6 + int(rng.between(0, 1)));
 }
 
 QString Mobile(Rng &rng)
 {
     static constexpr std::array<int, 8> prefixes{133, 135, 136, 138, 139, 150, 158, 186};
-    return QString::number(Pick(rng, prefixes)) + Digits(rng, 8);
+    return QString::number(rng.pick(prefixes)) + Digits(rng, 8);
 }
 
 void FillFixedMember(MemberRecord &m)
@@ -135,7 +138,7 @@ void FillFixedMember(MemberRecord &m)
         m.phoneNumber = QStringLiteral("0512-66512388");
         m.faxNumber = QStringLiteral("0512-66512389");
         m.webAddress = QStringLiteral("www.donghan-weld.com.cn");
-        m.businessScope = S(kScopes[0]);
+        m.businessScope = Str(kScopes[0]);
         m.district = QStringLiteral("苏州市吴中区");
         break;
     case 1:
@@ -146,7 +149,7 @@ void FillFixedMember(MemberRecord &m)
         m.phoneNumber = QStringLiteral("0571-88736215");
         m.faxNumber = QStringLiteral("0571-88736216");
         m.webAddress = QStringLiteral("www.kaida-welding.com");
-        m.businessScope = S(kScopes[1]);
+        m.businessScope = Str(kScopes[1]);
         m.district = QStringLiteral("杭州市余杭区");
         break;
     default:
@@ -156,7 +159,7 @@ void FillFixedMember(MemberRecord &m)
         m.postCode = QStringLiteral("610207");
         m.phoneNumber = QStringLiteral("028-85871460");
         m.webAddress = QStringLiteral("www.shuhan-jd.cn");
-        m.businessScope = S(kScopes[2]);
+        m.businessScope = Str(kScopes[2]);
         m.district = QStringLiteral("成都市双流区");
         break;
     }
@@ -165,24 +168,25 @@ void FillFixedMember(MemberRecord &m)
 void FillGeneratedMember(MemberRecord &m)
 {
     Rng rng(std::uint64_t(m.index), kIdentity);
-    const Place &place = Pick(rng, kPlaces);
+    const Place &place = rng.pick(kPlaces);
     // Two brand syllables chosen so that the first 552 generated members differ in them.
     const int k = m.index - 3;
     const Syllable &first = kBrand[size_t(k % 24)];
     const Syllable &second = kBrand[size_t((k % 24 + 1 + (k / 24) % 23) % 24)];
-    const QString city = S(place.city).isEmpty() ? S(place.province) : S(place.city);
-    m.custName = city.left(2) + S(first.han) + S(second.han) + S(Pick(rng, kTrades)) + S(Pick(rng, kForms));
+    const QString city = Str(place.city).isEmpty() ? Str(place.province) : Str(place.city);
+    m.custName =
+        city.left(2) + Str(first.han) + Str(second.han) + Str(rng.pick(kTrades)) + Str(rng.pick(kForms));
     m.creditCode = MakeCreditCode(QStringView(place.division), OrganizationBody(rng));
-    m.address = S(place.province) + S(place.city) + S(place.district) + S(place.street) +
+    m.address = Str(place.province) + Str(place.city) + Str(place.district) + Str(place.street) +
                 QString::number(rng.between(1, 2999)) + QStringLiteral("号");
-    m.postCode = S(place.postCode);
-    m.phoneNumber = LandLine(rng, S(place.areaCode));
+    m.postCode = Str(place.postCode);
+    m.phoneNumber = LandLine(rng, Str(place.areaCode));
     if (rng.chance(70))
-        m.faxNumber = LandLine(rng, S(place.areaCode));
-    m.webAddress = QStringLiteral("www.") + S(first.pinyin) + S(second.pinyin) +
+        m.faxNumber = LandLine(rng, Str(place.areaCode));
+    m.webAddress = QStringLiteral("www.") + Str(first.pinyin) + Str(second.pinyin) +
                    (rng.chance(50) ? QStringLiteral("weld.com") : QStringLiteral("-hj.com.cn"));
-    m.businessScope = S(Pick(rng, kScopes));
-    m.district = (S(place.city).isEmpty() ? S(place.province) : S(place.city)) + S(place.district);
+    m.businessScope = Str(rng.pick(kScopes));
+    m.district = (Str(place.city).isEmpty() ? Str(place.province) : Str(place.city)) + Str(place.district);
 }
 
 } // namespace
@@ -212,16 +216,16 @@ std::vector<ContactRecord> MakeContacts(const MemberRecord &member)
 
     std::vector<ContactRecord> contacts;
     for (int duty : duties) {
-        const Syllable &surname = Pick(rng, kSurnames);
-        const Syllable &given = Pick(rng, kGivenNames);
+        const Syllable &surname = rng.pick(kSurnames);
+        const Syllable &given = rng.pick(kGivenNames);
         ContactRecord c;
         c.linkCode = int(contacts.size()) + 1;
-        c.linkName = S(surname.han) + S(given.han);
+        c.linkName = Str(surname.han) + Str(given.han);
         c.dutyCode = duty;
         c.phoneNumber = Mobile(rng);
         if (!member.faxNumber.isEmpty() && rng.chance(60))
             c.faxNumber = member.faxNumber;
-        c.email = S(surname.pinyin) + S(given.pinyin) + u'@' + domain;
+        c.email = Str(surname.pinyin) + Str(given.pinyin) + u'@' + domain;
         if (rng.chance(70))
             c.qqNumber = QString::number(rng.between(100000000, 2999999999));
         contacts.push_back(c);

@@ -4,18 +4,17 @@
 #include <QString>
 #include <vector>
 
-namespace demo {
+namespace demo
+{
 
 // How far a member has got with this year's report; decides its parameter values.
-enum class ReportProfile
-{
+enum class ReportProfile {
     Complete,   // every value filled in, the parameter check passes
     InProgress, // last year's values filled, this year's staff and finance values still empty
     NewMember,  // no last year's values at all; this year's values pass the check
 };
 
-struct MemberRecord
-{
+struct MemberRecord {
     int index = 0;
     ReportProfile profile = ReportProfile::Complete;
     QString creditCode;
@@ -27,19 +26,18 @@ struct MemberRecord
     QString faxNumber;
     QString webAddress;
     QString businessScope;
-    QString district; // where the member builds, for its project texts
+    QString district;             // where the member builds, for its project texts
     bool lowerCaseDigest = false; // its OrganizationCode is stored in lower-case hex
 };
 
-struct ContactRecord
-{
+struct ContactRecord {
     int linkCode = 0;
     QString linkName;
     int dutyCode = 0;
     QString phoneNumber;
     QString faxNumber; // empty: NULL
     QString email;
-    QString qqNumber;  // empty: NULL
+    QString qqNumber; // empty: NULL
 };
 
 MemberRecord MakeMember(int index);

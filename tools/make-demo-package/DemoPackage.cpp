@@ -17,7 +17,8 @@
 #include "cipher/CodecApi.h"
 #endif
 
-namespace {
+namespace
+{
 
 using demo::InsertStatement;
 using demo::Milli;
@@ -64,10 +65,9 @@ void Key([[maybe_unused]] demo::SqliteFile &db)
 
 class PackageWriter
 {
-public:
+  public:
     explicit PackageWriter(demo::SqliteFile &db)
-        : m_db(db),
-          m_custInfo(db, "INSERT INTO Rept_Cust_Info VALUES (?,?,?,?,?,?,?,?,?,?)"),
+        : m_db(db), m_custInfo(db, "INSERT INTO Rept_Cust_Info VALUES (?,?,?,?,?,?,?,?,?,?)"),
           m_paramsData(db, "INSERT INTO Rept_Params_Data VALUES (?,?,?,?,?)"),
           m_productData(db, "INSERT INTO Rept_Product_Data VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
           m_exportData(db, "INSERT INTO Rept_Product_Export_Data VALUES (?,?,?,?,?,?)"),
@@ -109,8 +109,8 @@ public:
         const QString custCode = m.custCode;
 
         m_custInfo.row({custCode, m.custName, m.address, m.postCode, TextOrNull(m.phoneNumber),
-                        TextOrNull(m.faxNumber), m.webAddress, figures.mainProducts.join(u'、'), m.businessScope,
-                        demo::CreditCodeDigest(m.creditCode, m.lowerCaseDigest)});
+                        TextOrNull(m.faxNumber), m.webAddress, figures.mainProducts.join(u'、'),
+                        m.businessScope, demo::CreditCodeDigest(m.creditCode, m.lowerCaseDigest)});
 
         for (const demo::ContactRecord &c : demo::MakeContacts(m))
             m_custLink.row({custCode, Int(c.linkCode), c.linkName, Int(c.dutyCode), c.phoneNumber,
@@ -119,16 +119,17 @@ public:
         bool hasLastYear = false;
         bool complete = true;
         for (const demo::ParamRow &p : figures.params) {
-            m_paramsData.row({Int(demo::kReptCode), Int(p.paramCode), custCode, Decimal(p.lastValue), Decimal(p.value)});
+            m_paramsData.row(
+                {Int(demo::kReptCode), Int(p.paramCode), custCode, Decimal(p.lastValue), Decimal(p.value)});
             hasLastYear = hasLastYear || p.lastValue.has_value();
             complete = complete && p.value.has_value();
         }
 
         for (const demo::ProductRow &p : figures.products) {
             const auto &f = p.figures;
-            m_productData.row({Int(demo::kReptCode), Int(p.productCode), custCode, Decimal(f[0]), Decimal(f[1]),
-                               Decimal(f[2]), Decimal(f[3]), Decimal(f[4]), Decimal(f[5]), Decimal(f[6]),
-                               Decimal(f[7]), Decimal(f[8]), Decimal(f[9])});
+            m_productData.row({Int(demo::kReptCode), Int(p.productCode), custCode, Decimal(f[0]),
+                               Decimal(f[1]), Decimal(f[2]), Decimal(f[3]), Decimal(f[4]), Decimal(f[5]),
+                               Decimal(f[6]), Decimal(f[7]), Decimal(f[8]), Decimal(f[9])});
         }
 
         for (const demo::ExportRow &e : figures.exports)
@@ -153,7 +154,7 @@ public:
         m_exportData.row({Int(demo::kReptCode), SqlValue(), Int(121), Int(103), 36.0, 300.0});
     }
 
-private:
+  private:
     void exportRow(const QString &custCode, const demo::ExportRow &e)
     {
         m_exportData.row({Int(demo::kReptCode), custCode, Int(e.productCode), Int(e.stateCode),

@@ -5,10 +5,10 @@
 
 #include <array>
 
-namespace demo {
-
-struct PackageTableDdl
+namespace demo
 {
+
+struct PackageTableDdl {
     const char *name;
     const char *createStatement;
 };

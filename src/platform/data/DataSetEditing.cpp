@@ -180,7 +180,7 @@ void TDataSet::Post()
     UpdateRecord();
     Fire(BeforePost);
     CheckRequiredFields();
-    RecordChange change{m_state == dsInsert ? UpdateKind::Insert : UpdateKind::Modify, m_old, m_edit, m_changed};
+    RecordChange change{m_state == dsInsert ? data::RecordAction::Insert : data::RecordAction::Modify, m_old, m_edit, m_changed};
     DoApplyChange(change);
     // Written where it belongs: take the values as they came back (a refreshing statement may have
     // changed them) and keep them.
@@ -242,7 +242,7 @@ void TDataSet::Delete()
     Fire(BeforeDelete);
     Fire(BeforeScroll);
     const Slot slot = CurrentSlot();
-    RecordChange change{UpdateKind::Delete, {}, {}, {}};
+    RecordChange change{data::RecordAction::Delete, {}, {}, {}};
     if (m_state == dsEdit) {
         change.oldValues = m_old;
     } else {

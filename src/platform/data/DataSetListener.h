@@ -27,6 +27,8 @@ public:
     virtual void FieldChanged(TDataSet *, TField *) {}
     // Just before a post: controls write the text they hold into their fields.
     virtual void UpdateData(TDataSet *) {}
+    // The dataset is being destroyed; drop every pointer to it.
+    virtual void DataSetDestroyed(TDataSet *) {}
 };
 
 } // namespace data

@@ -7,7 +7,13 @@
 
 TDataSet::TDataSet(const QString &name) : m_name(name) {}
 
-TDataSet::~TDataSet() = default;
+TDataSet::~TDataSet()
+{
+    const std::vector<data::DataSetListener *> listeners = m_listeners;
+    m_listeners.clear();
+    for (data::DataSetListener *l : listeners)
+        l->DataSetDestroyed(this);
+}
 
 // ---- fields ----
 
@@ -90,6 +96,24 @@ TDataSet::Slot TDataSet::NewLoadedRecord()
     Slot slot = m_store.Allocate();
     m_order.push_back(slot);
     return slot;
+}
+
+std::vector<int> TDataSet::RowLoader::Columns(const std::vector<data::FieldDef> &columns)
+{
+    std::vector<int> map = m_set.BindSourceColumns(columns);
+    m_pairs.clear();
+    for (size_t i = 0; i < map.size(); ++i) {
+        if (map[i] >= 0)
+            m_pairs.emplace_back(int(i), map[i]);
+    }
+    return map;
+}
+
+void TDataSet::RowLoader::Row(const data::CellReader &row)
+{
+    const Slot slot = m_set.NewLoadedRecord();
+    for (const auto &[source, field] : m_pairs)
+        m_set.m_store.Load(slot, field, row, source);
 }
 
 // ---- state ----
@@ -210,6 +234,10 @@ void TDataSet::Refresh()
     CheckActive();
     CheckBrowseMode();
     Fire(BeforeRefresh);
+    if (!HasRowSource()) {
+        Fire(AfterRefresh);
+        return;
+    }
     const TBookmark mark = GetBookmark();
     const int oldRow = m_cursor;
     try {

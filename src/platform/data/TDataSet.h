@@ -7,6 +7,7 @@
 
 #include "platform/data/DataSetListener.h"
 #include "platform/data/RecordStore.h"
+#include "platform/data/RowSink.h"
 #include "platform/data/TField.h"
 
 #include <QString>
@@ -38,13 +39,7 @@ struct TBookmark
 using TDataSetNotifyEvent = std::function<void(TDataSet *)>;
 
 namespace data {
-// A column as a source describes it, before it becomes a field.
-struct FieldDef
-{
-    QString name;
-    TFieldType type = ftUnknown;
-    int size = 0;
-};
+class RecordProvider;
 } // namespace data
 
 class TDataSet
@@ -135,6 +130,8 @@ public:
     QVariant SlotValue(Slot slot, int fieldIndex) const;
     bool HasCurrentRecord() const { return m_cursor >= 0; }
     Slot CurrentSlot() const { return m_view[size_t(m_cursor)]; }
+    // A dataset that can feed a data driver and store its changes (the data-access query); none here.
+    virtual data::RecordProvider *AsRecordProvider() { return nullptr; }
     // Bytes held by the row storage (benchmarks).
     std::size_t StorageBytes() const { return m_store.BytesUsed(); }
 
@@ -150,16 +147,17 @@ public:
     void SetFieldValue(TField *field, const QVariant &value);
 
 protected:
-    enum class UpdateKind { Insert, Modify, Delete };
     // One record on its way to where it is stored.
     struct RecordChange
     {
-        UpdateKind kind;
+        data::RecordAction kind;
         std::vector<QVariant> oldValues; // as read (Null for a new record)
         std::vector<QVariant> newValues; // as edited; a subclass may refresh them
         std::vector<bool> changed;
     };
 
+    // Whether the rows come from somewhere they can be read again (Refresh reloads only then).
+    virtual bool HasRowSource() const { return true; }
     // Fills the rows (BindSourceColumns, then NewLoadedRecord and Store().Load per row).
     virtual void DoOpenCursor() {}
     virtual void DoCloseCursor() {}
@@ -176,6 +174,19 @@ protected:
     // After a post or a delete changed the records; true when the view was rebuilt.
     virtual bool RecordsChanged(Slot /*keepCurrent*/) { return false; }
 
+    // Takes a source's rows straight into this dataset's storage (from DoOpenCursor).
+    class RowLoader : public data::RowSink
+    {
+    public:
+        explicit RowLoader(TDataSet &set) : m_set(set) {}
+        std::vector<int> Columns(const std::vector<data::FieldDef> &columns) override;
+        void Row(const data::CellReader &row) override;
+
+    private:
+        TDataSet &m_set;
+        std::vector<std::pair<int, int>> m_pairs; // source column, field
+    };
+
     // For subclasses filling rows.
     std::vector<int> BindSourceColumns(const std::vector<data::FieldDef> &columns);
     data::RecordStore &Store() { return m_store; }
@@ -187,6 +198,11 @@ protected:
     void SetViewChanged(Slot keepCurrent); // after a subclass rebuilt the view
     void NotifyReset();
     void NotifyState();
+    void Fire(const TDataSetNotifyEvent &event)
+    {
+        if (event)
+            event(this);
+    }
     bool IsPendingInsert(Slot slot) const { return m_state == dsInsert && slot == m_editSlot; }
 
 private:
@@ -205,7 +221,6 @@ private:
     void RebuildRowIndex();
     int FindSlot(const std::vector<int> &fields, const QVariantList &values, TLocateOptions options) const;
     void Notify(const std::function<void(data::DataSetListener *)> &f);
-    void Fire(const TDataSetNotifyEvent &event) { if (event) event(this); }
 
     QString m_name;
     std::vector<std::unique_ptr<TField>> m_fields;
