@@ -2,6 +2,8 @@
 // over (a variant) through its text form, so a value that is not plainly a number gives 0.
 #include "client/UData.h"
 
+#include "platform/data/Decimal.h"
+
 #include <QLocale>
 
 #include <limits>
@@ -13,9 +15,12 @@ bool IsNull(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-// The text a variant shows; Booleans read "True"/"False" as the platform's variants do.
+// The text a variant shows; Booleans read "True"/"False" as the platform's variants do, decimals
+// show without trailing zeros.
 QString VariantText(const QVariant &v)
 {
+    if (const auto decimal = data::DecimalFromVariant(v))
+        return decimal->ToString();
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return v.toString();
@@ -57,6 +62,8 @@ double TDM::VarToDub(const QVariant &V)
 {
     if (IsNull(V) || V.typeId() == QMetaType::Bool)
         return 0;
+    if (const auto decimal = data::DecimalFromVariant(V))
+        return decimal->ToDouble();
     switch (V.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
