@@ -11,7 +11,9 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DBEditEh.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/DBLookupComboboxEh.h"
 #include "support/MSSYS.h"
 
@@ -111,6 +113,8 @@ void TDM::LoadCnfg_DBGridEH(TDBGridEh *Sender)
 {
     if (!Sender)
         return;
+    // Errors the grid runs into (a move the dataset refuses) go to the default exception box.
+    Sender->DataLink()->OnDataError = [](const std::exception &e) { ui::Application().HandleException(e); };
     Sender->DoubleBuffered = true;
     Sender->SetReadOnly(true);
     Sender->Flat = true;
@@ -277,7 +281,7 @@ bool TDM::DBGridEH_TreeView_Style(TDBGridEh *Sender, const QString &TreeNodeFiel
         if (col->FieldName.compare(TreeNodeFieldName, Qt::CaseInsensitive) != 0
             && col->TitleCaption().compare(TreeNodeFieldName, Qt::CaseInsensitive) != 0)
             continue;
-        col->ImageList = ImageList1;
+        col->ImageList = [list = ImageList1](int index) { return list ? list->Pixmap(index) : QPixmap(); };
         col->ShowImageAndText = true;
         if (!col->OnGetCellParams)
             col->OnGetCellParams = [this](TColumnEh *c, bool editMode, TColCellParamsEh &params) {

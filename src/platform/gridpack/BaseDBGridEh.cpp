@@ -91,6 +91,11 @@ TBaseDBGridEh::~TBaseDBGridEh()
 {
     destroying_ = true;
     link_->SetDataSource(nullptr);
+    link_->disconnect(this);
+    // The views ask the grid for sizes and colours while they go: let them go while it is whole.
+    delete view_;
+    view_ = nullptr;
+    extra_ = nullptr;
 }
 
 // ---- data ------------------------------------------------------------------------------------
