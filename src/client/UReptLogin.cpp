@@ -6,8 +6,11 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Label.h"
+#if __has_include("support/MSSYS.h")
 #include "support/MSINIHelper.h"
 #include "support/MSSYS.h"
+#define MIRDANE_HAVE_SUPPORT 1
+#endif
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -144,16 +147,20 @@ void TFrmReptLogin::FormCreate()
 
 void TFrmReptLogin::FormShow()
 {
+#if MIRDANE_HAVE_SUPPORT
     TMSINIHelper *ini = DM->MSSYS1->INI();
-    CheckBox1->setChecked(ini->INIBit(kSection, QStringLiteral("HIST")));
+    CheckBox1->setChecked(ini->GetINIBit(kSection, QStringLiteral("HIST")));
     if (CheckBox1->isChecked())
-        LabeledEdit1->setText(ini->INIHex(kSection, QStringLiteral("CODE")));
+        LabeledEdit1->setText(ini->GetINIHex(kSection, QStringLiteral("CODE")));
+#endif
     LabeledEdit1->setFocus();
 }
 
 void TFrmReptLogin::FormDestroy()
 {
+#if MIRDANE_HAVE_SUPPORT
     DM->MSSYS1->INI()->SetINIBit(kSection, QStringLiteral("HIST"), CheckBox1->isChecked());
+#endif
 }
 
 void TFrmReptLogin::Image1MouseDown(QMouseEvent *)
@@ -180,9 +187,11 @@ void TFrmReptLogin::OP_LoginExecute()
         return;
     }
     DM->SetUserCode(DM->FDB3CustCode);
+#if MIRDANE_HAVE_SUPPORT
     DM->MSSYS1->INI()->SetINIHex(kSection, QStringLiteral("CODE"), CheckBox1->isChecked() ? code : QString());
     if (DM->App->CnfgEditLastYearEmpty())
         DM->App->SetCnfgEditLastYear(DM->DB3GetLastYearDataEmpty());
+#endif
     SetModalResult(mrOk);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TestHooks.h"
+#if __has_include("support/MSSYS.h")
 #include "support/MSINIHelper.h"
 #include "support/MSSYS.h"
 
@@ -15,7 +16,6 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -49,10 +49,7 @@ protected:
     }
     static void PressEnter(TFrmReptLogin &w) { QTest::keyClick(w.LabeledEdit1, Qt::Key_Return); }
 
-    QString Ini(const QString &key)
-    {
-        return QSettings(f.SettingsPath(), QSettings::IniFormat).value(QStringLiteral("SYS/") + key).toString();
-    }
+    QString Ini(const QString &key) { return f.DM().MSSYS1->INI()->GetINIStr(QStringLiteral("SYS"), key); }
     QString Hex(const QString &text) { return QString::fromLatin1(text.toLatin1().toHex().toUpper()); }
 
     PackageFixture f;
@@ -222,7 +219,7 @@ TEST_F(LoginWindow, EditIsSetOnceFromTheFirstLogin)
     EXPECT_EQ(Ini(QStringLiteral("EDIT")), thisYear);
 
     // With EDIT empty, a member with last year's values gives the digest of 1899.
-    QSettings(f.SettingsPath(), QSettings::IniFormat).setValue(QStringLiteral("SYS/EDIT"), QString());
+    f.DM().MSSYS1->INI()->SetINIStr(QStringLiteral("SYS"), QStringLiteral("EDIT"), QString());
     PackageFixture third;
     TFrmReptLogin::SetPackagePathForTests(third.PackagePath());
     f.Restart();
@@ -235,3 +232,4 @@ TEST_F(LoginWindow, EditIsSetOnceFromTheFirstLogin)
 }
 
 } // namespace
+#endif
