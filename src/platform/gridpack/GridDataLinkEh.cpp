@@ -6,7 +6,6 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
-#include "platform/gridpack/DisplayFormatEh.h"
 
 // Forwards the data source's dataset notifications to the grid as signals.
 struct GridDataLinkEh::Listener : data::DataSetListener, data::DataSourceListener {
@@ -175,10 +174,7 @@ QString GridDataLinkEh::DisplayText(int row, const QString &fieldName) const
     TField *f = FindField(fieldName);
     if (!f || row < 0 || row >= RowCount())
         return {};
-    const QVariant v = dataSet_->ViewValue(row, f->Index());
-    if (!f->DisplayFormat().isEmpty())
-        return gridpack::FormatValue(f->DisplayFormat(), v);
-    return data::ValueToText(f->DataType(), v);
+    return f->DisplayTextOf(dataSet_->ViewValue(row, f->Index()));
 }
 
 bool GridDataLinkEh::TreeActive() const
