@@ -259,6 +259,10 @@ void TBaseDBGridEh::SyncColumns()
     view_->setHorizontalScrollBarPolicy(autoFit_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     ApplyPanels();
     title_->setVisible(options_.Contains(dgTitles));
+    const auto resize = options_.Contains(dgColumnResize) || optionsEh_.Contains(dghColumnResize) ? QHeaderView::Interactive
+                                                                                                  : QHeaderView::Fixed;
+    title_->setSectionResizeMode(resize);
+    view_->FrozenTitle()->setSectionResizeMode(resize);
     indicator_->setVisible(options_.Contains(dgIndicator));
     title_->InvalidateTitles();
     view_->FrozenTitle()->InvalidateTitles();
