@@ -4,6 +4,7 @@
 #include "client/ErrBox.h"
 #include "client/UConst.h"
 #include "client/UData_App.h"
+#include "client/UData_Statement.h"
 #include "platform/data/DataErrors.h"
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TDataSource.h"
@@ -52,18 +53,6 @@ bool SameIgnoringAsciiCase(const QString &a, const QString &b)
             return false;
     }
     return true;
-}
-
-// A query for one statement: on the package connection, freed when the routine leaves.
-std::unique_ptr<TADQuery> StatementQuery(TADConnection *connection, const QStringList &lines)
-{
-    auto query = std::make_unique<TADQuery>();
-    query->Close();
-    query->SetConnection(connection);
-    query->SQL().Clear();
-    for (const QString &line : lines)
-        query->SQL().Add(line);
-    return query;
 }
 
 // The purge keeps the member's rows and rows without a member; the code is bound, never spliced in.

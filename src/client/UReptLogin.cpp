@@ -1,6 +1,6 @@
 #include "client/UReptLogin.h"
 
-#include "client/LoginPicture.h"
+#include "client/ClientPictures.h"
 #include "client/UData.h"
 #include "client/UData_App.h"
 #include "platform/ui/Action.h"
