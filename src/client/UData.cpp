@@ -13,16 +13,9 @@
 #include "platform/db/TADQuery.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageList.h"
-// Until the support library lands on this branch the module builds without it (no settings file).
-#if __has_include("support/MSSYS.h")
 #include "support/MSINIHelper.h"
 #include "support/MSMD5Helper.h"
 #include "support/MSSYS.h"
-#define MIRDANE_HAVE_SUPPORT 1
-#else
-#include "platform/text/AnsiCodePage.h"
-#include <QCryptographicHash>
-#endif
 
 #include <QApplication>
 #include <QDir>
@@ -122,12 +115,10 @@ TDM::TDM(QObject *owner) : QObject(owner)
     // Creation event: the message object first, then the guard. Its message goes to the application's
     // exception box; the module is built and start-up goes on.
     App = new TAPP;
-#if MIRDANE_HAVE_SUPPORT
     App->SetSettings({[this](const QString &section, const QString &key) { return MSSYS1->INI()->GetINIStr(section, key); },
                       [this](const QString &section, const QString &key, const QString &value) {
                           MSSYS1->INI()->SetINIStr(section, key, value);
                       }});
-#endif
     try {
         CheckNoConnection();
     } catch (const std::exception &error) {
@@ -153,18 +144,15 @@ TDM::~TDM()
     delete DD_HY_Duty_SP_;
     delete AD_HY_Duty_SP_;
     delete SQLITE;
-#if MIRDANE_HAVE_SUPPORT
     delete MSSYS1;
-#endif
     if (DM == this)
         DM = nullptr;
 }
 
 void TDM::CreateComponents()
 {
-#if MIRDANE_HAVE_SUPPORT
-    MSSYS1 = new TMSSYS;
-#endif
+    MSSYS1 = new TMSSYS(this);
+    MSSYS1->setObjectName(QStringLiteral("MSSYS1"));
     ImageList1 = &ui::SharedImageList();
 
     SQLITE = new TADConnection(QStringLiteral("SQLITE"));
@@ -265,12 +253,7 @@ bool TDM::DB3Login(const QString &OrganizationCode)
         return false;
     std::unique_ptr<TADQuery> query;
     try {
-#if MIRDANE_HAVE_SUPPORT
         const QString code = TMSMD5Helper::MD5StringW_(OrganizationCode);
-#else
-        const QString code = QString::fromLatin1(
-            QCryptographicHash::hash(text::ToAnsi(OrganizationCode), QCryptographicHash::Md5).toHex().toUpper());
-#endif
         query = StatementQuery(SQLITE, {QStringLiteral("SELECT * FROM  %1;").arg(QStringLiteral("Rept_Cust_Info"))});
         query->Open();
         bool matched = false;
