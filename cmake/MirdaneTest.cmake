@@ -13,6 +13,8 @@ function(mirdane_add_test)
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIRDANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+    # One value per property: the discovered tests lose the second item of a list value.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "MIRDANE_BIN_DIR=set:${CMAKE_BINARY_DIR}/bin"
                TIMEOUT 600)
 endfunction()

@@ -1,0 +1,33 @@
+#include "platform/data/DataErrors.h"
+
+EDatabaseError::EDatabaseError(const QString &message, int errorCode)
+    : std::runtime_error(message.toStdString()), m_message(message), m_code(errorCode)
+{
+}
+
+const char *const EAbort::Text = "Operation aborted";
+
+EAbort::EAbort() : std::runtime_error(Text) {}
+
+namespace data {
+
+void Abort()
+{
+    throw EAbort();
+}
+
+bool IsSilentAbort(const std::exception &error)
+{
+    if (dynamic_cast<const EAbort *>(&error))
+        return true;
+    return QString::fromUtf8(error.what()).compare(QLatin1String(EAbort::Text), Qt::CaseInsensitive) == 0;
+}
+
+QString ErrorMessage(const std::exception &error)
+{
+    if (auto *db = dynamic_cast<const EDatabaseError *>(&error))
+        return db->Message();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace data

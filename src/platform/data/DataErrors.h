@@ -1,0 +1,42 @@
+#pragma once
+// Errors of the dataset and data-access stand-ins. Callers show an error's message to the member and
+// nothing else, so every error carries a finished user message; the cipher's numbered errors keep
+// their number in ErrorCode so that a caller may tell a wrong password from a damaged file.
+
+#include <QString>
+
+#include <stdexcept>
+
+class EDatabaseError : public std::runtime_error
+{
+public:
+    explicit EDatabaseError(const QString &message, int errorCode = 0);
+    const QString &Message() const { return m_message; }
+    // The engine's or the cipher's number (1602, 1603, 1604); 0 for errors of our own.
+    int ErrorCode() const { return m_code; }
+
+private:
+    QString m_message;
+    int m_code;
+};
+
+// The silent abort: a validation veto after the user has been told why (or only had the focus moved).
+// Callers recognise it and never show it.
+class EAbort : public std::runtime_error
+{
+public:
+    EAbort();
+    static const char *const Text; // "Operation aborted"
+};
+
+namespace data {
+
+// Raises the silent abort.
+[[noreturn]] void Abort();
+// True for the silent abort, also when it arrives as another exception with the same message
+// (compared without regard to case).
+bool IsSilentAbort(const std::exception &error);
+// The user message of any exception: the QString message of ours, else what() as UTF-8.
+QString ErrorMessage(const std::exception &error);
+
+} // namespace data

@@ -1,0 +1,37 @@
+#pragma once
+// The data driver between a memory table and the query it is fed from: on open it hands the memory
+// table every row of its provider; each post or delete of the memory table goes through it to the
+// provider, which writes it to the package at once. Its key fields tell how a record is found again.
+
+#include "platform/data/RecordProvider.h"
+
+#include <QString>
+#include <QStringList>
+
+class TDataSet;
+
+class TDataSetDriverEh
+{
+public:
+    explicit TDataSetDriverEh(const QString &name = {}) : m_name(name) {}
+
+    const QString &Name() const { return m_name; }
+    // The dataset the rows come from; it must provide records (the data-access query does).
+    TDataSet *ProviderDataSet() const { return m_provider; }
+    void SetProviderDataSet(TDataSet *provider) { m_provider = provider; }
+    // Key field names separated by ';' (for example "CustCode;LinkCode").
+    const QString &KeyFields() const { return m_keyFields; }
+    void SetKeyFields(const QString &fields) { m_keyFields = fields; }
+    QStringList KeyFieldList() const;
+
+    void ReadRows(data::RowSink &sink);
+    void ApplyRecord(data::RecordUpdate &update);
+    bool FetchRecord(data::RecordUpdate &update);
+
+private:
+    data::RecordProvider &Provider() const;
+
+    QString m_name;
+    TDataSet *m_provider = nullptr;
+    QString m_keyFields;
+};

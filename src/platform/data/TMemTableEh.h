@@ -1,0 +1,96 @@
+#pragma once
+// The memory table every grid of the client shows: it fetches all rows of its data driver on open and
+// posts each change through the driver at once. It can show its records as a tree list (a key field and
+// a parent field, nodes expanded or collapsed) and sort them locally. Without a driver it is a plain
+// table in memory.
+
+#include "platform/data/RecordProvider.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TreeIndex.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class TDataSetDriverEh;
+
+class TMemTableEh : public TDataSet
+{
+public:
+    struct TreeListSettings
+    {
+        bool Active = false;
+        QString KeyFieldName;
+        QString RefParentFieldName;
+        bool DefaultNodeExpanded = false;
+    };
+
+    explicit TMemTableEh(const QString &name = {});
+
+    TDataSetDriverEh *DataDriver() const { return m_driver; }
+    void SetDataDriver(TDataSetDriverEh *driver) { m_driver = driver; }
+
+    // Tree list. Settings changed while open take effect through ApplyTreeList (or the next open).
+    TreeListSettings &TreeList() { return m_tree; }
+    const TreeListSettings &TreeList() const { return m_tree; }
+    void ApplyTreeList();
+    bool TreeListActive() const { return Active() && m_treeBuilt; }
+
+    // Tree nodes by record slot (ViewSlot, CurrentSlot); outside a tree list every record is a
+    // top-level node without children.
+    int TreeNodeLevel(Slot slot) const;
+    bool TreeNodeHasChildren(Slot slot) const;
+    bool TreeNodeExpanded(Slot slot) const;
+    std::optional<Slot> TreeNodeParent(Slot slot) const;
+    // From the top-level ancestor down to the record itself.
+    std::vector<Slot> TreeNodeChain(Slot slot) const;
+    // Expands or collapses a node; the view follows (a collapsed node's descendants leave it, and a
+    // cursor inside moves to the node).
+    void SetTreeNodeExpanded(Slot slot, bool expanded);
+    void FullExpand();
+    void FullCollapse();
+
+    // Local sort: field names separated by ',' or ';', each optionally followed by ASC or DESC.
+    // Stable: records with equal values keep their order. An empty text returns to the order in which
+    // the records were read and added.
+    const QString &SortOrder() const { return m_sortOrder; }
+    void SetSortOrder(const QString &sortOrder);
+
+protected:
+    bool HasRowSource() const override { return m_driver != nullptr; }
+    void DoOpenCursor() override;
+    void DoCloseCursor() override;
+    void DoApplyChange(RecordChange &change) override;
+    bool DoFetchRecord(std::vector<QVariant> &values) override;
+    QStringList BookmarkKeyFields() const override;
+    void RebuildView() override;
+    void RevealSlot(Slot slot) override;
+    bool RecordsChanged(Slot keepCurrent) override;
+
+private:
+    struct SortKey
+    {
+        int field;
+        bool descending;
+    };
+    std::vector<SortKey> ParseSortOrder(const QString &text) const;
+    void SortRecords(const std::vector<SortKey> &keys);
+    void NumberNewRecords();
+    void BuildTree();
+    std::uint8_t &ExpandedFlag(Slot slot);
+    bool ExpandedFlagOf(Slot slot) const;
+
+    TDataSetDriverEh *m_driver = nullptr;
+    TreeListSettings m_tree;
+    bool m_treeBuilt = false;
+    data::TreeIndex m_index;
+    std::vector<std::uint8_t> m_expanded;
+    std::vector<std::uint32_t> m_expandedGeneration;
+    QString m_sortOrder;
+    // Order in which each record was read or added, for returning from a sort.
+    std::vector<std::uint64_t> m_sequence;
+    std::vector<std::uint32_t> m_sequenceGeneration;
+    std::uint64_t m_nextSequence = 0;
+};

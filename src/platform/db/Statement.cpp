@@ -1,0 +1,201 @@
+#include "platform/db/Statement.h"
+
+#include "platform/data/DateTimeValue.h"
+#include "platform/data/Decimal.h"
+#include "platform/data/FieldValue.h"
+#include "platform/db/ColumnTypes.h"
+#include "platform/db/EngineError.h"
+
+#include <QDateTime>
+
+#include <sqlite3.h>
+
+namespace db {
+
+Statement::~Statement()
+{
+    Finalize();
+}
+
+void Statement::Finalize()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+}
+
+bool Statement::PrepareNext(sqlite3 *handle, const QByteArray &utf8Sql, int &offset)
+{
+    Finalize();
+    m_handle = handle;
+    while (offset < utf8Sql.size()) {
+        const char *start = utf8Sql.constData() + offset;
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v2(handle, start, int(utf8Sql.size() - offset), &m_stmt, &tail);
+        if (rc != SQLITE_OK) {
+            Finalize();
+            ThrowEngineError(handle, rc);
+        }
+        offset = tail ? int(tail - utf8Sql.constData()) : int(utf8Sql.size());
+        if (m_stmt)
+            return true; // else only blanks or a comment before the next ';'
+    }
+    return false;
+}
+
+void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (data::IsNullValue(value)) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    if (auto d = data::DecimalFromVariant(value)) {
+        sqlite3_bind_double(stmt, index, d->ToDouble());
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        const QByteArray text = data::DateTimeToSqlText(value.toDateTime()).toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QString text = value.toString();
+        sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+void Statement::Bind(const std::function<QVariant(const QString &)> &resolve)
+{
+    const int count = sqlite3_bind_parameter_count(m_stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char *name = sqlite3_bind_parameter_name(m_stmt, i);
+        if (!name)
+            ThrowLayerError(QStringLiteral("语句中有没有名字的参数（?），请用 :名字 的参数"));
+        BindValue(m_stmt, i, resolve(QString::fromUtf8(name + 1)));
+    }
+}
+
+bool Statement::Step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    ThrowEngineError(m_handle, rc);
+}
+
+bool Statement::ReturnsRows() const
+{
+    return sqlite3_column_count(m_stmt) > 0;
+}
+
+bool Statement::IsReadOnly() const
+{
+    return sqlite3_stmt_readonly(m_stmt) != 0;
+}
+
+int Statement::ColumnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::ColumnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+QString Statement::OriginTable(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_table_name(m_stmt, column));
+}
+
+QString Statement::OriginColumn(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_origin_name(m_stmt, column));
+}
+
+std::vector<data::FieldDef> Statement::Columns() const
+{
+    std::vector<data::FieldDef> defs;
+    const int count = ColumnCount();
+    defs.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        ColumnType t = TypeFromDeclaration(QString::fromUtf8(sqlite3_column_decltype(m_stmt, i)));
+        if (t.type == ftUnknown)
+            t = TypeFromValue(CellKind(i));
+        defs.push_back({ColumnName(i), t.type, t.size});
+    }
+    return defs;
+}
+
+QVariant Statement::Value(int column) const
+{
+    switch (CellKind(column)) {
+    case Kind::Null: return {};
+    case Kind::Integer: return qlonglong(CellInt(column));
+    case Kind::Float: return CellFloat(column);
+    case Kind::Blob: return CellBlob(column);
+    case Kind::Text: return CellText(column);
+    }
+    return {};
+}
+
+data::CellReader::Kind Statement::CellKind(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER: return Kind::Integer;
+    case SQLITE_FLOAT: return Kind::Float;
+    case SQLITE_TEXT: return Kind::Text;
+    case SQLITE_BLOB: return Kind::Blob;
+    default: return Kind::Null;
+    }
+}
+
+std::int64_t Statement::CellInt(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+double Statement::CellFloat(int column) const
+{
+    return sqlite3_column_double(m_stmt, column);
+}
+
+QString Statement::CellText(int column) const
+{
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+}
+
+QByteArray Statement::CellBlob(int column) const
+{
+    const void *data = sqlite3_column_blob(m_stmt, column);
+    return QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(m_stmt, column));
+}
+
+} // namespace db

@@ -1,0 +1,187 @@
+#include "platform/db/TADQuery.h"
+
+#include "platform/data/DataErrors.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/RecordWriter.h"
+#include "platform/db/Statement.h"
+#include "platform/db/TADConnection.h"
+#include "platform/db/TADUpdateSQL.h"
+
+#include <sqlite3.h>
+
+TADQuery::TADQuery(const QString &name) : TDataSet(name)
+{
+    m_sql.OnChange = [this] {
+        Close();
+        m_params.Rebuild(db::ParameterNames(m_sql.Text()));
+    };
+}
+
+TADQuery::~TADQuery()
+{
+    if (m_connection)
+        m_connection->Detach(this);
+}
+
+void TADQuery::SetConnection(TADConnection *connection)
+{
+    if (m_connection == connection)
+        return;
+    if (m_connection)
+        m_connection->Detach(this);
+    m_connection = connection;
+    if (m_connection)
+        m_connection->Attach(this);
+}
+
+void TADQuery::ConnectionClosing()
+{
+    Close();
+}
+
+QVariant TADQuery::ParamValue(const QString &name) const
+{
+    TADParam *p = m_params.FindParam(name);
+    if (!p || !p->IsAssigned())
+        db::ThrowLayerError(QStringLiteral("参数“%1”没有值").arg(name));
+    return p->Value();
+}
+
+static sqlite3 *HandleOf(const TADConnection *connection, const QString &query)
+{
+    if (!connection)
+        db::ThrowLayerError(QStringLiteral("%1: 查询没有指定数据库连接").arg(query));
+    return connection->CheckHandle();
+}
+
+int TADQuery::ExecSQL()
+{
+    sqlite3 *handle = HandleOf(m_connection, Name());
+    const QByteArray utf8 = m_sql.Text().toUtf8();
+    int offset = 0;
+    int changed = 0;
+    db::Statement stmt;
+    while (stmt.PrepareNext(handle, utf8, offset)) {
+        stmt.Bind([this](const QString &name) { return ParamValue(name); });
+        const bool writes = !stmt.IsReadOnly();
+        const int before = sqlite3_total_changes(handle);
+        while (stmt.Step()) {
+        }
+        if (writes)
+            changed += sqlite3_total_changes(handle) - before;
+    }
+    m_rowsAffected = changed;
+    return changed;
+}
+
+void TADQuery::ReadRows(data::RowSink &sink)
+{
+    sqlite3 *handle = HandleOf(m_connection, Name());
+    const QByteArray utf8 = m_sql.Text().toUtf8();
+    int offset = 0;
+    bool gotResult = false;
+    db::Statement stmt;
+    while (stmt.PrepareNext(handle, utf8, offset)) {
+        stmt.Bind([this](const QString &name) { return ParamValue(name); });
+        if (!stmt.ReturnsRows()) {
+            while (stmt.Step()) {
+            }
+            continue;
+        }
+        if (gotResult)
+            db::ThrowLayerError(QStringLiteral("%1: 查询文本中有多个返回数据的语句").arg(Name()));
+        gotResult = true;
+        bool row = stmt.Step();
+        m_origins.clear();
+        for (int c = 0; c < stmt.ColumnCount(); ++c)
+            m_origins.push_back({stmt.ColumnName(c), stmt.OriginTable(c), stmt.OriginColumn(c)});
+        sink.Columns(stmt.Columns());
+        while (row) {
+            sink.Row(stmt);
+            row = stmt.Step();
+        }
+    }
+    if (!gotResult)
+        db::ThrowLayerError(QStringLiteral("%1: 查询没有返回数据").arg(Name()));
+}
+
+void TADQuery::ApplyRecord(data::RecordUpdate &update)
+{
+    sqlite3 *handle = HandleOf(m_connection, Name());
+    QString sql;
+    if (m_updateObject && !m_updateObject->SQLFor(update.action).IsEmpty()) {
+        sql = m_updateObject->SQLFor(update.action).Text();
+    } else {
+        db::WriteTarget target;
+        target.table = m_updateOptions.UpdateTableName;
+        for (const Origin &o : m_origins)
+            target.origins.push_back({o.column, o.table, o.origin});
+        target.keyFields = m_updateOptions.KeyFields.split(u';', Qt::SkipEmptyParts);
+        sql = db::WriteStatement(handle, target, update);
+        if (sql.isEmpty())
+            return; // a modification that changed no column: nothing to write
+    }
+    db::RunRecordStatements(handle, sql, update, [this](const QString &name) -> std::optional<QVariant> {
+        if (TADParam *p = m_params.FindParam(name); p && p->IsAssigned())
+            return p->Value();
+        return std::nullopt;
+    });
+}
+
+bool TADQuery::FetchRecord(data::RecordUpdate &update)
+{
+    sqlite3 *handle = HandleOf(m_connection, Name());
+    update.action = data::RecordAction::Fetch;
+    QString sql;
+    if (m_updateObject && !m_updateObject->FetchRowSQL().IsEmpty()) {
+        sql = m_updateObject->FetchRowSQL().Text();
+    } else {
+        db::WriteTarget target;
+        target.table = m_updateOptions.UpdateTableName;
+        for (const Origin &o : m_origins)
+            target.origins.push_back({o.column, o.table, o.origin});
+        target.keyFields = m_updateOptions.KeyFields.split(u';', Qt::SkipEmptyParts);
+        try {
+            sql = db::WriteStatement(handle, target, update);
+        } catch (const EDatabaseError &) {
+            return false; // no table or key to read the record by: keep it as it is
+        }
+    }
+    return db::RunRecordStatements(handle, sql, update, [this](const QString &name) -> std::optional<QVariant> {
+        if (TADParam *p = m_params.FindParam(name); p && p->IsAssigned())
+            return p->Value();
+        return std::nullopt;
+    });
+}
+
+void TADQuery::DoOpenCursor()
+{
+    RowLoader loader(*this);
+    ReadRows(loader);
+}
+
+void TADQuery::DoApplyChange(RecordChange &change)
+{
+    data::RecordUpdate update =
+        data::MakeRecordUpdate(*this, change.kind, change.oldValues, change.newValues, change.changed);
+    ApplyRecord(update);
+    change.newValues = update.newValues;
+}
+
+bool TADQuery::DoFetchRecord(std::vector<QVariant> &values)
+{
+    data::RecordUpdate update = data::MakeRecordUpdate(*this, data::RecordAction::Fetch, values, values,
+                                                       std::vector<bool>(values.size(), false));
+    if (!FetchRecord(update))
+        return false;
+    values = update.newValues;
+    return true;
+}
+
+QStringList TADQuery::BookmarkKeyFields() const
+{
+    QStringList keys;
+    for (const QString &k : m_updateOptions.KeyFields.split(u';', Qt::SkipEmptyParts))
+        keys.append(k.trimmed());
+    return keys;
+}

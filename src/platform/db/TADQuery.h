@@ -1,0 +1,82 @@
+#pragma once
+// A query on the package connection. As a dataset it reads all rows of its statement on open, with
+// fields typed from the columns' declared types, and stores its own edits at once. As a provider it
+// streams its rows into a memory table's data driver and stores the driver's changes, through its update
+// object's statements or, without them, through statements it writes for its update table. A change or
+// deletion that finds no record in the package is refused with a message, never reported as done.
+
+#include "platform/data/RecordProvider.h"
+#include "platform/data/TDataSet.h"
+#include "platform/db/SqlLines.h"
+#include "platform/db/TADParams.h"
+
+#include <QString>
+
+#include <vector>
+
+class TADConnection;
+class TADUpdateSQL;
+
+struct TADUpdateOptions
+{
+    // The table the written statements change; without it, the one table the columns come from.
+    QString UpdateTableName;
+    // Key fields separated by ';'; without them the data driver's, the fields flagged as key, the
+    // table's primary key, or else every column's old value.
+    QString KeyFields;
+};
+
+class TADQuery : public TDataSet, public data::RecordProvider
+{
+public:
+    explicit TADQuery(const QString &name = {});
+    ~TADQuery() override;
+
+    TADConnection *Connection() const { return m_connection; }
+    void SetConnection(TADConnection *connection);
+    db::SqlLines &SQL() { return m_sql; }
+    const db::SqlLines &SQL() const { return m_sql; }
+    TADParams &Params() { return m_params; }
+    TADParam *ParamByName(const QString &name) const { return m_params.ParamByName(name); }
+    TADParam *FindParam(const QString &name) const { return m_params.FindParam(name); }
+    TADUpdateSQL *UpdateObject() const { return m_updateObject; }
+    void SetUpdateObject(TADUpdateSQL *updateObject) { m_updateObject = updateObject; }
+    TADUpdateOptions &UpdateOptions() { return m_updateOptions; }
+
+    // Runs every statement of the text; returns the rows they changed (also RowsAffected).
+    int ExecSQL();
+    int RowsAffected() const { return m_rowsAffected; }
+
+    data::RecordProvider *AsRecordProvider() override { return this; }
+    void ReadRows(data::RowSink &sink) override;
+    void ApplyRecord(data::RecordUpdate &update) override;
+    bool FetchRecord(data::RecordUpdate &update) override;
+
+    // The connection closes: close with it.
+    void ConnectionClosing();
+
+protected:
+    void DoOpenCursor() override;
+    void DoApplyChange(RecordChange &change) override;
+    bool DoFetchRecord(std::vector<QVariant> &values) override;
+    QStringList BookmarkKeyFields() const override;
+
+private:
+    struct Origin
+    {
+        QString column; // result column name
+        QString table;  // table it comes from (empty for an expression)
+        QString origin; // column name in that table
+    };
+    QVariant ParamValue(const QString &name) const;
+
+    TADConnection *m_connection = nullptr;
+    db::SqlLines m_sql;
+    TADParams m_params;
+    TADUpdateSQL *m_updateObject = nullptr;
+    TADUpdateOptions m_updateOptions;
+    int m_rowsAffected = 0;
+    std::vector<Origin> m_origins; // of the last read
+
+    friend class RecordWriterAccess;
+};
