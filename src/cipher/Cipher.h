@@ -1,0 +1,101 @@
+// The cipher objects that turn one page region into its stored envelope and back.
+//
+// A class reference (`TADCipherClass`) is what the registry holds: it creates an object of its class and
+// answers the class's reserve length without one.
+#pragma once
+
+#include "cipher/AESBlock.h"
+#include "cipher/BlockAESCryptor.h"
+
+#include <cstdint>
+#include <memory>
+
+class TADCipher;
+
+struct TADCipherClassInfo {
+    const char *ClassName;
+    unsigned (*ReserveLength)();
+    std::unique_ptr<TADCipher> (*Create)();
+};
+using TADCipherClass = const TADCipherClassInfo *;
+
+// One per class, constant-initialised, so the registry is ready before any other initialiser runs.
+extern const TADCipherClassInfo TADCipherAESClassInfo;
+extern const TADCipherClassInfo TADCipherAESCTRClassInfo;
+extern const TADCipherClassInfo TADCipherAESECBClassInfo;
+
+// Results of Process.
+enum : int {
+    ProcessDone = 0,           // done; on decryption the tag matched
+    ProcessTagMismatch = 1,    // decrypted, but the tag did not match
+    ProcessNotInitialized = 2, // a cryptor this direction needs is missing (or the region is too small)
+    ProcessUnverified = 3,     // done; this mode cannot verify what it decrypted
+};
+
+class TADCipher {
+public:
+    virtual ~TADCipher() = default;
+    virtual void FreeCryptors() = 0;
+    static unsigned ReserveLength() { return 0; }
+    // aKeyMaterial: the whole password, mode prefix included; aSalt: the file's salt (aSaltLength is 16);
+    // aKeySize: the AES key size in bits. Any other size than 128, 192, 256 leaves the object without
+    // cryptors.
+    virtual void Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt,
+                            int aSaltLength, std::uint16_t aKeySize) = 0;
+    // One page region of ACount blocks from ApIn into ApOut (distinct buffers). Never throws.
+    virtual int Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum,
+                        bool AEncrypt) = 0;
+};
+
+// Shared by the two counter modes: the AES cryptors and the nonce generator.
+class TADCipherAESBase : public TADCipher {
+public:
+    TADCipherAESBase();
+    void FreeCryptors() override;
+    // ANSI X9.31 A.2.4 with AES under fIV: 0 and a fresh nonce in N, or 2 without fIV.
+    int NextNonce(TAESBlock &N);
+
+protected:
+    std::unique_ptr<TADBlockAESCryptor> fEncryptor;
+    std::unique_ptr<TADBlockAESCryptor> fMac;
+    std::unique_ptr<TADBlockAESCryptor> fIV;
+    TAESBlock fIVSeed{};
+};
+
+// aes-128/192/256: counter mode with the page number in the counter, and a CBC-MAC tag. 32 reserved bytes.
+class TADCipherAES final : public TADCipherAESBase {
+public:
+    static unsigned ReserveLength() { return 32; }
+    static constexpr TADCipherClass ClassRef() { return &TADCipherAESClassInfo; }
+    void Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt, int aSaltLength,
+                    std::uint16_t aKeySize) override;
+    int Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum,
+                bool AEncrypt) override;
+};
+
+// aes-ctr-128/192/256: counter mode without a tag. 16 reserved bytes.
+class TADCipherAESCTR final : public TADCipherAESBase {
+public:
+    static unsigned ReserveLength() { return 16; }
+    static constexpr TADCipherClass ClassRef() { return &TADCipherAESCTRClassInfo; }
+    void Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt, int aSaltLength,
+                    std::uint16_t aKeySize) override;
+    int Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum,
+                bool AEncrypt) override;
+};
+
+// aes-ecb-128/192/256: every block on its own, key from MD5. No reserved bytes.
+class TADCipherAESECB final : public TADCipher {
+public:
+    static unsigned ReserveLength() { return 0; }
+    static constexpr TADCipherClass ClassRef() { return &TADCipherAESECBClassInfo; }
+    void FreeCryptors() override;
+    void Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt, int aSaltLength,
+                    std::uint16_t aKeySize) override;
+    int Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum,
+                bool AEncrypt) override;
+
+private:
+    std::unique_ptr<TADBlockAESCryptor> fEncryptor;
+    std::unique_ptr<TADBlockAESCryptor> fDecryptor;
+};

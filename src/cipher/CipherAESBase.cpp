@@ -1,0 +1,62 @@
+// Cryptor ownership and the nonce generator shared by the two counter modes.
+#include "cipher/Cipher.h"
+
+#include <openssl/rand.h>
+
+#include <bit>
+#include <chrono>
+#include <ctime>
+#include <stdexcept>
+
+namespace {
+
+// Local date and time as days since 30 December 1899, the time of day as the fraction.
+double LocalDayCount()
+{
+    const auto now = std::chrono::system_clock::now();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const double localSeconds = static_cast<double>(micros) / 1e6 + static_cast<double>(local.tm_gmtoff);
+    return localSeconds / 86400.0 + 25569.0;
+}
+
+} // namespace
+
+TADCipherAESBase::TADCipherAESBase()
+{
+    // Any starting value serves (the nonce is stored with every page); a random one keeps two objects
+    // created in the same clock tick from drawing the same sequence.
+    if (RAND_bytes(fIVSeed.data(), static_cast<int>(fIVSeed.size())) != 1)
+        throw std::runtime_error("no random source for the nonce generator");
+}
+
+void TADCipherAESBase::FreeCryptors()
+{
+    fEncryptor.reset();
+    fMac.reset();
+    fIV.reset();
+}
+
+int TADCipherAESBase::NextNonce(TAESBlock &N)
+{
+    if (!fIV)
+        return ProcessNotInitialized;
+    TAESBlock dt{};
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(LocalDayCount());
+    for (int i = 0; i < 8; ++i) // little-endian, whatever the host
+        dt[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+
+    TAESBlock i;
+    fIV->Encrypt(dt, i); // I = E(DT)
+    TAESBlock r = i;
+    cipher::XorBlock(r, fIVSeed.data());
+    fIV->Encrypt(r); // R = E(I xor V)
+    TAESBlock v = r;
+    cipher::XorBlock(v, i.data());
+    fIV->Encrypt(v); // V = E(R xor I)
+    fIVSeed = v;
+    N = r;
+    return ProcessDone;
+}

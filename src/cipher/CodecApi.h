@@ -1,0 +1,40 @@
+// Public entry points of the package page codec.
+//
+// Every package is opened through the encrypting VFS shim whose name CodecVfsName() returns:
+//
+//   sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, CodecVfsName());
+//   sqlite3_key(db, password, length);      // right after opening, before any statement
+//
+// Key bytes are the password in the system ANSI code page (CP936); the caller converts. A cipher failure
+// surfaces as a failing SQLite call; CodecGetLastError() then holds the codec's own number (1602, 1603,
+// 1604) and its text, which begins "Cipher: ". Failures of sqlite3_key / sqlite3_rekey themselves that are
+// not page errors are set as the connection's error (sqlite3_errmsg), also beginning "Cipher: ".
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+// Registers the shim over the default VFS once (thread-safe) and returns its name; never the default VFS.
+const char *CodecVfsName();
+
+extern "C" {
+// Keys the main database of a connection. 0 = success.
+int sqlite3_key(sqlite3 *db, const void *key, int length);
+// Changes the key of the main database; an empty key leaves a plain SQLite file. 0 = success.
+int sqlite3_rekey(sqlite3 *db, const void *key, int length);
+}
+
+// The main database's last codec error, if any: text ("Cipher: ..."), its length in bytes and its code.
+// The text stays valid until the next operation on the connection.
+bool CodecGetLastError(sqlite3 *db, const char **text, int *length, int *code);
+
+// The cipher name of the main database ("aes-256", ...): 0 when found, 1 when the database is not keyed.
+int CodecGetCipherName(sqlite3 *db, const char **name, int *length);
+
+// The driver's "Encrypt" rule: with a mode name (not empty, not "No") and a password that is not empty and
+// holds no ':', the key material is "<mode>:<password>"; otherwise the password unchanged.
+std::string ApplyEncryptPrefix(const std::string &password, const std::string &encryptParam);
+
+// The nine mode names joined by ';' in registry order (the driver offers "No;" followed by this list).
+std::string CipherNames();

@@ -1,0 +1,460 @@
+// The encrypting VFS shim.
+//
+// The technique is that of SQLite's checksum shim (ext/misc/cksumvfs.c): a VFS that sits over the default
+// one, recognises page I/O on the database file and on its rollback journal, and transforms pages on their
+// way to and from the disk, keeping its data in the bytes SQLite reserves at the end of every page.
+//
+// Database file: a read or write of a whole power-of-two page (512 .. 65536 bytes) at an offset that is a
+// multiple of it is page number offset / size + 1. Every other read is header bytes SQLite reads before
+// keying (100 bytes at 0, 16 at 24); they are stored plain, except that the first 16 bytes, the salt, are
+// shown as the header text. A keyed file takes no other write.
+//
+// Rollback journal: SQLite writes each record as the 4-byte page number, the page, the 4-byte checksum, in
+// three writes; records start on 8-byte boundaries after headers that start on sector boundaries, so a page
+// image always sits at an offset = 4 (mod 8) while headers never do. The page number is the 4-byte field
+// just before it. SQLite's checksum is computed over the plaintext it hands us and checked over the
+// plaintext we hand back, so it holds. Records are encrypted with the read key (see PageCodec.h).
+//
+// A page that fails to decrypt, or that could not be read whole, is never handed to SQLite: the read
+// fails with SQLITE_IOERR_DATA (short reads keep SQLite's own SQLITE_IOERR_SHORT_READ, zero-filled).
+// No memory map is offered, and a keyed database refuses write-ahead logging: WAL frames would bypass
+// the journal rules above.
+#include "cipher/CodecApi.h"
+#include "cipher/CodecVfs.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace {
+
+constexpr const char *ShimName = "mirdane-cipher";
+constexpr const char *TextWalRefused = "Cipher: WAL journal mode is not supported for encrypted databases";
+constexpr const char *TextTempStoreRefused = "Cipher: temporary storage of an encrypted database stays in memory";
+
+sqlite3_vfs *Base(sqlite3_vfs *vfs)
+{
+    return static_cast<sqlite3_vfs *>(vfs->pAppData);
+}
+
+CodecFile *Self(sqlite3_file *file)
+{
+    return reinterpret_cast<CodecFile *>(file);
+}
+
+bool IsPageSize(int amount)
+{
+    return amount >= 512 && amount <= 65536 && (amount & (amount - 1)) == 0;
+}
+
+bool IsDatabasePage(int amount, sqlite3_int64 offset)
+{
+    return IsPageSize(amount) && offset % amount == 0;
+}
+
+bool IsJournalPage(int amount, sqlite3_int64 offset)
+{
+    return IsPageSize(amount) && offset >= 4 && offset % 8 == 4;
+}
+
+void ShowHeaderText(void *buffer, int amount, sqlite3_int64 offset)
+{
+    if (offset >= 16)
+        return;
+    const sqlite3_int64 end = offset + amount < 16 ? offset + amount : 16;
+    std::memcpy(buffer, cipher::SQLiteHeaderText + offset, static_cast<std::size_t>(end - offset));
+}
+
+PageCodec *JournalCodec(CodecFile *file)
+{
+    return file->database ? file->database->codec : nullptr;
+}
+
+// The page number stored in front of a journal page image.
+bool JournalPageNumber(CodecFile *file, sqlite3_int64 offset, std::uint32_t &pageNumber)
+{
+    if (file->fieldOffset == offset - 4) {
+        pageNumber = file->fieldValue;
+        return true;
+    }
+    std::uint8_t field[4];
+    if (file->real->pMethods->xRead(file->real, field, 4, offset - 4) != SQLITE_OK)
+        return false;
+    pageNumber = cipher::GetBE32(field);
+    return true;
+}
+
+// --- io methods ---
+
+int xClose(sqlite3_file *file)
+{
+    CodecFile *self = Self(file);
+    int rc = SQLITE_OK;
+    if (self->real->pMethods)
+        rc = self->real->pMethods->xClose(self->real);
+    if (self->kind == CodecFileKind::Wal && self->database)
+        --self->database->walFiles;
+    delete self->codec;
+    self->codec = nullptr;
+    return rc;
+}
+
+int xRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
+{
+    CodecFile *self = Self(file);
+    int rc = self->real->pMethods->xRead(self->real, buffer, amount, offset);
+    if (rc != SQLITE_OK)
+        return rc; // errors below the shim go up as they are; a short read is zero-filled, not decrypted
+    auto *page = static_cast<std::uint8_t *>(buffer);
+
+    if (self->kind == CodecFileKind::Database) {
+        if (self->codec && IsDatabasePage(amount, offset)) {
+            const auto number = static_cast<std::uint32_t>(offset / amount + 1);
+            if (!CodecPageCallback(*self->codec, page, amount, number, CodecOperation::ReadPage))
+                return SQLITE_IOERR_DATA;
+        } else if (!IsDatabasePage(amount, offset)) {
+            ShowHeaderText(buffer, amount, offset);
+        }
+        return SQLITE_OK;
+    }
+
+    if (self->kind == CodecFileKind::Journal) {
+        if (amount == 4) {
+            self->fieldOffset = offset;
+            self->fieldValue = cipher::GetBE32(page);
+            return SQLITE_OK;
+        }
+        PageCodec *codec = JournalCodec(self);
+        std::uint32_t number = 0;
+        if (codec && IsJournalPage(amount, offset) && JournalPageNumber(self, offset, number) && number != 0
+            && number != PendingBytePage(amount)) {
+            if (!CodecPageCallback(*codec, page, amount, number, CodecOperation::ReadPage))
+                return SQLITE_IOERR_DATA;
+        }
+    }
+    return SQLITE_OK;
+}
+
+int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 offset)
+{
+    CodecFile *self = Self(file);
+    const void *out = buffer;
+    auto *page = const_cast<std::uint8_t *>(static_cast<const std::uint8_t *>(buffer));
+
+    if (self->kind == CodecFileKind::Database && self->codec) {
+        if (IsDatabasePage(amount, offset)) {
+            const auto number = static_cast<std::uint32_t>(offset / amount + 1);
+            out = CodecPageCallback(*self->codec, page, amount, number, CodecOperation::WritePage);
+            if (!out)
+                return SQLITE_IOERR_WRITE;
+        } else if (CodecKeyed(*self->codec)) {
+            CodecSetError(*self->codec, cipher::ErrorAlgorithm, cipher::TextBlockSize);
+            return SQLITE_IOERR_WRITE;
+        }
+    } else if (self->kind == CodecFileKind::Journal) {
+        if (amount == 4) {
+            self->fieldOffset = offset;
+            self->fieldValue = cipher::GetBE32(page);
+        } else if (PageCodec *codec = JournalCodec(self)) {
+            std::uint32_t number = 0;
+            if (IsJournalPage(amount, offset) && JournalPageNumber(self, offset, number) && number != 0
+                && number != PendingBytePage(amount)) {
+                out = CodecPageCallback(*codec, page, amount, number, CodecOperation::WriteJournalPage);
+                if (!out)
+                    return SQLITE_IOERR_WRITE;
+            }
+        }
+    }
+    return self->real->pMethods->xWrite(self->real, out, amount, offset);
+}
+
+int xTruncate(sqlite3_file *file, sqlite3_int64 size)
+{
+    return Self(file)->real->pMethods->xTruncate(Self(file)->real, size);
+}
+
+int xSync(sqlite3_file *file, int flags)
+{
+    return Self(file)->real->pMethods->xSync(Self(file)->real, flags);
+}
+
+int xFileSize(sqlite3_file *file, sqlite3_int64 *size)
+{
+    return Self(file)->real->pMethods->xFileSize(Self(file)->real, size);
+}
+
+int xLock(sqlite3_file *file, int lock)
+{
+    return Self(file)->real->pMethods->xLock(Self(file)->real, lock);
+}
+
+int xUnlock(sqlite3_file *file, int lock)
+{
+    return Self(file)->real->pMethods->xUnlock(Self(file)->real, lock);
+}
+
+int xCheckReservedLock(sqlite3_file *file, int *result)
+{
+    return Self(file)->real->pMethods->xCheckReservedLock(Self(file)->real, result);
+}
+
+bool SameText(const char *a, const char *b)
+{
+    return a && b && sqlite3_stricmp(a, b) == 0;
+}
+
+int xFileControl(sqlite3_file *file, int op, void *arg)
+{
+    CodecFile *self = Self(file);
+    if (op == SQLITE_FCNTL_PRAGMA && self->kind == CodecFileKind::Database && self->codec
+        && CodecKeyed(*self->codec)) {
+        char **pragma = static_cast<char **>(arg);
+        const char *name = pragma[1];
+        const char *value = pragma[2];
+        if (SameText(name, "journal_mode") && SameText(value, "wal")) {
+            pragma[0] = sqlite3_mprintf("%s", TextWalRefused);
+            return SQLITE_ERROR;
+        }
+        if (SameText(name, "temp_store") && value && !SameText(value, "memory") && !SameText(value, "2")) {
+            pragma[0] = sqlite3_mprintf("%s", TextTempStoreRefused);
+            return SQLITE_ERROR;
+        }
+    }
+    return self->real->pMethods->xFileControl(self->real, op, arg);
+}
+
+int xSectorSize(sqlite3_file *file)
+{
+    return Self(file)->real->pMethods->xSectorSize(Self(file)->real);
+}
+
+int xDeviceCharacteristics(sqlite3_file *file)
+{
+    return Self(file)->real->pMethods->xDeviceCharacteristics(Self(file)->real);
+}
+
+int xShmMap(sqlite3_file *file, int region, int size, int extend, void volatile **pp)
+{
+    sqlite3_file *real = Self(file)->real;
+    if (real->pMethods->iVersion < 2 || !real->pMethods->xShmMap)
+        return SQLITE_IOERR_SHMMAP;
+    return real->pMethods->xShmMap(real, region, size, extend, pp);
+}
+
+int xShmLock(sqlite3_file *file, int offset, int n, int flags)
+{
+    sqlite3_file *real = Self(file)->real;
+    if (real->pMethods->iVersion < 2 || !real->pMethods->xShmLock)
+        return SQLITE_IOERR_SHMLOCK;
+    return real->pMethods->xShmLock(real, offset, n, flags);
+}
+
+void xShmBarrier(sqlite3_file *file)
+{
+    sqlite3_file *real = Self(file)->real;
+    if (real->pMethods->iVersion >= 2 && real->pMethods->xShmBarrier)
+        real->pMethods->xShmBarrier(real);
+}
+
+int xShmUnmap(sqlite3_file *file, int deleteFlag)
+{
+    sqlite3_file *real = Self(file)->real;
+    if (real->pMethods->iVersion < 2 || !real->pMethods->xShmUnmap)
+        return SQLITE_OK;
+    return real->pMethods->xShmUnmap(real, deleteFlag);
+}
+
+// No memory map: every page has to pass through xRead.
+int xFetch(sqlite3_file *, sqlite3_int64, int, void **pp)
+{
+    *pp = nullptr;
+    return SQLITE_OK;
+}
+
+int xUnfetch(sqlite3_file *, sqlite3_int64, void *)
+{
+    return SQLITE_OK;
+}
+
+// --- vfs methods ---
+
+int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    auto *self = new (file) CodecFile{};
+    self->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(file)
+                                                  + (sizeof(CodecFile) + 7) / 8 * 8);
+    self->fieldOffset = -1;
+    if (flags & SQLITE_OPEN_MAIN_DB)
+        self->kind = CodecFileKind::Database;
+    else if (flags & SQLITE_OPEN_MAIN_JOURNAL)
+        self->kind = CodecFileKind::Journal;
+    else if (flags & SQLITE_OPEN_WAL)
+        self->kind = CodecFileKind::Wal;
+
+    if ((self->kind == CodecFileKind::Journal || self->kind == CodecFileKind::Wal) && name) {
+        sqlite3_file *db = sqlite3_database_file_object(name);
+        if (db && db->pMethods == &CodecIoMethods)
+            self->database = Self(db);
+    }
+    if (self->kind == CodecFileKind::Wal && self->database && self->database->codec
+        && CodecKeyed(*self->database->codec)) {
+        CodecSetError(*self->database->codec, cipher::ErrorAlgorithm, TextWalRefused + 8);
+        file->pMethods = nullptr;
+        return SQLITE_CANTOPEN;
+    }
+
+    const int rc = Base(vfs)->xOpen(Base(vfs), name, self->real, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        file->pMethods = nullptr;
+        return rc;
+    }
+    if (self->kind == CodecFileKind::Wal && self->database)
+        ++self->database->walFiles;
+    file->pMethods = &CodecIoMethods;
+    return SQLITE_OK;
+}
+
+int xDelete(sqlite3_vfs *vfs, const char *name, int syncDir)
+{
+    return Base(vfs)->xDelete(Base(vfs), name, syncDir);
+}
+
+int xAccess(sqlite3_vfs *vfs, const char *name, int flags, int *result)
+{
+    return Base(vfs)->xAccess(Base(vfs), name, flags, result);
+}
+
+int xFullPathname(sqlite3_vfs *vfs, const char *name, int size, char *out)
+{
+    return Base(vfs)->xFullPathname(Base(vfs), name, size, out);
+}
+
+void *xDlOpen(sqlite3_vfs *vfs, const char *path)
+{
+    return Base(vfs)->xDlOpen(Base(vfs), path);
+}
+
+void xDlError(sqlite3_vfs *vfs, int bytes, char *message)
+{
+    Base(vfs)->xDlError(Base(vfs), bytes, message);
+}
+
+void (*xDlSym(sqlite3_vfs *vfs, void *handle, const char *symbol))(void)
+{
+    return Base(vfs)->xDlSym(Base(vfs), handle, symbol);
+}
+
+void xDlClose(sqlite3_vfs *vfs, void *handle)
+{
+    Base(vfs)->xDlClose(Base(vfs), handle);
+}
+
+int xRandomness(sqlite3_vfs *vfs, int bytes, char *out)
+{
+    return Base(vfs)->xRandomness(Base(vfs), bytes, out);
+}
+
+int xSleep(sqlite3_vfs *vfs, int micros)
+{
+    return Base(vfs)->xSleep(Base(vfs), micros);
+}
+
+int xCurrentTime(sqlite3_vfs *vfs, double *now)
+{
+    return Base(vfs)->xCurrentTime(Base(vfs), now);
+}
+
+int xGetLastError(sqlite3_vfs *vfs, int bytes, char *message)
+{
+    return Base(vfs)->xGetLastError ? Base(vfs)->xGetLastError(Base(vfs), bytes, message) : SQLITE_OK;
+}
+
+int xCurrentTimeInt64(sqlite3_vfs *vfs, sqlite3_int64 *now)
+{
+    sqlite3_vfs *base = Base(vfs);
+    if (base->iVersion >= 2 && base->xCurrentTimeInt64)
+        return base->xCurrentTimeInt64(base, now);
+    double day = 0;
+    const int rc = base->xCurrentTime(base, &day);
+    *now = static_cast<sqlite3_int64>(day * 86400000.0);
+    return rc;
+}
+
+int xSetSystemCall(sqlite3_vfs *vfs, const char *name, sqlite3_syscall_ptr call)
+{
+    sqlite3_vfs *base = Base(vfs);
+    return base->iVersion >= 3 && base->xSetSystemCall ? base->xSetSystemCall(base, name, call) : SQLITE_NOTFOUND;
+}
+
+sqlite3_syscall_ptr xGetSystemCall(sqlite3_vfs *vfs, const char *name)
+{
+    sqlite3_vfs *base = Base(vfs);
+    return base->iVersion >= 3 && base->xGetSystemCall ? base->xGetSystemCall(base, name) : nullptr;
+}
+
+const char *xNextSystemCall(sqlite3_vfs *vfs, const char *name)
+{
+    sqlite3_vfs *base = Base(vfs);
+    return base->iVersion >= 3 && base->xNextSystemCall ? base->xNextSystemCall(base, name) : nullptr;
+}
+
+sqlite3_vfs ShimVfs{};
+
+} // namespace
+
+const sqlite3_io_methods CodecIoMethods = {
+    3,        xClose,      xRead,     xWrite,      xTruncate,   xSync,     xFileSize,
+    xLock,    xUnlock,     xCheckReservedLock,     xFileControl, xSectorSize, xDeviceCharacteristics,
+    xShmMap,  xShmLock,    xShmBarrier, xShmUnmap, xFetch,      xUnfetch,
+};
+
+std::uint32_t PendingBytePage(int pageSize)
+{
+    return pageSize > 0 ? static_cast<std::uint32_t>(0x40000000 / pageSize + 1) : 0;
+}
+
+CodecFile *CodecFileOf(sqlite3 *db, const char *zDb, bool &notOurs)
+{
+    notOurs = false;
+    sqlite3_file *file = nullptr;
+    if (!db || sqlite3_file_control(db, zDb, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return nullptr;
+    if (file->pMethods != &CodecIoMethods) {
+        notOurs = true;
+        return nullptr;
+    }
+    return Self(file);
+}
+
+const char *CodecVfsName()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_initialize();
+        sqlite3_vfs *base = sqlite3_vfs_find(nullptr);
+        ShimVfs.iVersion = 3;
+        ShimVfs.szOsFile = static_cast<int>((sizeof(CodecFile) + 7) / 8 * 8) + base->szOsFile;
+        ShimVfs.mxPathname = base->mxPathname;
+        ShimVfs.zName = ShimName;
+        ShimVfs.pAppData = base;
+        ShimVfs.xOpen = xOpen;
+        ShimVfs.xDelete = xDelete;
+        ShimVfs.xAccess = xAccess;
+        ShimVfs.xFullPathname = xFullPathname;
+        ShimVfs.xDlOpen = xDlOpen;
+        ShimVfs.xDlError = xDlError;
+        ShimVfs.xDlSym = xDlSym;
+        ShimVfs.xDlClose = xDlClose;
+        ShimVfs.xRandomness = xRandomness;
+        ShimVfs.xSleep = xSleep;
+        ShimVfs.xCurrentTime = xCurrentTime;
+        ShimVfs.xGetLastError = xGetLastError;
+        ShimVfs.xCurrentTimeInt64 = xCurrentTimeInt64;
+        ShimVfs.xSetSystemCall = xSetSystemCall;
+        ShimVfs.xGetSystemCall = xGetSystemCall;
+        ShimVfs.xNextSystemCall = xNextSystemCall;
+        sqlite3_vfs_register(&ShimVfs, 0);
+    });
+    return ShimName;
+}

@@ -1,0 +1,32 @@
+// The VFS shim that carries the page codec (internal to the cipher).
+//
+// Each file SQLite opens through the shim is a CodecFile wrapping the file of the underlying VFS. The
+// database file owns its PageCodec once keyed; its rollback journal finds it through SQLite's
+// sqlite3_database_file_object(). See CodecVfs.cpp for how pages are recognised.
+#pragma once
+
+#include "cipher/PageCodec.h"
+
+#include <sqlite3.h>
+
+enum class CodecFileKind { Other, Database, Journal, Wal };
+
+struct CodecFile {
+    sqlite3_file base;
+    sqlite3_file *real;       // the underlying VFS's file, right behind this struct
+    CodecFileKind kind;
+    PageCodec *codec;         // Database: owned, nullptr until keyed
+    CodecFile *database;      // Journal, Wal: the database file they belong to, if it is ours
+    int walFiles;             // Database: write-ahead logs open for it
+    sqlite3_int64 fieldOffset; // Journal: offset and value of the last 4-byte field written or read
+    std::uint32_t fieldValue;
+};
+
+extern const sqlite3_io_methods CodecIoMethods;
+
+// The shim's file of database zDb, or nullptr (no such database, or no file behind it). notOurs is set
+// when a file exists but was opened through another VFS.
+CodecFile *CodecFileOf(sqlite3 *db, const char *zDb, bool &notOurs);
+
+// The page number of the pending-byte page, which SQLite never stores.
+std::uint32_t PendingBytePage(int pageSize);

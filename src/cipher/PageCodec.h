@@ -1,0 +1,84 @@
+// The page codec of one keyed database: its salt, its two key slots and its last error.
+//
+// Normally both slots hold the same key. They differ only while a key change runs: the read slot keeps the
+// key the file is stored under (it decrypts pages and encrypts rollback-journal records, so the journal can
+// always restore the file it belongs to), the write slot holds the key that pages are written with.
+#pragma once
+
+#include "cipher/AESBlock.h"
+#include "cipher/Cipher.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cipher {
+
+// What SQLite expects in the first 16 bytes of a database file; an encrypted file keeps its salt there.
+inline constexpr char SQLiteHeaderText[16] = "SQLite format 3";
+
+inline constexpr int ErrorAlgorithm = 1602;
+inline constexpr int ErrorPassword = 1603;
+inline constexpr int ErrorNotEncrypted = 1604;
+
+inline constexpr const char *TextNoAlgorithm = "Algorythm is not assigned";
+inline constexpr const char *TextBlockSize = "Invalid block size";
+inline constexpr const char *TextInitFailed = "Failed to initialize algorythm";
+inline constexpr const char *TextBadPasswordOrCorrupt = "Invalid password is specified or DB is corrupted";
+inline constexpr const char *TextBadPassword = "Invalid password is specified";
+inline constexpr const char *TextNotEncrypted = "DB is not encrypted";
+
+} // namespace cipher
+
+struct CodecKeySlot {
+    CodecKeySlot() = default;
+    ~CodecKeySlot();
+    CodecKeySlot(const CodecKeySlot &) = delete;
+    CodecKeySlot &operator=(const CodecKeySlot &) = delete;
+
+    bool NeedsInit = false;
+    TADCipherClass CipherClass = nullptr;
+    std::unique_ptr<TADCipher> Cipher; // created once, re-initialised on later key changes
+    int KeyBytes = 0;                  // 0: no cipher, pages pass unchanged
+    int KeyMaterialLength = 0;
+    int ReserveLength = 0;
+    std::vector<std::uint8_t> KeyMaterial;
+};
+
+// Which page operation the callback serves and therefore which slot it uses.
+enum class CodecOperation {
+    ReadPage,         // a database page or a journal record read back: decrypt with the read slot
+    WritePage,        // a page written to the database file: encrypt with the write slot
+    WriteJournalPage, // a page image written to the rollback journal: encrypt with the read slot
+};
+
+struct PageCodec {
+    int PageSize = 0;
+    int SaltLength = 16;
+    int BufferSize = 0;
+    TAESBlock Salt{};
+    std::unique_ptr<std::uint8_t[]> Buffer;
+    CodecKeySlot ReadSlot;
+    CodecKeySlot WriteSlot;
+    std::string ErrorText; // "Cipher: " and the text
+    int ErrorCode = 0;
+    std::uint64_t FailureCount = 0; // pages that failed, so a caller can tell whether a whole run was clean
+};
+
+void SetSlotKey(CodecKeySlot &slot, const void *key, int length);
+void InitSlotCipher(PageCodec &codec, CodecKeySlot &slot);
+void CodecSetError(PageCodec &codec, int code, std::string_view text);
+void CodecClearError(PageCodec &codec);
+bool CodecKeyed(const PageCodec &codec);
+
+// One page region through a slot; 0 done, 1 failed (error set in the codec). storedPage is the page as
+// stored, given for page 1 on decryption so an unencrypted file can be told apart from a wrong key.
+int CryptRegion(PageCodec &codec, CodecKeySlot &slot, bool encrypt, std::uint32_t pageNumber,
+                const std::uint8_t *source, std::uint8_t *target, int length, const std::uint8_t *storedPage);
+
+// Per page. Reading decrypts the page in place and returns it; writing leaves the stored form in the
+// codec's buffer and returns that (the caller's page keeps its plaintext). nullptr: failed, error set.
+std::uint8_t *CodecPageCallback(PageCodec &codec, std::uint8_t *page, int pageSize, std::uint32_t pageNumber,
+                                CodecOperation operation);

@@ -1,0 +1,23 @@
+// Small statement helpers for the codec's own work on a connection.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace cipher {
+
+// Runs every statement of sql; on failure returns the code and puts the engine's message into error.
+int ExecSql(sqlite3 *db, const std::string &sql, std::string &error);
+
+// The first column of every row of one statement, as text (NULL as empty); the code in rc.
+std::vector<std::string> QueryColumn(sqlite3 *db, const std::string &sql, int &rc, std::string &error);
+
+// Sets the connection's error code (SQLITE_ERROR) and message, as a failing engine call would.
+void SetConnectionError(sqlite3 *db, const std::string &text);
+
+// True when some statement of the connection is running.
+bool StatementsBusy(sqlite3 *db);
+
+} // namespace cipher

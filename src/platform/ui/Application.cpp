@@ -1,0 +1,109 @@
+#include "platform/ui/Application.h"
+
+#include "platform/ui/Action.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QAbstractEventDispatcher>
+#include <cstring>
+
+TApplication &TApplication::Instance()
+{
+    static QPointer<TApplication> instance;
+    if (!instance) {
+        instance = new TApplication();
+        instance->setParent(qApp);
+    }
+    return *instance;
+}
+
+TApplication::TApplication()
+{
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, this, &TApplication::FreeOwnedForms);
+    ui::InstallActionMachinery();
+}
+
+void TApplication::SetTitle(const QString &title)
+{
+    title_ = title;
+    QCoreApplication::setApplicationName(title);
+}
+
+void TApplication::SetMainForm(TForm *form)
+{
+    mainForm_ = form;
+}
+
+void TApplication::FreeOwnedForms()
+{
+    while (!owned_.empty()) {
+        ui::FormPtr<TForm> form = std::move(owned_.back());
+        owned_.pop_back();
+        form.reset();
+    }
+}
+
+int TApplication::Run()
+{
+    if (mainForm_ && showMainForm_)
+        mainForm_->show();
+    running_ = true;
+    int code = 0;
+    if (mainForm_ && (mainForm_->isVisible() || showMainForm_))
+        code = QApplication::exec();
+    running_ = false;
+    FreeOwnedForms();
+    return code;
+}
+
+void TApplication::HandleException(const std::exception &e)
+{
+    if (ui::IsSilentAbort(e))
+        return;
+    ShowException(QString::fromUtf8(e.what()));
+}
+
+void TApplication::HandleException(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception &ex) {
+        HandleException(ex);
+    } catch (...) {
+        ShowException(QStringLiteral("未知错误。"));
+    }
+}
+
+void TApplication::ShowException(const QString &message)
+{
+    // A failing box must not take the program down with it.
+    try {
+        ui::ShowMessageBox(nullptr, message, title_.isEmpty() ? QCoreApplication::applicationName() : title_,
+                           ui::MB_OK | ui::MB_ICONERROR);
+    } catch (...) {
+        qWarning("%s", qUtf8Printable(message));
+    }
+}
+
+namespace ui {
+
+TApplication &Application()
+{
+    return TApplication::Instance();
+}
+
+bool IsSilentAbort(const std::exception &e)
+{
+    return std::strcmp(e.what(), "Operation aborted") == 0;
+}
+
+bool GuardedApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        Application().HandleException(std::current_exception());
+        return false;
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,196 @@
+// Forms: the modal runner frees every form it made, on every path; ShowModal with the
+// test hook and with a real modal loop; close query; border styles.
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/TestHooks.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+namespace {
+
+struct Counters
+{
+    int created = 0, shown = 0, closeQueries = 0, destroyed = 0, deleted = 0;
+};
+
+class ProbeForm : public TForm
+{
+public:
+    enum class Fail { Never, InCreate, InDestroy };
+    ProbeForm(Counters &c, Fail fail = Fail::Never) : c_(c), fail_(fail) {}
+    ~ProbeForm() override { ++c_.deleted; }
+    bool allowClose = true;
+
+protected:
+    void FormCreate() override
+    {
+        ++c_.created;
+        if (fail_ == Fail::InCreate)
+            throw std::runtime_error("create failed");
+    }
+    void FormShow() override { ++c_.shown; }
+    bool FormCloseQuery() override
+    {
+        ++c_.closeQueries;
+        return allowClose;
+    }
+    void FormDestroy() override
+    {
+        ++c_.destroyed;
+        if (fail_ == Fail::InDestroy)
+            throw std::runtime_error("destroy failed");
+    }
+
+private:
+    Counters &c_;
+    Fail fail_;
+};
+
+ProbeForm *g_instance = nullptr;
+
+TEST(ModalRunner, FreesTheFormAndClearsItsInstanceOnEveryPath)
+{
+    MessageBoxRecorder boxes;
+    const struct Case {
+        const char *name;
+        ProbeForm::Fail fail;
+        std::function<int(TForm &)> hook;
+        bool throws;
+        int result;
+    } cases[] = {
+        {"ok", ProbeForm::Fail::Never, [](TForm &f) { f.SetModalResult(mrOk); return mrNone; }, false, mrOk},
+        {"create fails", ProbeForm::Fail::InCreate, [](TForm &) { return mrOk; }, true, 0},
+        {"handler fails while shown", ProbeForm::Fail::Never,
+         [](TForm &) -> int { throw std::runtime_error("while shown"); }, true, 0},
+        {"destroy fails", ProbeForm::Fail::InDestroy, [](TForm &) { return mrCancel; }, false, mrCancel},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Counters n;
+        ScopedModalFormHook hook([&](TForm &f) {
+            EXPECT_EQ(g_instance, &f) << "the instance is set while the form runs";
+            EXPECT_TRUE(f.isVisible());
+            return c.hook(f);
+        });
+        int result = -1;
+        bool threw = false;
+        try {
+            result = ShowModalForm(g_instance, n, c.fail);
+        } catch (const std::exception &) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, c.throws);
+        if (!c.throws) {
+            EXPECT_EQ(result, c.result);
+        }
+        EXPECT_EQ(g_instance, nullptr);
+        EXPECT_EQ(n.created, 1);
+        EXPECT_EQ(n.destroyed, 1);
+        EXPECT_EQ(n.deleted, 1);
+    }
+    EXPECT_EQ(boxes.Texts(), QStringList{"destroy failed"}) << "an error while freeing is shown, not thrown";
+}
+
+TEST(ModalRunner, HookResultRulesAndCloseQuery)
+{
+    Counters n;
+    auto form = CreateForm<ProbeForm>(n);
+    {
+        ScopedModalFormHook hook([](TForm &) { return mrYes; });
+        EXPECT_EQ(form->ShowModal(), mrYes);
+    }
+    {
+        ScopedModalFormHook hook([](TForm &) { return mrNone; });
+        EXPECT_EQ(form->ShowModal(), mrCancel) << "no result set: as if the window was closed";
+    }
+    {
+        ScopedModalFormHook hook([](TForm &f) {
+            static_cast<ProbeForm &>(f).allowClose = false;
+            f.Close();
+            EXPECT_TRUE(f.isVisible()) << "close query said no";
+            EXPECT_EQ(f.ModalResult(), mrNone);
+            static_cast<ProbeForm &>(f).allowClose = true;
+            f.Close();
+            EXPECT_FALSE(f.isVisible());
+            return mrNone;
+        });
+        EXPECT_EQ(form->ShowModal(), mrCancel);
+    }
+    EXPECT_EQ(n.shown, 3) << "FormShow runs at every showing";
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST(ModalRunner, RealModalLoopEndsWhenAResultIsSetAndCloseQueryAgrees)
+{
+    Counters n;
+    auto form = CreateForm<ProbeForm>(n);
+    form->allowClose = false;
+    QTimer::singleShot(0, form.get(), [&] { form->SetModalResult(mrOk); });
+    QTimer::singleShot(50, form.get(), [&] {
+        EXPECT_TRUE(form->isVisible()) << "the first result was vetoed";
+        EXPECT_EQ(form->ModalResult(), mrNone);
+        form->allowClose = true;
+        form->SetModalResult(mrOk);
+    });
+    QTimer::singleShot(5000, form.get(), [&] { form->hide(); }); // never hang
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(n.closeQueries, 2);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_THROW(([&] {
+                     form->show();
+                     form->ShowModal();
+                 }()),
+                 std::logic_error);
+    form->hide();
+}
+
+TEST(FormLook, BorderStyleSizeAndPosition)
+{
+    Counters n;
+    auto form = CreateForm<ProbeForm>(n);
+    form->SetBorderStyle(bsSingle);
+    form->SetBorderIcons(biSystemMenu | biMinimize);
+    form->SetClientSize(800, 600);
+    EXPECT_EQ(form->size(), QSize(800, 600));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "a single border does not resize";
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    form->SetBorderStyle(bsNone);
+    EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+    form->SetBorderStyle(bsSizeable);
+    form->SetClientSize(300, 200);
+    EXPECT_NE(form->minimumSize(), form->maximumSize());
+
+    form->SetPosition(poScreenCenter);
+    ScopedModalFormHook hook([](TForm &f) {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_NEAR(f.x() + f.width() / 2, area.center().x(), 2);
+        EXPECT_NEAR(f.y() + f.height() / 2, area.center().y(), 2);
+        return mrOk;
+    });
+    form->ShowModal();
+}
+
+TEST(FormComponents, KeptInOrderAndFoundByName)
+{
+    Counters n;
+    auto form = CreateForm<ProbeForm>(n);
+    auto *a = new QObject(form.get());
+    a->setObjectName("MMMain_");
+    auto *b = new QObject(form.get());
+    b->setObjectName("DBGridEh1");
+    form->AddComponent(a);
+    form->AddComponent(b);
+    EXPECT_EQ(form->Components(), (QList<QObject *>{a, b}));
+    EXPECT_EQ(form->FindComponent("dbgrideh1"), b);
+    delete a;
+    EXPECT_EQ(form->Components(), QList<QObject *>{b});
+}
+
+} // namespace
