@@ -44,13 +44,14 @@ void TApplication::FreeOwnedForms()
 
 int TApplication::Run()
 {
-    if (mainForm_ && showMainForm_)
-        mainForm_->show();
-    running_ = true;
     int code = 0;
-    if (mainForm_ && (mainForm_->isVisible() || showMainForm_))
+    if (mainForm_) {
+        if (showMainForm_)
+            mainForm_->show();
+        running_ = true;
         code = QApplication::exec();
-    running_ = false;
+        running_ = false;
+    }
     FreeOwnedForms();
     return code;
 }

@@ -30,6 +30,11 @@ TForm::~TForm()
 {
     if (modalLoop_)
         modalLoop_->exit();
+    // Child components die after this body, when the lists below are gone already.
+    for (QObject *c : std::as_const(components_))
+        disconnect(c, &QObject::destroyed, this, nullptr);
+    components_.clear();
+    actionLists_.clear();
 }
 
 void TForm::SetClientSize(int w, int h)

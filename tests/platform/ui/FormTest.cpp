@@ -193,4 +193,30 @@ TEST(FormComponents, KeptInOrderAndFoundByName)
     EXPECT_EQ(form->Components(), QList<QObject *>{b});
 }
 
+TEST(ApplicationObject, FirstCreatedFormIsTheMainFormAndRunEndsWhenItCloses)
+{
+    Counters main, other;
+    TApplication &app = Application();
+    app.SetMainForm(nullptr);
+    app.SetMainFormOnTaskBar(true);
+    app.SetTitle("MIRDANE（上报端）");
+    ProbeForm *mainForm = app.CreateForm<ProbeForm>(main);
+    app.CreateForm<ProbeForm>(other);
+    EXPECT_EQ(app.MainForm(), mainForm);
+    EXPECT_EQ(main.created, 1);
+    EXPECT_FALSE(mainForm->isVisible()) << "created hidden";
+
+    app.SetShowMainForm(true);
+    QTimer::singleShot(20, mainForm, [&] {
+        EXPECT_TRUE(mainForm->isVisible());
+        EXPECT_EQ(main.shown, 1);
+        mainForm->Close();
+    });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(main.destroyed, 1) << "the owned forms are freed when the loop ends";
+    EXPECT_EQ(other.destroyed, 1);
+    EXPECT_EQ(main.deleted, 1);
+    EXPECT_EQ(app.MainForm(), nullptr);
+}
+
 } // namespace

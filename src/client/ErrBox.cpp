@@ -1,0 +1,58 @@
+#include "client/ErrBox.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TErrBox::TErrBox(QWidget *owner, const QString &errMsg) : TForm(owner), memo_(nullptr)
+{
+    SetKeyPreview(true);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int workWidth = screen ? screen->availableGeometry().width() : 1280;
+    SetBorderStyle(bsSizeable);
+    SetBorderIcons(biSystemMenu | biMaximize);
+    SetClientSize(workWidth - 100, 300);
+    SetPosition(poScreenCenter);
+    SetCaption(QStringLiteral("错误提示"));
+    QApplication::beep();
+
+    memo_ = new QPlainTextEdit(this);
+    memo_->setObjectName(QStringLiteral("Memo"));
+    memo_->setReadOnly(true);
+    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->setFont(QFont(QStringLiteral("Tahoma"), 13));
+    QPalette palette = memo_->palette();
+    palette.setColor(QPalette::Text, QColor(0x00, 0x00, 0x80)); // navy
+    memo_->setPalette(palette);
+    memo_->setPlainText(TrimReport(errMsg));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(memo_);
+    AddComponent(memo_);
+}
+
+QString TErrBox::TrimReport(const QString &text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin].unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+void TErrBox::FormKeyDown(QKeyEvent *event, bool &handled)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        SetModalResult(mrClose);
+        if (!InModalRun())
+            Close();
+        handled = true;
+    }
+}
