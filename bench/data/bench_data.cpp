@@ -76,19 +76,29 @@ void BareStep(benchmark::State &state)
     sqlite3_close(db);
 }
 
-void OpenMemTable(benchmark::State &state, bool tree)
+// The chain a grid shows: connection, query, data driver, memory table.
+struct Chain
 {
     TADConnection conn;
-    conn.Params().SetValue(QStringLiteral("Database"), Shared().path);
-    conn.Open();
     TADQuery query;
-    query.SetConnection(&conn);
-    query.SQL().Add(QString::fromLatin1(Select));
     TDataSetDriverEh driver;
-    driver.SetProviderDataSet(&query);
-    driver.SetKeyFields(QStringLiteral("Code"));
     TMemTableEh table;
-    table.SetDataDriver(&driver);
+    Chain()
+    {
+        conn.Params().SetValue(QStringLiteral("Database"), Shared().path);
+        conn.Open();
+        query.SetConnection(&conn);
+        query.SQL().Add(QString::fromLatin1(Select));
+        driver.SetProviderDataSet(&query);
+        driver.SetKeyFields(QStringLiteral("Code"));
+        table.SetDataDriver(&driver);
+    }
+};
+
+void OpenMemTable(benchmark::State &state, bool tree)
+{
+    Chain chain;
+    TMemTableEh &table = chain.table;
     if (tree) {
         table.TreeList().Active = true;
         table.TreeList().KeyFieldName = QStringLiteral("Code");
@@ -118,16 +128,8 @@ void OpenMemTableTree(benchmark::State &state)
 // A grid asking for cells of arbitrary rows of the visible view.
 void GridCellAccess(benchmark::State &state)
 {
-    TADConnection conn;
-    conn.Params().SetValue(QStringLiteral("Database"), Shared().path);
-    conn.Open();
-    TADQuery query;
-    query.SetConnection(&conn);
-    query.SQL().Add(QString::fromLatin1(Select));
-    TDataSetDriverEh driver;
-    driver.SetProviderDataSet(&query);
-    TMemTableEh table;
-    table.SetDataDriver(&driver);
+    Chain chain;
+    TMemTableEh &table = chain.table;
     table.Open();
     int row = 0;
     for (auto _ : state) {

@@ -12,8 +12,16 @@
 #include "platform/db/TADQuery.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageList.h"
-#include "support/MSSYS.h"
+// Until the support library lands on this branch the module builds without it (no settings file).
+#if __has_include("support/MSSYS.h")
+#include "support/MSINIHelper.h"
 #include "support/MSMD5Helper.h"
+#include "support/MSSYS.h"
+#define MIRDANE_HAVE_SUPPORT 1
+#else
+#include "platform/text/AnsiCodePage.h"
+#include <QCryptographicHash>
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -125,10 +133,16 @@ TDM::TDM(QObject *owner) : QObject(owner)
     // Creation event: the message object first, then the guard. Its message goes to the application's
     // exception box; the module is built and start-up goes on.
     App = new TAPP;
+#if MIRDANE_HAVE_SUPPORT
+    App->SetSettings({[this](const QString &section, const QString &key) { return MSSYS1->INI()->GetINIStr(section, key); },
+                      [this](const QString &section, const QString &key, const QString &value) {
+                          MSSYS1->INI()->SetINIStr(section, key, value);
+                      }});
+#endif
     try {
         CheckNoConnection();
     } catch (const std::exception &error) {
-        ui::Application()->ShowException(error);
+        ui::Application().HandleException(error);
     }
 }
 
@@ -150,16 +164,19 @@ TDM::~TDM()
     delete DD_HY_Duty_SP_;
     delete AD_HY_Duty_SP_;
     delete SQLITE;
-    delete ImageList1;
+#if MIRDANE_HAVE_SUPPORT
     delete MSSYS1;
+#endif
     if (DM == this)
         DM = nullptr;
 }
 
 void TDM::CreateComponents()
 {
+#if MIRDANE_HAVE_SUPPORT
     MSSYS1 = new TMSSYS;
-    ImageList1 = ui::CreateActionImageList();
+#endif
+    ImageList1 = &ui::SharedImageList();
 
     SQLITE = new TADConnection(QStringLiteral("SQLITE"));
     SQLITE->SetLoginPrompt(false);
@@ -259,7 +276,12 @@ bool TDM::DB3Login(const QString &OrganizationCode)
         return false;
     std::unique_ptr<TADQuery> query;
     try {
-        const QString code = MSSYS1->MD5()->MD5StringW_(OrganizationCode);
+#if MIRDANE_HAVE_SUPPORT
+        const QString code = TMSMD5Helper::MD5StringW_(OrganizationCode);
+#else
+        const QString code = QString::fromLatin1(
+            QCryptographicHash::hash(text::ToAnsi(OrganizationCode), QCryptographicHash::Md5).toHex().toUpper());
+#endif
         query = StatementQuery(SQLITE, {QStringLiteral("SELECT * FROM  %1;").arg(QStringLiteral("Rept_Cust_Info"))});
         query->Open();
         bool matched = false;
@@ -344,5 +366,6 @@ bool TDM::DB3Check(const QString &Filepath)
 
 void TDM::ShowErrMsg(const QString &E)
 {
-    TErrBox::ShowModal(E);
+    ui::FormPtr<TErrBox> box = ui::CreateForm<TErrBox>(nullptr, E);
+    box->ShowModal();
 }
