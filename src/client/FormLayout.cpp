@@ -3,6 +3,7 @@
 #include "client/FormLayout.h"
 
 #include "platform/db/TADQuery.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/Action.h"
 
 #include <QFrame>

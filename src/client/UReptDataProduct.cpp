@@ -27,7 +27,7 @@ const char *const kFigures[] = {"LastInventoryCount", "LastInventoryValue", "Pro
                                 "SalesCount",         "SalesValue",         "ExportCount",     "ExportValue",
                                 "InventoryCount",     "InventoryValue"};
 
-QString Name(const char *field)
+QString FieldText(const char *field)
 {
     return QString::fromLatin1(field);
 }
@@ -35,7 +35,7 @@ QString Name(const char *field)
 // A figure as an exact decimal; an empty figure counts as 0.
 data::Decimal Figure(TDataSet *set, const char *field)
 {
-    return set->FieldByName(Name(field))->AsDecimal();
+    return set->FieldByName(FieldText(field))->AsDecimal();
 }
 
 } // namespace
@@ -97,7 +97,7 @@ TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmSignFormModul(own
     MMMain_->AddField(QStringLiteral("ProductName"), ftWideString, 256);
     MMMain_->AddField(QStringLiteral("IsReadOnly"), ftBoolean);
     for (const char *figure : kFigures)
-        MMMain_->AddField(Name(figure), ftBCD);
+        MMMain_->AddField(FieldText(figure), ftBCD);
     MMMain_->AddField(QStringLiteral("ProductRoot"), ftInteger);
     MMMain_->AddField(QStringLiteral("ProductCode"), ftInteger);
 
@@ -119,7 +119,7 @@ TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmSignFormModul(own
     nameColumn->Width = 132;
     for (const char *figure : kFigures) {
         TColumnEh *column = DBGrid_Product_Data->Columns().Add();
-        column->FieldName = Name(figure);
+        column->FieldName = FieldText(figure);
         column->MinWidth = column->MaxWidth = column->Width = 80;
     }
     DBGrid_Product_Data->SetFrozenCols(1);
@@ -141,10 +141,10 @@ TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmSignFormModul(own
     auto pair = [&](int column, const char *count, const char *value, TDBNumberEditEh *&countEdit,
                     TDBNumberEditEh *&valueEdit, const char *countName, const char *valueName) {
         const int left = 30 + column * 190;
-        countEdit = DataEdit<TDBNumberEditEh>(Panel_Edit, Name(countName), DSMain_.get(), Name(count),
+        countEdit = DataEdit<TDBNumberEditEh>(Panel_Edit, FieldText(countName), DSMain_.get(), FieldText(count),
                                               QRect(left, 36, 170, 26));
         countEdit->SetDecimalPlaces(0);
-        valueEdit = DataEdit<TDBNumberEditEh>(Panel_Edit, Name(valueName), DSMain_.get(), Name(value),
+        valueEdit = DataEdit<TDBNumberEditEh>(Panel_Edit, FieldText(valueName), DSMain_.get(), FieldText(value),
                                               QRect(left, 92, 170, 26));
         valueEdit->SetDecimalPlaces(3);
     };
@@ -287,7 +287,7 @@ void TFrmReptDataProduct::OP_DelExecute()
     } clear{FIsDel};
     for (const char *figure : {"ProductionCount", "ProductionValue", "SalesCount", "SalesValue", "ExportCount",
                                "ExportValue", "InventoryCount", "InventoryValue"})
-        MMMain_->FieldByName(Name(figure))->Clear();
+        MMMain_->FieldByName(FieldText(figure))->Clear();
     TField *lastCount = MMMain_->FieldByName(QStringLiteral("LastInventoryCount"));
     TField *lastValue = MMMain_->FieldByName(QStringLiteral("LastInventoryValue"));
     if (lastCount->AsString() == QLatin1String("0") && lastValue->AsString() == QLatin1String("0")) {
@@ -335,7 +335,7 @@ void TFrmReptDataProduct::MMMain_BeforePost(TDataSet *DataSet)
     };
     for (const char *figure : {"LastInventoryCount", "ProductionCount", "ProductionValue", "SalesCount", "SalesValue",
                                "ExportCount", "ExportValue"}) {
-        TField *field = DataSet->FieldByName(Name(figure));
+        TField *field = DataSet->FieldByName(FieldText(figure));
         if (field->AsDecimal() < data::Decimal()) {
             refuse(field);
             FocusFieldEdit(field->FieldName());

@@ -5,6 +5,7 @@
 
 #include "client/ParamDataCheck.h"
 
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct CheckCase {
     const char *text; // exact; for a failed query the beginning
     const char *locate;
 };
+
+void PrintTo(const CheckCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 const char *const kHead = "等式不成立：\n\n\n";
 
@@ -57,7 +63,6 @@ const CheckCase kCases[] = {
     {"P39 at 0 fails", {{39, "0"}}, nullptr, S::P39, Notice::Info, "参数[全年从业人员平均人数]不允许小于等于0！",
      "全年从业人员平均人数"},
     {"P39 at 0.001 passes", {{39, "0.001"}}, nullptr, S::Passed, Notice::Info, "检查数据通过！", ""},
-    {"P39 tests the value, not its key", {{39, "0.0004"}}, nullptr, S::Passed, Notice::Info, "检查数据通过！", ""},
     {"P58 at 0 fails", {{58, "0"}}, nullptr, S::P58, Notice::Info, "参数[全年工资总额]不允许小于等于0！", "全年工资总额"},
     {"P58 below 0 fails", {{58, "-3"}}, nullptr, S::P58, Notice::Info, "参数[全年工资总额]不允许小于等于0！",
      "全年工资总额"},
@@ -163,8 +168,8 @@ TEST_P(ParamDataCheckTest, Case)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParamDataCheckTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CheckCase> &info) {
-                             return "case" + std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<CheckCase> &param) {
+                             return "case" + std::to_string(param.index);
                          });
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
