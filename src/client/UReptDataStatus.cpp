@@ -56,7 +56,7 @@ TFrmReptDataStatus::TFrmReptDataStatus(QWidget *owner) : TFrmSignFormModul(owner
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFixedHeight(37);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->setIconSize(QSize(16, 16));
 
     Panel_Sel = Panel(ToolBar1, QStringLiteral("Panel_Sel"));
@@ -76,7 +76,7 @@ TFrmReptDataStatus::TFrmReptDataStatus(QWidget *owner) : TFrmSignFormModul(owner
     auto addButton = [this](TAction *action) {
         auto *button = new QToolButton(ToolBar1);
         button->setObjectName(QStringLiteral("Btn_") + action->Name());
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setFixedSize(59, 37);
         ui::BindAction(button, action);
         ToolBar1->addWidget(button);
