@@ -1,6 +1,7 @@
 #include "platform/data/TField.h"
 
 #include "platform/data/DataErrors.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/TDataSet.h"
 
@@ -86,7 +87,24 @@ data::Decimal TField::AsDecimal() const
     return *data::DecimalFromVariant(data::NormalizeValue(ftBCD, v, DisplayName()));
 }
 
-QString TField::DisplayText() const
+QString TField::DisplayTextOf(const QVariant &value) const
 {
-    return AsString();
+    if (data::IsNullValue(value))
+        return {};
+    const QVariant v = data::NormalizeValue(m_type, value, DisplayName());
+    if (m_displayFormat.isEmpty())
+        return data::ValueToText(m_type, v);
+    switch (m_type) {
+    case ftBCD:
+        return data::FormatNumber(m_displayFormat, *data::DecimalFromVariant(v));
+    case ftInteger:
+    case ftLargeint:
+        return data::FormatNumber(m_displayFormat, data::Decimal::FromInt(v.toLongLong()));
+    case ftFloat:
+        return data::FormatNumber(m_displayFormat, v.toDouble());
+    case ftDateTime:
+        return data::FormatDateTime(m_displayFormat, v.toDateTime());
+    default:
+        return data::ValueToText(m_type, v);
+    }
 }

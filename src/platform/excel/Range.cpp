@@ -66,102 +66,75 @@ Range &Range::SetFormat(const CellFormat &format)
     return Format(format);
 }
 
-Range &Range::SetNumberFormat(const QString &format)
+template <class Fill>
+Range &Range::Property(int property, Fill fill)
 {
     CellFormat d;
-    d.set = CellFormat::NumberFormat;
-    d.numberFormat = format;
+    d.set = static_cast<std::uint16_t>(property);
+    fill(d);
     return Format(d);
+}
+
+Range &Range::SetNumberFormat(const QString &format)
+{
+    return Property(CellFormat::NumberFormat, [&](CellFormat &d) { d.numberFormat = format; });
 }
 
 Range &Range::SetFontName(const QString &name)
 {
-    CellFormat d;
-    d.set = CellFormat::FontName;
-    d.fontName = name;
-    return Format(d);
+    return Property(CellFormat::FontName, [&](CellFormat &d) { d.fontName = name; });
 }
 
 Range &Range::SetFontSize(double points)
 {
     if (!(points >= 1 && points <= 409))
         throw ExcelError(QStringLiteral("字号 %1 无效（应在 1 到 409 磅之间）。").arg(points));
-    CellFormat d;
-    d.set = CellFormat::FontSize;
-    d.fontSize = points;
-    return Format(d);
+    return Property(CellFormat::FontSize, [&](CellFormat &d) { d.fontSize = points; });
 }
 
 Range &Range::SetFontBold(bool on)
 {
-    CellFormat d;
-    d.set = CellFormat::FontBold;
-    d.bold = on;
-    return Format(d);
+    return Property(CellFormat::FontBold, [&](CellFormat &d) { d.bold = on; });
 }
 
 Range &Range::SetFontItalic(bool on)
 {
-    CellFormat d;
-    d.set = CellFormat::FontItalic;
-    d.italic = on;
-    return Format(d);
+    return Property(CellFormat::FontItalic, [&](CellFormat &d) { d.italic = on; });
 }
 
 Range &Range::SetFontUnderline(bool on)
 {
-    CellFormat d;
-    d.set = CellFormat::FontUnderline;
-    d.underline = on;
-    return Format(d);
+    return Property(CellFormat::FontUnderline, [&](CellFormat &d) { d.underline = on; });
 }
 
 Range &Range::SetFontColor(std::int64_t bgr)
 {
-    CellFormat d;
-    d.set = CellFormat::FontColor;
-    d.fontColor = BgrToRgb(bgr);
-    return Format(d);
+    return Property(CellFormat::FontColor, [&](CellFormat &d) { d.fontColor = BgrToRgb(bgr); });
 }
 
 Range &Range::SetHorizontalAlignment(int excelConstant)
 {
-    CellFormat d;
-    d.set = CellFormat::HorizontalAlignment;
-    d.hAlign = HAlignFromExcel(excelConstant);
-    return Format(d);
+    return Property(CellFormat::HorizontalAlignment, [&](CellFormat &d) { d.hAlign = HAlignFromExcel(excelConstant); });
 }
 
 Range &Range::SetVerticalAlignment(int excelConstant)
 {
-    CellFormat d;
-    d.set = CellFormat::VerticalAlignment;
-    d.vAlign = VAlignFromExcel(excelConstant);
-    return Format(d);
+    return Property(CellFormat::VerticalAlignment, [&](CellFormat &d) { d.vAlign = VAlignFromExcel(excelConstant); });
 }
 
 Range &Range::SetWrapText(bool on)
 {
-    CellFormat d;
-    d.set = CellFormat::WrapText;
-    d.wrap = on;
-    return Format(d);
+    return Property(CellFormat::WrapText, [&](CellFormat &d) { d.wrap = on; });
 }
 
 Range &Range::SetBorderLineStyle(int excelConstant)
 {
-    CellFormat d;
-    d.set = CellFormat::Border;
-    d.border = LineStyleFromExcel(excelConstant);
-    return Format(d);
+    return Property(CellFormat::Border, [&](CellFormat &d) { d.border = LineStyleFromExcel(excelConstant); });
 }
 
 Range &Range::SetInteriorColor(std::int64_t bgr)
 {
-    CellFormat d;
-    d.set = CellFormat::Fill;
-    d.fill = BgrToRgb(bgr);
-    return Format(d);
+    return Property(CellFormat::Fill, [&](CellFormat &d) { d.fill = BgrToRgb(bgr); });
 }
 
 Range &Range::SetRowHeight(double points)

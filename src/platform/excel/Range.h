@@ -64,6 +64,8 @@ public:
 
 private:
     Range &Format(const CellFormat &delta);
+    template <class Fill>
+    Range &Property(int property, Fill fill); // one property of `delta` set by fill
 
     Worksheet *sheet_;
     CellRect rect_;

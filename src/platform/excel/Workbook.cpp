@@ -62,7 +62,6 @@ Worksheet &Workbook::AddSheet(Worksheet *after, Worksheet *before)
     Worksheet &added = *sheet;
     sheets_.insert(sheets_.begin() + static_cast<std::ptrdiff_t>(at), std::move(sheet));
     active_ = static_cast<int>(at);
-    saved_ = false;
     return added;
 }
 

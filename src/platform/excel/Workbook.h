@@ -30,6 +30,7 @@ public:
     Worksheet &ActiveSheet() { return *sheets_[static_cast<std::size_t>(active_)]; }
     void Activate(const Worksheet &sheet);
 
+    // Set by SaveAs and by the caller (Saved := True before Close); edits do not clear it.
     bool Saved() const { return saved_; }
     void SetSaved(bool saved) { saved_ = saved; }
     const QString &FullName() const { return fullName_; }

@@ -48,9 +48,14 @@ int TApplication::Run()
     if (mainForm_) {
         if (showMainForm_)
             mainForm_->show();
+        // The loop ends when the main form closes, not when the last window does.
+        const bool quitOnLastWindow = QApplication::quitOnLastWindowClosed();
+        QApplication::setQuitOnLastWindowClosed(false);
         running_ = true;
         code = QApplication::exec();
         running_ = false;
+        QApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
+        QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
     }
     FreeOwnedForms();
     return code;

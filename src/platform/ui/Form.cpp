@@ -162,7 +162,7 @@ void TForm::closeEvent(QCloseEvent *event)
         return;
     }
     if (this == ui::Application().MainForm() && ui::Application().IsRunning())
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
 }
 
 void TForm::FormKeyDown(QKeyEvent *, bool &) {}

@@ -108,27 +108,29 @@ QPixmap TImageList::Pixmap(int index) const
 
 namespace ui {
 
+namespace {
+
+// Kept for the whole run (never destroyed after the application object is gone).
+template <std::size_t N>
+const TImageList *MakeList(int size, const char *const (&names)[N], QIcon (*load)(const char *))
+{
+    auto *list = new TImageList(size, size);
+    for (const char *name : names)
+        list->Add(load(name));
+    return list;
+}
+
+} // namespace
+
 const TImageList &SharedImageList()
 {
-    // Kept for the whole run (never destroyed after the application object is gone).
-    static const TImageList *list = [] {
-        auto *l = new TImageList(16, 16);
-        for (const char *name : kShared)
-            l->Add(ThemeIcon(name));
-        return l;
-    }();
+    static const TImageList *list = MakeList(16, kShared, &ThemeIcon);
     return *list;
 }
 
 const TImageList &MainWindowImages()
 {
-    // Kept for the whole run (never destroyed after the application object is gone).
-    static const TImageList *list = [] {
-        auto *l = new TImageList(64, 64);
-        for (const char *name : kMainWindow)
-            l->Add(FramedIcon(name));
-        return l;
-    }();
+    static const TImageList *list = MakeList(64, kMainWindow, &FramedIcon);
     return *list;
 }
 
