@@ -58,13 +58,14 @@ void Exec(sqlite3 *db, const char *sql)
 }
 
 // The same statements the login runs after it found the member, on a plain file with the same
-// start-up settings (rollback journal, temporary data in memory).
+// settings (rollback journal, temporary data in memory, no zeroing of freed pages before VACUUM).
 void PlainPurgeAndVacuum(const QString &path, const QString &custCode)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the plain package");
-    Exec(db, "PRAGMA locking_mode=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=DELETE;");
+    Exec(db, "PRAGMA locking_mode=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=DELETE;"
+             "PRAGMA secure_delete=OFF;");
     Exec(db, "BEGIN IMMEDIATE");
     const char *tables[] = {"Rept_Cust_Info",          "Rept_Params_Data", "Rept_Product_Data",
                             "Rept_Product_Export_Data", "Rept_Status_Data", "Rept_Cust_Link"};
