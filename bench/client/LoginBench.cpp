@@ -34,7 +34,6 @@ struct Packages
     QString working;
     QString creditCode;
     QString custCode;
-    qint64 bytes = 0;
 };
 
 Packages *g_packages = nullptr;
@@ -59,13 +58,14 @@ void Exec(sqlite3 *db, const char *sql)
 }
 
 // The same statements the login runs after it found the member, on a plain file with the same
-// start-up settings (rollback journal, temporary data in memory).
+// settings (rollback journal, temporary data in memory, no zeroing of freed pages before VACUUM).
 void PlainPurgeAndVacuum(const QString &path, const QString &custCode)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the plain package");
-    Exec(db, "PRAGMA locking_mode=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=DELETE;");
+    Exec(db, "PRAGMA locking_mode=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=DELETE;"
+             "PRAGMA secure_delete=OFF;");
     Exec(db, "BEGIN IMMEDIATE");
     const char *tables[] = {"Rept_Cust_Info",          "Rept_Params_Data", "Rept_Product_Data",
                             "Rept_Product_Export_Data", "Rept_Status_Data", "Rept_Cust_Link"};
@@ -84,42 +84,46 @@ void PlainPurgeAndVacuum(const QString &path, const QString &custCode)
     sqlite3_close(db);
 }
 
+// Times `step` on a fresh copy of `source` per iteration, and notes the engine's peak memory.
+template <class Step>
+void TimeOnFreshCopies(benchmark::State &state, const QString &source, Step step)
+{
+    Packages &p = *g_packages;
+    sqlite3_int64 highwater = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshCopy(source, p.working);
+        sqlite3_memory_highwater(1);
+        state.ResumeTiming();
+        if (!step()) {
+            state.SkipWithError("login failed");
+            break;
+        }
+        highwater = std::max(highwater, sqlite3_memory_highwater(0));
+    }
+    state.counters["package_MB"] = double(QFileInfo(source).size()) / 1e6;
+    state.counters["sqlite_peak_MB"] = double(highwater) / 1e6;
+}
+
 void BM_LoginPackage(benchmark::State &state)
 {
     Packages &p = *g_packages;
     ui::MessageBoxRecorder boxes; // a failure must not wait for a click
     TDM dm;
-    sqlite3_int64 highwater = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        FreshCopy(p.encrypted, p.working);
-        sqlite3_memory_highwater(1);
-        state.ResumeTiming();
-        if (!dm.DB3CON(p.working) || !dm.DB3Login(p.creditCode)) {
-            state.SkipWithError("login failed");
-            break;
-        }
+    TimeOnFreshCopies(state, p.encrypted, [&] {
+        const bool ok = dm.DB3CON(p.working) && dm.DB3Login(p.creditCode);
         dm.SQLITE->Close();
-        highwater = std::max(highwater, sqlite3_memory_highwater(0));
-    }
-    state.counters["package_MB"] = double(p.bytes) / 1e6;
-    state.counters["sqlite_peak_MB"] = double(highwater) / 1e6;
+        return ok;
+    });
 }
 
 void BM_PlainSqlite(benchmark::State &state)
 {
     Packages &p = *g_packages;
-    sqlite3_int64 highwater = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        FreshCopy(p.plain, p.working);
-        sqlite3_memory_highwater(1);
-        state.ResumeTiming();
+    TimeOnFreshCopies(state, p.plain, [&] {
         PlainPurgeAndVacuum(p.working, p.custCode);
-        highwater = std::max(highwater, sqlite3_memory_highwater(0));
-    }
-    state.counters["package_MB"] = double(QFileInfo(p.plain).size()) / 1e6;
-    state.counters["sqlite_peak_MB"] = double(highwater) / 1e6;
+        return true;
+    });
 }
 
 BENCHMARK(BM_LoginPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -156,8 +160,8 @@ int main(int argc, char **argv)
     const DemoMember &member = members[members.size() / 2];
     packages.creditCode = member.creditCode;
     packages.custCode = member.custCode;
-    packages.bytes = QFileInfo(packages.encrypted).size();
-    std::printf("package: %d members, %.1f MB encrypted, %.1f MB plain\n", g_members, double(packages.bytes) / 1e6,
+    std::printf("package: %d members, %.1f MB encrypted, %.1f MB plain\n", g_members,
+                double(QFileInfo(packages.encrypted).size()) / 1e6,
                 double(QFileInfo(packages.plain).size()) / 1e6);
     g_packages = &packages;
 
