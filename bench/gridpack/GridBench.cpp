@@ -1,0 +1,159 @@
+// The data grid over a 100,000-row memory table: open, scroll to the end and back, sort by a
+// column. Scrolling must cost the same whatever the row count: the grid reads only the rows on
+// screen. Frame times are the time of one synchronous repaint of the grid's rows.
+#include "../../tests/common/ProductTreeFixture.h"
+
+#include "platform/gridpack/BaseDBGridEh.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kChildren = 99; // a heading every 100 rows, as a product catalogue has
+
+double RssMegabytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+struct Setup {
+    ProductTree data;
+    TBaseDBGridEh grid;
+
+    explicit Setup(bool tree) : data({}, tree)
+    {
+        auto &rows = data.source.rows;
+        rows.reserve(kRows);
+        int root = 0;
+        for (int i = 1; i <= kRows; ++i) {
+            const bool heading = (i - 1) % (kChildren + 1) == 0;
+            if (heading)
+                root = i;
+            rows.push_back({QVariant(qlonglong(i)), QVariant(qlonglong(heading ? 0 : root)),
+                            QVariant(QStringLiteral("产品%1").arg(i)), QVariant(heading),
+                            heading ? QVariant() : QVariant(QString::number((i * 7919) % 10000) + QStringLiteral(".5")),
+                            heading ? QVariant() : QVariant(QString::number((i * 104729) % 100000) + QStringLiteral(".125"))});
+        }
+        grid.resize(1000, 700);
+        grid.SetDataSource(&data.ds);
+        grid.BeginUpdate();
+        for (const char *name : {"ProductName", "SalesCount", "SalesValue", "ProductCode"}) {
+            TColumnEh *c = grid.Columns().Add();
+            c->FieldName = QString::fromLatin1(name);
+            c->Width = 160;
+            c->DisplayFormat = name[0] == 'S' ? QStringLiteral("#,##0.###") : QString();
+        }
+        grid.EndUpdate();
+        grid.TitleParams.MultiTitle = true;
+        grid.SetFooterRowCount(1);
+        grid.SumList.Active = true;
+        grid.Columns()[2]->Footer.ValueType = fvtSum;
+        grid.SetOptionsEh({dghShowRecNo});
+        grid.IndicatorParams.RecNoShowStep = 1;
+        grid.show();
+        QApplication::processEvents();
+    }
+
+    void Frame()
+    {
+        grid.View()->viewport()->repaint();
+        grid.View()->verticalHeader()->viewport()->repaint();
+    }
+};
+
+void BM_OpenGrid(benchmark::State &state)
+{
+    double before = 0;
+    double opened = 0;
+    std::size_t storage = 0;
+    bool first = true; // later runs reuse the memory the first one gave back, RSS does not show them
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto s = std::make_unique<Setup>(true);
+        if (first)
+            before = RssMegabytes(); // the source rows are there already; measure the table and grid
+        state.ResumeTiming();
+        s->data.table.Open();
+        s->Frame();
+        state.PauseTiming();
+        if (first)
+            opened = RssMegabytes();
+        first = false;
+        storage = s->data.table.StorageBytes();
+        benchmark::DoNotOptimize(s->grid.RowCount());
+        s.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = kRows;
+    state.counters["storage_MB"] = double(storage) / (1024.0 * 1024.0);
+    state.counters["rss_grown_MB"] = opened - before;
+}
+BENCHMARK(BM_OpenGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ScrollToEndAndBack(benchmark::State &state)
+{
+    Setup s(true);
+    s.data.table.Open();
+    QScrollBar *bar = s.grid.View()->verticalScrollBar();
+    for (auto _ : state) {
+        bar->setValue(bar->maximum());
+        s.Frame();
+        bar->setValue(0);
+        s.Frame();
+    }
+    // Seconds per frame (two frames an iteration).
+    state.counters["s_per_frame"] = benchmark::Counter(double(state.iterations()) * 2,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScrollToEndAndBack)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollPageByPage(benchmark::State &state)
+{
+    Setup s(true);
+    s.data.table.Open();
+    QScrollBar *bar = s.grid.View()->verticalScrollBar();
+    int value = 0;
+    for (auto _ : state) {
+        value = value + bar->pageStep() > bar->maximum() ? 0 : value + bar->pageStep();
+        bar->setValue(value);
+        s.Frame();
+    }
+}
+BENCHMARK(BM_ScrollPageByPage)->Unit(benchmark::kMicrosecond);
+
+void BM_SortByColumn(benchmark::State &state)
+{
+    Setup s(state.range(0) != 0);
+    s.data.table.Open();
+    bool descending = false;
+    for (auto _ : state) {
+        s.data.table.SetSortOrder(descending ? QStringLiteral("SalesValue DESC") : QStringLiteral("SalesValue"));
+        s.Frame();
+        descending = !descending;
+    }
+}
+BENCHMARK(BM_SortByColumn)->Arg(0)->Arg(1)->ArgNames({"tree"})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,357 @@
+// The data module: its components, opening the package and the member login with its purge.
+#include "client/UData.h"
+
+#include "client/ErrBox.h"
+#include "client/UConst.h"
+#include "client/UData_App.h"
+#include "client/UData_Statement.h"
+#include "platform/data/DataErrors.h"
+#include "platform/data/TDataSetDriverEh.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TMemTableEh.h"
+#include "platform/db/TADConnection.h"
+#include "platform/db/TADQuery.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageList.h"
+#include "support/MSINIHelper.h"
+#include "support/MSMD5Helper.h"
+#include "support/MSSYS.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <memory>
+
+TDM *DM = nullptr;
+
+namespace {
+
+const QString kPackageNotRecognised = QStringLiteral("无法识别的数据包！");
+
+// The member codes are MD5 texts: digits and the letters A to F in either case.
+bool SameIgnoringAsciiCase(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - u'a' + u'A');
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - u'a' + u'A');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The purge keeps the member's rows and rows without a member; the code is bound, never spliced in.
+void PurgeOtherMembers(TADConnection *connection, const QString &custCode)
+{
+    for (const QString &table : PurgedDB3Tables()) {
+        auto query = StatementQuery(connection, {QStringLiteral("DELETE FROM %1 WHERE (CustCode<>:CustCode);").arg(table)});
+        query->ParamByName(QStringLiteral("CustCode"))->SetAsString(custCode);
+        query->ExecSQL();
+    }
+}
+
+// The purge runs as one transaction: a crash or an error in the middle leaves the package as it was,
+// never with only some members' rows gone.
+void PurgeAtomically(TADConnection *connection, const QString &custCode)
+{
+    connection->StartTransaction();
+    try {
+        PurgeOtherMembers(connection, custCode);
+        connection->Commit();
+    } catch (...) {
+        try {
+            connection->Rollback();
+        } catch (...) {
+            // The connection is closed by the caller anyway; the journal restores the file.
+        }
+        throw;
+    }
+}
+
+// The purge, then VACUUM, which rewrites the file without the freed pages. Zeroing every freed page
+// first (the engine's secure delete) would only be work thrown away by the rewrite, so it is off
+// for these two steps and as it was after them.
+void PurgeAndCompact(TADConnection *connection, const QString &custCode)
+{
+    auto setting = StatementQuery(connection, {QStringLiteral("PRAGMA secure_delete;")});
+    setting->Open();
+    const QString secureDelete = setting->Fields(0)->AsString();
+    setting.reset();
+    connection->ExecSQL(QStringLiteral("PRAGMA secure_delete=OFF;"));
+    PurgeAtomically(connection, custCode);
+    connection->ExecSQL(QStringLiteral("VACUUM;"));
+    connection->ExecSQL(QStringLiteral("PRAGMA secure_delete=%1;").arg(secureDelete.toInt() ? 1 : 0));
+}
+
+// The wait cursor while a command that may take a while runs on the GUI thread.
+class WaitCursor
+{
+public:
+    WaitCursor()
+    {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            m_active = false;
+    }
+    ~WaitCursor()
+    {
+        if (m_active)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    bool m_active = true;
+};
+
+} // namespace
+
+QString TDM::PackagePassword()
+{
+    return QStringLiteral("VOLK_BEM");
+}
+
+TDM::TDM(QObject *owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("DM"));
+    if (!DM)
+        DM = this;
+    CreateComponents();
+    // Creation event: the message object first, then the guard. Its message goes to the application's
+    // exception box; the module is built and start-up goes on.
+    App = new TAPP;
+    App->SetSettings({[this](const QString &section, const QString &key) { return MSSYS1->INI()->GetINIStr(section, key); },
+                      [this](const QString &section, const QString &key, const QString &value) {
+                          MSSYS1->INI()->SetINIStr(section, key, value);
+                      }});
+    try {
+        CheckNoConnection();
+    } catch (const std::exception &error) {
+        ui::Application().HandleException(error);
+    }
+}
+
+TDM::~TDM()
+{
+    delete App;
+    App = nullptr;
+    // Lookup chains from the data source back to the query, then the connection, then the rest.
+    delete DS_HY_State_SP_;
+    delete MM_HY_State_SP_;
+    delete DD_HY_State_SP_;
+    delete AD_HY_State_SP_;
+    delete DS_HY_Status_Root_;
+    delete MM_HY_Status_Root_;
+    delete DD_HY_Status_Root_;
+    delete AD_HY_Status_Root_;
+    delete DS_HY_Duty_SP_;
+    delete MM_HY_Duty_SP_;
+    delete DD_HY_Duty_SP_;
+    delete AD_HY_Duty_SP_;
+    delete SQLITE;
+    delete MSSYS1;
+    if (DM == this)
+        DM = nullptr;
+}
+
+void TDM::CreateComponents()
+{
+    MSSYS1 = new TMSSYS(this);
+    MSSYS1->setObjectName(QStringLiteral("MSSYS1"));
+    ImageList1 = &ui::SharedImageList();
+
+    SQLITE = new TADConnection(QStringLiteral("SQLITE"));
+    SQLITE->SetLoginPrompt(false);
+    TADConnectionParams &params = SQLITE->Params();
+    params.Add(QStringLiteral("Database=ZELM.DB3"));
+    params.Add(QStringLiteral("StringFormat=Unicode"));
+    params.Add(QStringLiteral("LockingMode=Normal"));
+    // A rollback journal, not none: a crash during a save or the login's VACUUM must leave the member's
+    // only copy whole. The journal exists only while a write is in flight.
+    params.Add(QStringLiteral("JournalMode=Delete"));
+    // A missing package is reported, never created empty.
+    params.Add(QStringLiteral("OpenMode=ReadWrite"));
+    params.Add(QStringLiteral("DriverID=SQLite"));
+
+    CreateLookupLists();
+}
+
+void TDM::CreateLookupLists()
+{
+    struct Chain
+    {
+        TADQuery *&query;
+        TDataSetDriverEh *&driver;
+        TMemTableEh *&table;
+        TDataSource *&source;
+        const char *suffix;
+        QStringList lines;
+    };
+    Chain chains[] = {
+        {AD_HY_Duty_SP_, DD_HY_Duty_SP_, MM_HY_Duty_SP_, DS_HY_Duty_SP_, "HY_Duty_SP_",
+         {QStringLiteral("SELECT DutyCode,DutyName"), QStringLiteral("FROM Rept_Cust_Duty "),
+          QStringLiteral("ORDER BY DutyName;")}},
+        {AD_HY_Status_Root_, DD_HY_Status_Root_, MM_HY_Status_Root_, DS_HY_Status_Root_, "HY_Status_Root_",
+         {QStringLiteral("SELECT StatusCode,StatusName "), QStringLiteral("FROM Rept_Status"),
+          QStringLiteral("WHERE (StatusRoot=0) "), QStringLiteral("ORDER BY StatusRoot,StatusCode;")}},
+        {AD_HY_State_SP_, DD_HY_State_SP_, MM_HY_State_SP_, DS_HY_State_SP_, "HY_State_SP_",
+         {QStringLiteral("SELECT StateCode,StateRoot,StateName"), QStringLiteral("FROM Rept_State"),
+          QStringLiteral("ORDER BY StateRoot,StateCode ")}},
+    };
+    for (Chain &c : chains) {
+        const QString suffix = QLatin1String(c.suffix);
+        c.query = new TADQuery(QStringLiteral("AD_") + suffix);
+        c.query->SetConnection(SQLITE);
+        c.query->SQL().Assign(c.lines);
+        c.driver = new TDataSetDriverEh(QStringLiteral("DD_") + suffix);
+        c.driver->SetProviderDataSet(c.query);
+        c.table = new TMemTableEh(QStringLiteral("MM_") + suffix);
+        c.table->SetDataDriver(c.driver);
+        c.source = new TDataSource(QStringLiteral("DS_") + suffix);
+        c.source->SetDataSet(c.table);
+    }
+
+    MM_HY_Duty_SP_->AddField(QStringLiteral("DutyCode"), ftInteger);
+    MM_HY_Duty_SP_->AddField(QStringLiteral("DutyName"), ftWideString, 64);
+    MM_HY_Status_Root_->AddField(QStringLiteral("StatusCode"), ftInteger);
+    MM_HY_Status_Root_->AddField(QStringLiteral("StatusName"), ftWideString, 256);
+    MM_HY_State_SP_->AddField(QStringLiteral("StateCode"), ftInteger);
+    MM_HY_State_SP_->AddField(QStringLiteral("StateRoot"), ftInteger);
+    MM_HY_State_SP_->AddField(QStringLiteral("StateName"), ftWideString, 256);
+    auto &tree = MM_HY_State_SP_->TreeList();
+    tree.Active = true;
+    tree.KeyFieldName = QStringLiteral("StateCode");
+    tree.RefParentFieldName = QStringLiteral("StateRoot");
+    tree.DefaultNodeExpanded = true;
+}
+
+void TDM::CheckNoConnection() const
+{
+    // The SQL Server connection of the shared code is never connected by the client; only the
+    // package connection can be open here.
+    if (SQLITE && SQLITE->Connected())
+        throw EDatabaseError(QStringLiteral("数据库已经连接！！！"));
+}
+
+bool TDM::DB3CON(const QString &Filepath)
+{
+    try {
+        SQLITE->Close();
+        SQLITE->SetLoginPrompt(false);
+        if (!QFileInfo(Filepath).isFile())
+            throw EDatabaseError(QStringLiteral("找不到数据包，请把数据包放在这个位置后再登录：\n%1")
+                                     .arg(QDir::toNativeSeparators(QFileInfo(Filepath).absoluteFilePath())));
+        SQLITE->Params().SetValue(QStringLiteral("Database"), Filepath);
+        SQLITE->Params().SetValue(QStringLiteral("Password"), PackagePassword());
+        SQLITE->Open();
+        return true;
+    } catch (const std::exception &error) {
+        SQLITE->Close();
+        App->ShowErr(data::ErrorMessage(error));
+        return false;
+    }
+}
+
+bool TDM::DB3Login(const QString &OrganizationCode)
+{
+    if (!SQLITE->Connected())
+        return false;
+    std::unique_ptr<TADQuery> query;
+    try {
+        const QString code = TMSMD5Helper::MD5StringW_(OrganizationCode);
+        query = StatementQuery(SQLITE, {QStringLiteral("SELECT * FROM  %1;").arg(QStringLiteral("Rept_Cust_Info"))});
+        query->Open();
+        bool matched = false;
+        if (TField *organization = query->FindField(QStringLiteral("OrganizationCode"))) {
+            for (query->First(); !query->Eof(); query->Next()) {
+                if (!SameIgnoringAsciiCase(organization->AsString(), code))
+                    continue;
+                FDB3CustCode = query->FieldByName(QStringLiteral("CustCode"))->AsString();
+                FDB3CustName = query->FieldByName(QStringLiteral("CustName"))->AsString();
+                matched = !FDB3CustCode.isEmpty() && !FDB3CustName.isEmpty();
+                break;
+            }
+        }
+        if (!matched)
+            return false;
+
+        const WaitCursor waitCursor;
+        query = StatementQuery(SQLITE, {QStringLiteral("SELECT * FROM  %1;").arg(QStringLiteral("Rept_Item"))});
+        query->Open();
+        TField *reptCode = query->FieldByName(QStringLiteral("Reptcode"));
+        TField *reptName = query->FieldByName(QStringLiteral("ReptName"));
+        query->First();
+        FDB3ReptCode = query->IsEmpty() ? 0 : reptCode->AsInteger();
+        FDB3ReptName = query->IsEmpty() ? QString() : reptName->AsString();
+        const bool result = FDB3ReptCode >= 1 && !FDB3ReptName.isEmpty();
+        query.reset();
+
+        // Whatever the reporting item says: the package is the member's own from here on.
+        PurgeAndCompact(SQLITE, FDB3CustCode);
+        return result;
+    } catch (const std::exception &error) {
+        const QString message = data::ErrorMessage(error);
+        query.reset();
+        SQLITE->Close();
+        App->ShowErr(message);
+        App->ShowErr(kPackageNotRecognised);
+        return false;
+    }
+}
+
+bool TDM::DB3Check(const QString &Filepath)
+{
+    if (!DB3CON(Filepath))
+        return false;
+    try {
+        auto query = StatementQuery(SQLITE, {QStringLiteral("SELECT * FROM  %1;").arg(QStringLiteral("Rept_Cust_Info"))});
+        query->Open();
+        if (query->RecordCount() == 0) {
+            query.reset();
+            App->ShowInf(kPackageNotRecognised);
+            SQLITE->Close();
+            return false;
+        }
+        if (query->RecordCount() >= 2) {
+            query.reset();
+            App->ShowInf(QStringLiteral("数据包没有修改的数据！"));
+            SQLITE->Close();
+            return false;
+        }
+        query->First();
+        FDB3CustCode = query->FieldByName(QStringLiteral("CustCode"))->AsString();
+        FDB3CustName = query->FieldByName(QStringLiteral("CustName"))->AsString();
+
+        query = StatementQuery(SQLITE, {QStringLiteral("SELECT * FROM  %1;").arg(QStringLiteral("Rept_Item"))});
+        query->Open();
+        query->First();
+        TField *reptCode = query->FieldByName(QStringLiteral("Reptcode"));
+        TField *reptName = query->FieldByName(QStringLiteral("ReptName"));
+        FDB3ReptCode = query->IsEmpty() ? 0 : VarToInt(reptCode->Value());
+        FDB3ReptName = query->IsEmpty() ? QString() : reptName->AsString();
+        query.reset();
+
+        PurgeAtomically(SQLITE, FDB3CustCode);
+        return true;
+    } catch (const std::exception &) {
+        SQLITE->Close();
+        App->ShowErr(kPackageNotRecognised);
+        return false;
+    }
+}
+
+void TDM::ShowErrMsg(const QString &E)
+{
+    ui::FormPtr<TErrBox> box = ui::CreateForm<TErrBox>(nullptr, E);
+    box->ShowModal();
+}

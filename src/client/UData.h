@@ -1,0 +1,205 @@
+// TDM: the data module of the reporting client. One instance, DM, lives for the whole run and owns the
+// package connection, the support component, the shared image list, the lookup lists and the message
+// object App; it also carries who is logged in and which reporting item the package holds.
+//
+// Several files implement this class, one method family each:
+//   UData.cpp          creation, package open and login, sums and lookups, value conversions
+//   UData_Grid.cpp     form and grid set-up (LoadCnfg/SaveCnfg, DBGridEH_*)
+//   UData_DataSet.cpp  dataset state rules and actions (DS_*)
+// Other families add their own file and declare their methods in the marked blocks below.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QWidget;
+class TAPP;
+class TMSSYS;
+class TMSADO;
+class TImageList;
+class TADConnection;
+class TADQuery;
+class TDataSetDriverEh;
+class TMemTableEh;
+class TDataSource;
+class TDataSet;
+class TDBGridEh;
+class TColumnEh;
+struct TColCellParamsEh;
+class TCustomDBEditEh;
+class QLabel;
+
+class TDM : public QObject
+{
+public:
+    // Creates the components and App, then runs the guard against an already open connection; the
+    // guard's message goes to the application's default exception box and creation goes on.
+    explicit TDM(QObject *owner = nullptr);
+    ~TDM() override;
+    TDM(const TDM &) = delete;
+    TDM &operator=(const TDM &) = delete;
+
+    // ---- identity of the run ------------------------------------------------------------------
+    QString UserCode() const { return FUserCode; }
+    void SetUserCode(const QString &value) { FUserCode = value; }
+    QString UserName() const { return FUserName; }
+    void SetUserName(const QString &value) { FUserName = value; }
+
+    QString FDB3CustCode;  // CustCode of the logged-in member
+    QString FDB3CustName;  // CustName of the logged-in member
+    qint32 FDB3ReptCode = 0;  // ReptCode of the package's reporting item
+    QString FDB3ReptName;  // ReptName of the package's reporting item
+    TAPP *App = nullptr;   // message boxes; owned
+
+    // ---- components, owned and freed with the module ---------------------------------------------
+    TMSSYS *MSSYS1 = nullptr;           // INI, MD5, DIR, FLE ...
+    TMSADO *MSADO1 = nullptr;           // SQL Server connection: carried, never connected by the client
+    const TImageList *ImageList1 = nullptr; // 16x16 images of every action list (shared)
+    TADConnection *SQLITE = nullptr;    // the package connection
+
+    // lookup lists: query -> data driver -> memory table -> data source, all on SQLITE
+    TADQuery *AD_HY_Duty_SP_ = nullptr;
+    TDataSetDriverEh *DD_HY_Duty_SP_ = nullptr;
+    TMemTableEh *MM_HY_Duty_SP_ = nullptr;
+    TDataSource *DS_HY_Duty_SP_ = nullptr;
+
+    TADQuery *AD_HY_Status_Root_ = nullptr;
+    TDataSetDriverEh *DD_HY_Status_Root_ = nullptr;
+    TMemTableEh *MM_HY_Status_Root_ = nullptr;
+    TDataSource *DS_HY_Status_Root_ = nullptr;
+
+    TADQuery *AD_HY_State_SP_ = nullptr;
+    TDataSetDriverEh *DD_HY_State_SP_ = nullptr;
+    TMemTableEh *MM_HY_State_SP_ = nullptr;
+    TDataSource *DS_HY_State_SP_ = nullptr;
+
+    // The password every package is keyed with.
+    static QString PackagePassword();
+
+    // ---- package open and login ---------------------------------------------------------------
+    // Raises "数据库已经连接！！！" when a connection is already open; run on creation.
+    void CheckNoConnection() const;
+    // Opens the package file; shows the error and returns false when it cannot.
+    bool DB3CON(const QString &Filepath);
+    // Identifies the member by the MD5 text of its code and purges the other members' rows.
+    bool DB3Login(const QString &OrganizationCode);
+    // Checks a package a member sent back (the association's side).
+    bool DB3Check(const QString &Filepath);
+
+    // ---- package sums and lookups (0 / false when the package cannot answer) --------------------
+    double DB3GetSumExportCount(int ProductCode);
+    double DB3GetSumExportValue(int ProductCode);
+    double DB3GetSumProductCount();
+    double DB3GetSumProductValue();
+    double DB3GetSumSalesCount();
+    double DB3GetSumSalesValue();
+    bool DB3GetLastYearDataEmpty();
+    bool DB3GetParamsValue(QString &ParamName, double &ParamValue, int ParamCode);
+    int DB3GetNewLinkCode();
+
+    // ---- value conversions --------------------------------------------------------------------
+    static double VarToDub(const QVariant &V);
+    static qint32 VarToInt(const QVariant &V);
+    static qint32 VarToBit(const QVariant &V);
+    static QByteArray IntToCode4(int I);
+
+    // ---- long reports in the error window ------------------------------------------------------
+    void ShowErrMsg(const QString &E);
+
+    // ==== BEGIN form and grid set-up (UData_Grid.cpp) ==============================================
+    // Sets up a form's grids, datasets, date pickers and data-aware edits (on creation).
+    void LoadCnfg(QWidget *Sender);
+    // Closes a form's datasets and writes its grids' layout files (on destruction).
+    void SaveCnfg(QWidget *Sender);
+    void LoadCnfg_DBGridEH(TDBGridEh *Sender);
+    void LoadCnfg_DataSet(TDataSet *Sender);
+    void LoadCnfg_DBEditEh(TCustomDBEditEh *Sender);
+    void SaveCnfg_DataSet(TDataSet *Sender);
+    void SaveCnfg_DBGridEH(TDBGridEh *Sender);
+    // The layout file of a grid: temp folder + MD5 text of "form.grid.tag".
+    QString GridLayoutFileName(TDBGridEh *Sender) const;
+    // Places a caption label above (aOnTop) or left of an edit; a new label when aLabel is nil.
+    bool SetEditLabel(QWidget *aEdit, QLabel *aLabel, bool aOnTop, const QString &aCaption);
+    bool DBGridEH_TreeView_Style(TDBGridEh *Sender, const QString &TreeNodeFieldName);
+    void DBGridEH_TreeNode_DbClick(QObject *Sender);
+    void DBGridEH_TreeNode_Params(TColumnEh *Sender, bool EditMode, TColCellParamsEh &Params);
+    bool DBGridEH_SortMarker_Clear(TDBGridEh *Sender);
+    void DBGirdEH_SelIDList(TDBGridEh *Sender, const QString &IDFieldName, QStringList &IDFieldValues);
+    // ==== END form and grid set-up ==================================================================
+
+    // ==== BEGIN dataset state rules and actions (UData_DataSet.cpp) ================================
+    // Predicates: false for a nil dataset.
+    bool DS_IS_Active(TDataSet *Sender) const;
+    bool DS_IS_InEdit(TDataSet *Sender) const;
+    bool DS_IS_CanModify(TDataSet *Sender) const;
+    bool DS_Can_Insert(TDataSet *Sender) const;
+    bool DS_Can_Modify(TDataSet *Sender) const;
+    bool DS_Can_Delete(TDataSet *Sender) const;
+    bool DS_Can_DelAll(TDataSet *Sender) const;
+    bool DS_Can_SaveDB(TDataSet *Sender) const;
+    bool DS_Can_Cancel(TDataSet *Sender) const;
+    bool DS_Can_ReLoad(TDataSet *Sender) const;
+    bool DS_Can_DBLoad(TDataSet *Sender) const;
+    // Actions: false when not allowed now; Focused (may be nil) gets the focus when visible.
+    bool DS_DO_Insert(TDataSet *Sender, QWidget *Focused = nullptr);
+    bool DS_DO_Modify(TDataSet *Sender, QWidget *Focused = nullptr);
+    bool DS_DO_Cancel(TDataSet *Sender, QWidget *Focused = nullptr);
+    bool DS_DO_Closed(TDataSet *Sender);
+    // True when the dataset is open afterwards; an open failure is swallowed.
+    bool DS_DO_DBLoad(TDataSet *Sender, QWidget *Focused = nullptr);
+    // Close and open again; an open failure passes to the caller.
+    bool DS_DO_ReLoad(TDataSet *Sender, QWidget *Focused = nullptr);
+    bool DS_DO_Delete(TDataSet *Sender, bool SaveDB, QWidget *Focused, bool ShowDlg);
+    bool DS_DO_PostDB(TDataSet *Sender, bool SaveDB, QWidget *Focused = nullptr);
+    bool DS_DO_SaveDB(TDataSet *Sender, QWidget *Focused = nullptr);
+    // Asks about unsaved changes; true when the caller may go on (close the form).
+    bool DS_DO_QuitDB(TDataSet *Sender);
+    // The tree path of the current record, top-level ancestor first.
+    QString DS_Get_NodePath(TMemTableEh *Sender, const QString &FieldName, QChar Delimiter);
+    bool DS_Set_Default(TDataSet *Sender);
+    void DS_DO_DBLoad_LookupBox(QWidget *Sender, int ReptCode);
+    void DS_DO_Closed_LookupBox(QWidget *Sender);
+    // At least one data edit owned by EDITPN holds a value; else the first empty one gets the focus.
+    bool CheckDBEditPanInPutOnlyOne(QWidget *EDITPN);
+    bool CheckSameUserCode(TDataSet *DataSet);
+    // The required-field walk: writes each data edit's value into its field (in the field's
+    // type) and returns the first enabled, writable, non-optional edit (Tag other than 2)
+    // whose field is empty; nil when every one holds a value.
+    static TCustomDBEditEh *DS_Find_EmptyRequired(const QList<QObject *> &controls);
+    // ==== END dataset state rules and actions =======================================================
+
+    // ==== BEGIN status-item pivot (UData_Status.cpp) ==============================================
+    // The code in a pivot column name ("StatusCode_12" -> 12); false for any other name.
+    static bool GetStatusCodeFromFieldName(const QString &aFieldName, int &StatusCode);
+    // Every item below a category, level by level; true when there is at least one.
+    bool DB3GetStatusChilds(int RootCode, QStringList &List);
+    // Appends "StatusCode_<code>=<levels>" per item, the levels from the category down joined by "|".
+    bool DB3GetStatusTitles(int RootCode, QStringList &List);
+    // 1 + the highest entry number of an item (1 when it has none); -1 when the package cannot say.
+    int DB3GetStatusDataNewID(int StatusCode);
+    // The pivot: one row per entry, one text column per item the member fills in, in display order.
+    bool DB3GetStatusViewSQLSelect(int RootCode, QStringList &List);
+    // Deletes one entry (or all) of a category, the rows of read-only items included.
+    bool DB3GetStatusViewSQLDelete(int RootCode, int StatusIndex, bool DelAll, QStringList &List);
+    // ==== END status-item pivot =====================================================================
+
+    // ==== BEGIN grid export to Excel (UData_Export.cpp) ============================================
+    // ==== END grid export to Excel ==================================================================
+
+    // ==== BEGIN server procedure wrappers and file settings (UData_Server.cpp) =======================
+    // ==== END server procedure wrappers and file settings ===========================================
+
+private:
+    void CreateComponents();
+    void CreateLookupLists();
+    double SumOf(const QString &statement);
+
+    QString FUserCode;
+    QString FUserName;
+};
+
+// The one data module of the run; null before it is created and after it is freed.
+extern TDM *DM;

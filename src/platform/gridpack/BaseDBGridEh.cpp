@@ -1,0 +1,824 @@
+#include "platform/gridpack/BaseDBGridEh.h"
+
+#include "platform/gridpack/DisplayFormatEh.h"
+#include "platform/gridpack/GridDelegateEh.h"
+#include "platform/gridpack/GridExtraPanelEh.h"
+#include "platform/gridpack/GridFooterEh.h"
+#include "platform/gridpack/GridLayoutIniEh.h"
+#include "platform/gridpack/GridModelEh.h"
+#include "platform/gridpack/GridViewEh.h"
+#include "platform/gridpack/IndicatorHeaderEh.h"
+#include "platform/gridpack/TitleHeaderEh.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TBaseDBGridEh::TBaseDBGridEh(QWidget *parent)
+    : QWidget(parent), link_(new GridDataLinkEh(this)), columns_(this)
+{
+    model_ = new GridModelEh(this, link_);
+    view_ = new GridViewEh(this);
+    title_ = new TitleHeaderEh(this, view_);
+    view_->setHorizontalHeader(title_);
+    indicator_ = new IndicatorHeaderEh(this, view_);
+    view_->setVerticalHeader(indicator_);
+    view_->setModel(model_);
+    view_->setShowGrid(false);
+    view_->setSelectionMode(QAbstractItemView::NoSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setWordWrap(true);
+    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    auto *delegate = new GridDelegateEh(this);
+    view_->setItemDelegate(delegate);
+    QTableView *frozen = view_->Frozen();
+    frozen->setModel(model_);
+    frozen->setSelectionModel(view_->selectionModel());
+    frozen->setItemDelegate(delegate);
+    frozen->viewport()->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+
+    title_->setSectionResizeMode(QHeaderView::Interactive);
+    title_->setMinimumSectionSize(4);
+    view_->FrozenTitle()->setMinimumSectionSize(4);
+    indicator_->setMinimumSectionSize(1);
+    frozen->verticalHeader()->setMinimumSectionSize(1);
+    frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    extra_ = new GridExtraPanelEh(this);
+    view_->addScrollBarWidget(extra_, Qt::AlignLeft);
+    extra_->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    setFocusProxy(view_);
+
+    options_ = {dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgConfirmDelete,
+                dgCancelOnExit};
+    color_ = palette().color(QPalette::Base);
+    rowHeight_ = fontMetrics().height() + 5;
+
+    connect(link_, &GridDataLinkEh::ActiveChanged, this, &TBaseDBGridEh::OnActiveChanged);
+    connect(link_, &GridDataLinkEh::DataReset, this, &TBaseDBGridEh::OnDataReset);
+    connect(link_, &GridDataLinkEh::RowChanged, this, [this](int row) {
+        sumsDirty_ = true;
+        model_->RowChanged(row);
+        view_->Footer()->update();
+    });
+    connect(link_, &GridDataLinkEh::CurrentChanged, this, &TBaseDBGridEh::OnCurrentChanged);
+    connect(link_, &GridDataLinkEh::StateChanged, this, [this] { view_->viewport()->update(); });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &cur) {
+                if (cur.isValid())
+                    OnViewCurrentChanged(cur.row(), cur.column());
+            });
+    connect(title_, &TitleHeaderEh::TitleClicked, this, &TBaseDBGridEh::OnTitleClicked);
+    connect(view_->FrozenTitle(), &TitleHeaderEh::TitleClicked, this, &TBaseDBGridEh::OnTitleClicked);
+    connect(title_, &QHeaderView::sectionResized, this, &TBaseDBGridEh::OnSectionResized);
+    connect(view_->FrozenTitle(), &QHeaderView::sectionResized, this, &TBaseDBGridEh::OnSectionResized);
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, view_->Footer(),
+            qOverload<>(&QWidget::update));
+    SyncRowHeight();
+}
+
+TBaseDBGridEh::~TBaseDBGridEh()
+{
+    destroying_ = true;
+    link_->SetDataSource(nullptr);
+    link_->disconnect(this);
+    // The views ask the grid for sizes and colours while they go: let them go while it is whole.
+    delete view_;
+    view_ = nullptr;
+    extra_ = nullptr;
+}
+
+// ---- data ------------------------------------------------------------------------------------
+
+TDataSource *TBaseDBGridEh::DataSource() const
+{
+    return link_->DataSource();
+}
+
+void TBaseDBGridEh::SetDataSource(TDataSource *source)
+{
+    link_->SetDataSource(source);
+}
+
+TDataSet *TBaseDBGridEh::DataSet() const
+{
+    return link_->DataSet();
+}
+
+void TBaseDBGridEh::LinkActive(bool) {}
+
+void TBaseDBGridEh::OnActiveChanged(bool active)
+{
+    if (destroying_)
+        return;
+    if (active && (columns_.Count() == 0 || columns_.IsDefault()))
+        MakeDefaultColumns();
+    sumsDirty_ = true;
+    ClearSelection();
+    model_->Reset();
+    SyncColumns();
+    OnCurrentChanged(link_->CurrentRow());
+    LinkActive(active);
+}
+
+void TBaseDBGridEh::MakeDefaultColumns()
+{
+    // A grid without columns of its own shows every field of its dataset.
+    BeginUpdate();
+    columns_.Clear();
+    for (const QString &name : link_->VisibleFieldNames()) {
+        TColumnEh *c = columns_.Add();
+        c->FieldName = name;
+        c->Width = std::max(64, fontMetrics().horizontalAdvance(c->TitleCaption()) + 12);
+    }
+    columns_.SetDefault(true);
+    EndUpdate();
+}
+
+void TBaseDBGridEh::OnDataReset()
+{
+    if (destroying_)
+        return;
+    sumsDirty_ = true;
+    ClearSelection();
+    const bool oldSync = syncing_;
+    syncing_ = true;
+    model_->Reset();
+    syncing_ = oldSync;
+    SyncColumns();
+    OnCurrentChanged(link_->CurrentRow());
+}
+
+void TBaseDBGridEh::OnCurrentChanged(int row)
+{
+    if (syncing_ || destroying_)
+        return;
+    syncing_ = true;
+    if (row >= 0 && row < model_->rowCount()) {
+        const int col = std::clamp(selectedIndex_, 0, std::max(0, model_->columnCount() - 1));
+        const QModelIndex idx = model_->index(row, col);
+        view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+        if (view_->isVisible())
+            view_->scrollTo(idx, QAbstractItemView::EnsureVisible);
+    } else {
+        view_->selectionModel()->clearCurrentIndex();
+    }
+    syncing_ = false;
+    view_->viewport()->update();
+    view_->Frozen()->viewport()->update();
+    indicator_->viewport()->update();
+}
+
+void TBaseDBGridEh::OnViewCurrentChanged(int row, int column)
+{
+    selectedIndex_ = column;
+    if (syncing_)
+        return;
+    if (row != link_->CurrentRow()) {
+        syncing_ = true;
+        link_->SetCurrentRow(row);
+        syncing_ = false;
+        // The dataset may refuse the move (a record that cannot be posted): show where it stands.
+        if (link_->CurrentRow() != row)
+            QTimer::singleShot(0, this, [this] { OnCurrentChanged(link_->CurrentRow()); });
+    }
+    view_->viewport()->update();
+    view_->Frozen()->viewport()->update();
+    indicator_->viewport()->update();
+}
+
+// ---- columns and layout -----------------------------------------------------------------------
+
+void TBaseDBGridEh::BeginUpdate()
+{
+    ++updateLock_;
+}
+
+void TBaseDBGridEh::EndUpdate()
+{
+    if (updateLock_ > 0 && --updateLock_ == 0)
+        LayoutChanged();
+}
+
+void TBaseDBGridEh::LayoutChanged()
+{
+    if (updateLock_ > 0 || destroying_)
+        return;
+    if (model_->columnCount() != columns_.Count())
+        model_->Reset();
+    SyncColumns();
+}
+
+void TBaseDBGridEh::SyncColumns()
+{
+    if (updateLock_ > 0 || destroying_)
+        return;
+    const bool oldSync = syncing_;
+    syncing_ = true;
+    QTableView *frozen = view_->Frozen();
+    const int n = std::min(columns_.Count(), model_->columnCount());
+    for (int c = 0; c < n; ++c) {
+        const TColumnEh *col = columns_[c];
+        view_->setColumnHidden(c, !col->Visible);
+        frozen->setColumnHidden(c, !col->Visible || title_->visualIndex(c) >= frozenCols_);
+    }
+    // Widths: the columns' own, or fitted to the view's width.
+    const int avail = view_->viewport()->width();
+    int total = 0;
+    for (int c = 0; c < n; ++c)
+        if (columns_[c]->Visible)
+            total += std::max(columns_[c]->Width, columns_[c]->MinWidth);
+    int used = 0, lastVisible = -1;
+    for (int c = 0; c < n; ++c)
+        if (columns_[c]->Visible)
+            lastVisible = c;
+    for (int c = 0; c < n; ++c) {
+        const TColumnEh *col = columns_[c];
+        int w = std::max(col->Width, col->MinWidth);
+        if (autoFit_ && total > 0 && avail > 0 && col->Visible) {
+            w = c == lastVisible ? std::max(col->MinWidth, avail - used)
+                                 : std::max(col->MinWidth, int(qint64(w) * avail / total));
+            used += w;
+        }
+        w = std::max(w, 4);
+        if (title_->sectionSize(c) != w)
+            title_->resizeSection(c, w);
+        if (view_->FrozenTitle()->sectionSize(c) != w)
+            view_->FrozenTitle()->resizeSection(c, w);
+    }
+    view_->setHorizontalScrollBarPolicy(autoFit_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    ApplyPanels();
+    title_->setVisible(options_.Contains(dgTitles));
+    const auto resize = options_.Contains(dgColumnResize) || optionsEh_.Contains(dghColumnResize) ? QHeaderView::Interactive
+                                                                                                  : QHeaderView::Fixed;
+    title_->setSectionResizeMode(resize);
+    view_->FrozenTitle()->setSectionResizeMode(resize);
+    indicator_->setVisible(options_.Contains(dgIndicator));
+    title_->InvalidateTitles();
+    view_->FrozenTitle()->InvalidateTitles();
+    view_->SetFooterHeight(footerRows_ > 0 ? footerRows_ * (fontMetrics().height() + 6) : 0);
+    view_->SetFrozenCount(frozenCols_);
+    view_->PlaceParts();
+    syncing_ = oldSync;
+    view_->viewport()->update();
+    view_->Footer()->update();
+}
+
+void TBaseDBGridEh::OnSectionResized(int logical, int, int newSize)
+{
+    if (syncing_ || logical >= columns_.Count())
+        return;
+    TColumnEh *col = columns_[logical];
+    col->Width = std::max(newSize, col->MinWidth);
+    if (col->MaxWidth > 0)
+        col->Width = std::min(col->Width, col->MaxWidth);
+    QTimer::singleShot(0, this, [this] { SyncColumns(); });
+}
+
+int TBaseDBGridEh::DisplayWidth(int column) const
+{
+    return title_->sectionSize(column);
+}
+
+void TBaseDBGridEh::SetOptions(TDBGridOptions options)
+{
+    options_ = options;
+    view_->SetFooterHeight(view_->FooterHeight());
+    LayoutChanged();
+}
+
+void TBaseDBGridEh::SetOptionsEh(TDBGridEhOptions options)
+{
+    optionsEh_ = options;
+    title_->setSectionsMovable(options.Contains(dghColumnMove));
+    LayoutChanged();
+}
+
+void TBaseDBGridEh::SetColor(const QColor &c)
+{
+    color_ = c;
+    view_->viewport()->update();
+}
+
+QColor TBaseDBGridEh::TitleColor() const
+{
+    return palette().color(QPalette::Button);
+}
+
+void TBaseDBGridEh::SetRowHeight(int h)
+{
+    rowHeight_ = h;
+    SyncRowHeight();
+}
+
+void TBaseDBGridEh::SetRowLines(int lines)
+{
+    rowLines_ = std::max(0, lines);
+    SyncRowHeight();
+}
+
+void TBaseDBGridEh::SyncRowHeight()
+{
+    int h = rowLines_ > 0 ? rowLines_ * fontMetrics().height() + 4 : rowHeight_;
+    h = std::max(h, 1);
+    indicator_->setDefaultSectionSize(h);
+    view_->Frozen()->verticalHeader()->setDefaultSectionSize(h);
+}
+
+void TBaseDBGridEh::SetMultiTitle(bool on)
+{
+    TitleParams.MultiTitle = on;
+    LayoutChanged();
+}
+
+int TBaseDBGridEh::TitleHeightFor(int levels) const
+{
+    if (TitleHeight > 0)
+        return TitleHeight;
+    const int line = fontMetrics().height();
+    const int oneLevel = std::max({1, TitleParams.RowLines, TitleLines}) * line + 6;
+    return std::max(oneLevel, levels * (line + 6));
+}
+
+void TBaseDBGridEh::SetFrozenCols(int n)
+{
+    frozenCols_ = std::max(0, n);
+    LayoutChanged();
+}
+
+void TBaseDBGridEh::SetAutoFitColWidths(bool on)
+{
+    autoFit_ = on;
+    LayoutChanged();
+}
+
+void TBaseDBGridEh::SetFooterRowCount(int n)
+{
+    footerRows_ = std::max(0, n);
+    LayoutChanged();
+}
+
+QString TBaseDBGridEh::FooterText(int column) const
+{
+    if (column < 0 || column >= columns_.Count())
+        return {};
+    const TColumnEh *col = columns_[column];
+    switch (col->Footer.ValueType) {
+    case fvtStaticText:
+        return col->Footer.Value;
+    case fvtCount:
+        return QString::number(RowCount());
+    case fvtSum: {
+        if (!SumList.Active || !link_->Active())
+            return {};
+        const QString field = col->Footer.FieldName.isEmpty() ? col->FieldName : col->Footer.FieldName;
+        if (sumsDirty_) {
+            sums_.clear();
+            sumsDirty_ = false;
+        }
+        auto it = sums_.find(field.toLower());
+        if (it == sums_.end())
+            it = sums_.insert(field.toLower(), link_->Sum(field));
+        return gridpack::FormatValue(col->Footer.DisplayFormat, it.value());
+    }
+    default:
+        return {};
+    }
+}
+
+bool TBaseDBGridEh::ShowsRecNo() const
+{
+    return optionsEh_.Contains(dghShowRecNo) && IndicatorParams.RecNoShowStep > 0;
+}
+
+// ---- panels and search -------------------------------------------------------------------------
+
+void TBaseDBGridEh::ApplyPanels()
+{
+    const bool nav = HorzScrollBar.ExtraPanel.Visible;
+    const bool search = SearchPanel.Enabled;
+    extra_->Apply(nav, HorzScrollBar.ExtraPanel.NavigatorButtons, search);
+    const bool any = nav || search;
+    extra_->setVisible(any);
+    if (any)
+        view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+QString TBaseDBGridEh::SearchText() const
+{
+    return extra_->SearchEdit()->text();
+}
+
+void TBaseDBGridEh::SetSearchText(const QString &text)
+{
+    if (extra_->SearchEdit()->text() != text) {
+        extra_->SearchEdit()->setText(text); // comes back here through textChanged
+        return;
+    }
+    highlight_ = text;
+    if (!text.isEmpty()) {
+        bool hit = false;
+        const int row = Row();
+        for (int c = 0; row >= 0 && c < columns_.Count() && !hit; ++c)
+            hit = columns_[c]->Visible && CellText(row, c).contains(text, Qt::CaseInsensitive);
+        if (!hit)
+            FindNext(true);
+    }
+    view_->viewport()->update();
+    view_->Frozen()->viewport()->update();
+}
+
+QString TBaseDBGridEh::SearchHighlightText() const
+{
+    return highlight_;
+}
+
+bool TBaseDBGridEh::FindNext(bool forward)
+{
+    const QString text = SearchText();
+    const int rows = RowCount();
+    if (text.isEmpty() || rows == 0)
+        return false;
+    const int start = Row();
+    for (int step = 1; step <= rows; ++step) {
+        const int r = ((start + (forward ? step : -step)) % rows + rows) % rows;
+        for (int c = 0; c < columns_.Count(); ++c) {
+            if (columns_[c]->Visible && CellText(r, c).contains(text, Qt::CaseInsensitive)) {
+                GotoRow(r);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// ---- rows and cells -------------------------------------------------------------------------------
+
+int TBaseDBGridEh::Row() const
+{
+    return link_->Active() ? link_->CurrentRow() : -1;
+}
+
+int TBaseDBGridEh::RowCount() const
+{
+    return model_->rowCount();
+}
+
+void TBaseDBGridEh::GotoRow(int row)
+{
+    if (row < 0 || row >= RowCount())
+        return;
+    const QModelIndex idx = model_->index(row, std::clamp(selectedIndex_, 0, std::max(0, columns_.Count() - 1)));
+    view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+    if (view_->isVisible())
+        view_->scrollTo(idx, QAbstractItemView::EnsureVisible);
+}
+
+void TBaseDBGridEh::SetSelectedIndex(int column)
+{
+    selectedIndex_ = std::max(0, column);
+    OnCurrentChanged(Row());
+}
+
+TColumnEh *TBaseDBGridEh::SelectedColumn() const
+{
+    return selectedIndex_ < columns_.Count() ? columns_[selectedIndex_] : nullptr;
+}
+
+QString TBaseDBGridEh::CellText(int row, int column) const
+{
+    if (column < 0 || column >= columns_.Count() || !link_->Active())
+        return {};
+    const TColumnEh *col = columns_[column];
+    if (col->FieldName.isEmpty())
+        return {};
+    if (col->KeyList.isEmpty() && col->DisplayFormat.isEmpty())
+        return link_->DisplayText(row, col->FieldName);
+    return col->DisplayTextFor(link_->Value(row, col->FieldName), link_->DisplayText(row, col->FieldName));
+}
+
+TColCellParamsEh TBaseDBGridEh::CellParams(int row, int column) const
+{
+    TColCellParamsEh params;
+    params.Row = row;
+    params.Text = CellText(row, column);
+    params.Font = view_->font();
+    params.TextColor = palette().color(QPalette::Text);
+    TColumnEh *col = column < columns_.Count() ? columns_[column] : nullptr;
+    params.Background = col && col->Color.isValid() ? col->Color : color_;
+    if (!col)
+        return params;
+    params.ReadOnly = readOnly_ || col->ReadOnly;
+    auto *self = const_cast<TBaseDBGridEh *>(this);
+    if (OnGetCellParams)
+        OnGetCellParams(self, col, params);
+    if (col->OnGetCellParams)
+        col->OnGetCellParams(col, false, params);
+    return params;
+}
+
+int TBaseDBGridEh::CellAlignment(int column) const
+{
+    const TColumnEh *col = columns_[column];
+    int flags = col->Layout == tlTop ? Qt::AlignTop : col->Layout == tlBottom ? Qt::AlignBottom : Qt::AlignVCenter;
+    TAlignmentEh a = col->Alignment;
+    if (!col->AlignmentSet)
+        a = link_->IsNumericField(col->FieldName) && col->KeyList.isEmpty() ? taRightJustify : taLeftJustify;
+    flags |= a == taCenter ? Qt::AlignHCenter : a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
+    return flags;
+}
+
+bool TBaseDBGridEh::IsTreeColumn(int column) const
+{
+    if (!link_->TreeActive())
+        return false;
+    for (int v = 0; v < title_->count(); ++v) {
+        const int logical = title_->logicalIndex(v);
+        if (logical < columns_.Count() && columns_[logical]->Visible)
+            return logical == column;
+    }
+    return false;
+}
+
+TGridCoordEh TBaseDBGridEh::MouseCoord(const QPoint &pos) const
+{
+    TGridCoordEh coord;
+    const QPoint vp = view_->viewport()->mapFrom(this, pos);
+    const int titleOffset = options_.Contains(dgTitles) ? 1 : 0;
+    const int indicatorOffset = options_.Contains(dgIndicator) ? 1 : 0;
+    if (vp.y() < 0) {
+        if (titleOffset && vp.y() >= -title_->height())
+            coord.Y = 0;
+    } else {
+        const int row = view_->rowAt(vp.y());
+        if (row >= 0)
+            coord.Y = row - view_->rowAt(0) + titleOffset;
+    }
+    if (vp.x() < 0) {
+        if (indicatorOffset && vp.x() >= -indicator_->width())
+            coord.X = 0;
+    } else {
+        int logical = -1;
+        if (view_->FrozenCount() > 0 && vp.x() < view_->FrozenWidth())
+            logical = view_->FrozenTitle()->logicalIndexAt(vp.x());
+        else
+            logical = title_->logicalIndexAt(vp.x());
+        if (logical >= 0) {
+            int visible = 0;
+            for (int v = 0; v < title_->visualIndex(logical); ++v)
+                if (!title_->isSectionHidden(title_->logicalIndex(v)))
+                    ++visible;
+            coord.X = visible + indicatorOffset;
+        }
+    }
+    return coord;
+}
+
+QRect TBaseDBGridEh::CellRect(int row, int column) const
+{
+    const QModelIndex idx = model_->index(row, column);
+    if (!idx.isValid())
+        return {};
+    const bool frozen = view_->FrozenCount() > 0 && title_->visualIndex(column) < view_->FrozenCount();
+    QTableView *v = frozen ? view_->Frozen() : view_;
+    const QRect r = v->visualRect(idx);
+    if (r.isEmpty() || !v->viewport()->rect().intersects(r))
+        return {};
+    return QRect(v->viewport()->mapTo(this, r.topLeft()), r.size());
+}
+
+void TBaseDBGridEh::OnDoubleClicked(const QPoint &)
+{
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+// ---- selection ----------------------------------------------------------------------------------
+
+bool TBaseDBGridEh::IsRowSelected(int row) const
+{
+    return selectedRows_.contains(row);
+}
+
+QList<int> TBaseDBGridEh::SelectedRows() const
+{
+    QList<int> rows = selectedRows_.values();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TBaseDBGridEh::ClearSelection()
+{
+    selectedRows_.clear();
+    view_->viewport()->update();
+}
+
+TDBGridEhSelectionType TBaseDBGridEh::SelectionType() const
+{
+    return selectedRows_.isEmpty() ? gstNon : gstRecordBookmarks;
+}
+
+bool TBaseDBGridEh::ColumnsOutOfStep() const
+{
+    if (model_->columnCount() != columns_.Count())
+        return true;
+    for (int c = 0; c < columns_.Count(); ++c) {
+        const TColumnEh *col = columns_[c];
+        if (view_->isColumnHidden(c) == col->Visible)
+            return true;
+        if (!autoFit_ && col->Visible && title_->sectionSize(c) != std::max({col->Width, col->MinWidth, 4}))
+            return true;
+    }
+    return false;
+}
+
+bool TBaseDBGridEh::eventFilter(QObject *watched, QEvent *e)
+{
+    // Columns are plain settings a form may change at any time: a paint that finds them out
+    // of step with the view brings the view along (a few columns, no rows involved).
+    if (e->type() == QEvent::Paint && watched == view_->viewport() && !syncing_ && updateLock_ == 0
+        && ColumnsOutOfStep())
+        QTimer::singleShot(0, this, [this] { LayoutChanged(); });
+    if (e->type() == QEvent::MouseButtonPress && options_.Contains(dgMultiSelect)) {
+        auto *me = static_cast<QMouseEvent *>(e);
+        auto *vp = static_cast<QWidget *>(watched);
+        if ((me->modifiers() & Qt::ControlModifier) && me->button() == Qt::LeftButton) {
+            const int row = view_->rowAt(me->position().toPoint().y());
+            Q_UNUSED(vp);
+            if (row >= 0) {
+                if (!selectedRows_.remove(row))
+                    selectedRows_.insert(row);
+                view_->viewport()->update();
+                view_->Frozen()->viewport()->update();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---- sorting ---------------------------------------------------------------------------------------
+
+void TBaseDBGridEh::OnTitleClicked(int logical, Qt::KeyboardModifiers mods)
+{
+    if (logical < 0 || logical >= columns_.Count())
+        return;
+    TColumnEh *col = columns_[logical];
+    if (!col->Title.TitleButton)
+        return;
+    if (optionsEh_.Contains(dghAutoSortMarking) && !col->FieldName.isEmpty() && link_->Active()) {
+        const bool multi = optionsEh_.Contains(dghMultiSortMarking) && (mods & Qt::ControlModifier);
+        const TSortMarkerEh next = col->Title.SortMarker == smDownEh ? smUpEh : smDownEh;
+        int maxIndex = 0;
+        for (TColumnEh *c : columns_) {
+            if (c == col)
+                continue;
+            if (!multi) {
+                c->Title.SortMarker = smNoneEh;
+                c->Title.SortIndex = 0;
+            }
+            maxIndex = std::max(maxIndex, c->Title.SortIndex);
+        }
+        if (col->Title.SortMarker == smNoneEh || !multi)
+            col->Title.SortIndex = multi ? maxIndex + 1 : 1;
+        col->Title.SortMarker = next;
+        if (SortLocal)
+            ApplySortMarkers();
+        title_->viewport()->update();
+        view_->FrozenTitle()->viewport()->update();
+    }
+    if (OnTitleBtnClick)
+        OnTitleBtnClick(this, col);
+}
+
+void TBaseDBGridEh::ApplySortMarkers()
+{
+    QList<const TColumnEh *> sorted;
+    for (TColumnEh *c : columns_)
+        if (c->Title.SortMarker != smNoneEh && !c->FieldName.isEmpty())
+            sorted.append(c);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TColumnEh *a, const TColumnEh *b) { return a->Title.SortIndex < b->Title.SortIndex; });
+    QList<QPair<QString, bool>> order;
+    for (const TColumnEh *c : sorted)
+        order.append({c->FieldName, c->Title.SortMarker == smDownEh});
+    link_->SortBy(order);
+    sortedLocally_ = !order.isEmpty();
+}
+
+void TBaseDBGridEh::ClearSortMarkers()
+{
+    for (TColumnEh *c : columns_) {
+        c->Title.SortMarker = smNoneEh;
+        c->Title.SortIndex = 0;
+    }
+    // Markers and order agree: a local sort the grid made goes with its markers.
+    if (sortedLocally_ && link_->Active()) {
+        link_->SortBy({});
+        sortedLocally_ = false;
+    }
+    title_->viewport()->update();
+    view_->FrozenTitle()->viewport()->update();
+}
+
+// ---- layout file -------------------------------------------------------------------------------------
+
+void TBaseDBGridEh::SaveGridLayoutIni(const QString &fileName, const QString &section, bool deleteSection)
+{
+    gridpack::GridLayout layout;
+    layout.rowHeight = rowHeight_;
+    for (TColumnEh *c : columns_)
+        layout.columns.append({c->FieldName, c->Width, c->Visible});
+    gridpack::WriteGridLayout(fileName, section, layout, deleteSection);
+}
+
+void TBaseDBGridEh::RestoreGridLayoutIni(const QString &fileName, const QString &section,
+                                        TDBGridEhRestoreParams params)
+{
+    gridpack::GridLayout layout;
+    if (!gridpack::ReadGridLayout(fileName, section, layout))
+        return;
+    BeginUpdate();
+    for (int i = 0; i < layout.columns.size(); ++i) {
+        const gridpack::ColumnLayout &stored = layout.columns.at(i);
+        TColumnEh *col = stored.fieldName.isEmpty()
+                             ? (i < columns_.Count() && columns_[i]->FieldName.isEmpty() ? columns_[i] : nullptr)
+                             : columns_.FindColumnByName(stored.fieldName);
+        if (!col)
+            continue;
+        if (params.Contains(grpColWidthsEh) && stored.width > 0)
+            col->Width = stored.width;
+        if (params.Contains(grpColVisibleEh))
+            col->Visible = stored.visible;
+    }
+    if (params.Contains(grpRowHeightEh))
+        SetRowHeight(layout.rowHeight);
+    EndUpdate();
+}
+
+// ---- views and life cycle -------------------------------------------------------------------------------
+
+QTableView *TBaseDBGridEh::View() const
+{
+    return view_;
+}
+
+QTableView *TBaseDBGridEh::FrozenView() const
+{
+    return view_->Frozen();
+}
+
+QWidget *TBaseDBGridEh::FooterWidget() const
+{
+    return view_->Footer();
+}
+
+QWidget *TBaseDBGridEh::ExtraPanel() const
+{
+    return extra_;
+}
+
+void TBaseDBGridEh::FinishLoading()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    Loaded();
+}
+
+bool TBaseDBGridEh::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::Show:
+        if (!windowCreated_ && !destroying_) {
+            windowCreated_ = true;
+            BeginUpdate();
+            CreateWnd();
+            EndUpdate();
+            LayoutChanged();
+        }
+        break;
+    case QEvent::ParentChange:
+        windowCreated_ = false; // a new parent means a new window
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+void TBaseDBGridEh::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (autoFit_)
+        QTimer::singleShot(0, this, [this] { SyncColumns(); });
+}

@@ -1,0 +1,247 @@
+#pragma once
+// The grid pack's data grid: shows a dataset (normally a memory table) through Qt's
+// model/view. The dataset is the one source of truth: the grid's current row and the
+// dataset's cursor follow each other, and cells are read from the dataset only for the
+// rows on screen. Columns carry titles (multi-level "a|b|c" captions drawn as merged
+// cells), widths, formats, pick lists and footers; the grid adds record numbers, a tree
+// column, frozen columns, a navigator and search panel, title-click sorting, automatic
+// column fitting and a layout file.
+//
+// The five steps of a grid's life are virtual hooks for the grid additions: construction
+// (the derived constructor), Loaded (after-load), CreateWnd (window creation),
+// LinkActive (data-link activation) and destruction (the derived destructor, which runs
+// before this one).
+#include "platform/gridpack/ColumnEh.h"
+#include "platform/gridpack/GridDataLinkEh.h"
+#include "platform/gridpack/GridOptionsEh.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QTableView>
+#include <QWidget>
+
+#include <functional>
+
+class TDataSource;
+class TDataSet;
+class GridModelEh;
+class GridViewEh;
+class TitleHeaderEh;
+class IndicatorHeaderEh;
+class GridFooterEh;
+class GridExtraPanelEh;
+
+struct TGridCoordEh {
+    int X = -1;   // grid column: 0 is the indicator column when the grid shows it
+    int Y = -1;   // grid row: 0 is the title row when the grid shows titles
+};
+
+class TBaseDBGridEh : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TBaseDBGridEh(QWidget *parent = nullptr);
+    ~TBaseDBGridEh() override;
+
+    // ---- component identity (form files name and tag their components) -------------------
+    QString Name() const { return objectName(); }
+    void SetName(const QString &name) { setObjectName(name); }
+    int Tag = 0;
+
+    // ---- data -----------------------------------------------------------------------------
+    TDataSource *DataSource() const;
+    void SetDataSource(TDataSource *source);
+    TDataSet *DataSet() const;
+    GridDataLinkEh *DataLink() const { return link_; }
+
+    // ---- columns and layout ---------------------------------------------------------------
+    TColumnsEh &Columns() { return columns_; }
+    const TColumnsEh &Columns() const { return columns_; }
+    TColumnDefValuesEh ColumnDefValues;
+    // Brackets a batch of column changes; the grid lays out once at the outer end.
+    void BeginUpdate();
+    void EndUpdate();
+    void BeginLayout() { BeginUpdate(); }
+    void EndLayout() { EndUpdate(); }
+    bool InUpdate() const { return updateLock_ > 0; }
+    // Applies column settings (widths, visibility, titles) now.
+    void LayoutChanged();
+
+    // ---- options ---------------------------------------------------------------------------
+    TDBGridOptions Options() const { return options_; }
+    void SetOptions(TDBGridOptions options);
+    TDBGridEhOptions OptionsEh() const { return optionsEh_; }
+    void SetOptionsEh(TDBGridEhOptions options);
+    TGridEhEditActions EditActions;
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool on) { readOnly_ = on; }
+    bool Flat = false;
+    bool DrawMemoText = false;
+    bool SortLocal = false;
+    bool RowSizingAllowed = false;
+    bool DoubleBuffered = false;
+    QColor Color() const { return color_; }
+    void SetColor(const QColor &c);
+    QColor TitleColor() const;
+
+    int RowHeight() const { return rowHeight_; }
+    void SetRowHeight(int h);
+    int RowLines() const { return rowLines_; }
+    void SetRowLines(int lines);
+
+    struct TitleParamsEh {
+        bool MultiTitle = false;
+        int RowLines = 0;     // text lines of a one-level title; 0 = one line
+    } TitleParams;
+    int TitleHeight = 0;      // fixed title height; 0 = from the lines
+    int TitleLines = 0;
+    void SetMultiTitle(bool on);
+    int TitleHeightFor(int levels) const;
+
+    int FrozenCols() const { return frozenCols_; }
+    void SetFrozenCols(int n);
+    bool AutoFitColWidths() const { return autoFit_; }
+    void SetAutoFitColWidths(bool on);
+
+    int FooterRowCount() const { return footerRows_; }
+    void SetFooterRowCount(int n);
+    struct SumListEh {
+        bool Active = false;
+    } SumList;
+    QString FooterText(int column) const;
+
+    struct IndicatorParamsEh {
+        int RecNoShowStep = 0;
+    } IndicatorParams;
+    bool ShowsRecNo() const;
+
+    struct SearchPanelEh {
+        bool Enabled = false;
+        TSearchPanelLocationEh Location = splGridTopEh;
+    } SearchPanel;
+    struct ExtraPanelEh {
+        bool Visible = false;
+        TNavButtonsEh NavigatorButtons;
+    };
+    struct HorzScrollBarEh {
+        ExtraPanelEh ExtraPanel;
+    } HorzScrollBar;
+    struct STFilterEh {
+        bool Visible = false;
+    } STFilter;
+    // Shows or hides the search panel and the navigator as the settings above say.
+    void ApplyPanels();
+    QString SearchText() const;
+    void SetSearchText(const QString &text);
+    // Moves to the next (or previous) row whose shown text holds the search text.
+    bool FindNext(bool forward);
+    QString SearchHighlightText() const;
+
+    // ---- rows and cells --------------------------------------------------------------------
+    int Row() const;                  // current visible row, -1 when none
+    int RowCount() const;
+    int SelectedIndex() const { return selectedIndex_; }
+    void SetSelectedIndex(int column);
+    TColumnEh *SelectedColumn() const;
+    QString CellText(int row, int column) const;
+    TColCellParamsEh CellParams(int row, int column) const;
+    int CellAlignment(int column) const;
+    bool IsTreeColumn(int column) const;
+    // The grid cell under a point given in the grid's own coordinates.
+    TGridCoordEh MouseCoord(const QPoint &pos) const;
+    // The rectangle of a data cell in the grid's own coordinates (empty when not on screen).
+    QRect CellRect(int row, int column) const;
+
+    // Rows selected by the user (multi-select), as visible rows.
+    bool IsRowSelected(int row) const;
+    QList<int> SelectedRows() const;
+    void ClearSelection();
+    TDBGridEhSelectionType SelectionType() const;
+
+    // ---- sorting -------------------------------------------------------------------------------
+    // Sorts locally by the columns' sort markers (in their sort index order).
+    void ApplySortMarkers();
+    void ClearSortMarkers();
+
+    // ---- layout file -----------------------------------------------------------------------------
+    void SaveGridLayoutIni(const QString &fileName, const QString &section, bool deleteSection);
+    void RestoreGridLayoutIni(const QString &fileName, const QString &section, TDBGridEhRestoreParams params);
+
+    // ---- events ----------------------------------------------------------------------------------
+    std::function<void(TBaseDBGridEh *sender)> OnDblClick;
+    std::function<void(TBaseDBGridEh *sender, TColumnEh *column)> OnTitleBtnClick;
+    // Row-wide cell parameters (fonts, colours) asked before the column's own handler.
+    std::function<void(TBaseDBGridEh *sender, TColumnEh *column, TColCellParamsEh &params)> OnGetCellParams;
+    std::function<void(TBaseDBGridEh *sender, const QRect &rect, int dataCol, TColumnEh *column)> OnDrawColumnCell;
+
+    // ---- views (for the grid's parts and for tests) ----------------------------------------------
+    QTableView *View() const;
+    QTableView *FrozenView() const;
+    TitleHeaderEh *TitleHeader() const { return title_; }
+    QWidget *FooterWidget() const;
+    QWidget *ExtraPanel() const;
+    // Moves to a row and scrolls it into view.
+    void GotoRow(int row);
+    // Display width of a column after automatic fitting (its Width when fitting is off).
+    int DisplayWidth(int column) const;
+
+    // Marks the grid as read from its form: runs the after-load step.
+    void FinishLoading();
+
+protected:
+    virtual void Loaded() {}
+    virtual void CreateWnd() {}
+    virtual void LinkActive(bool active);
+    bool Destroying() const { return destroying_; }
+    // The derived destructor calls this first, so no hook runs on a half-destroyed grid.
+    void BeginDestroy() { destroying_ = true; }
+
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    friend class GridViewEh;
+    void OnActiveChanged(bool active);
+    void OnDataReset();
+    void OnCurrentChanged(int row);
+    void OnViewCurrentChanged(int row, int column);
+    void OnTitleClicked(int logical, Qt::KeyboardModifiers mods);
+    void OnSectionResized(int logical, int oldSize, int newSize);
+    void OnDoubleClicked(const QPoint &viewportPos);
+    void MakeDefaultColumns();
+    void SyncColumns();
+    void SyncRowHeight();
+    bool ColumnsOutOfStep() const;
+
+    GridDataLinkEh *link_;
+    TColumnsEh columns_;
+    GridModelEh *model_;
+    GridViewEh *view_;
+    TitleHeaderEh *title_;
+    IndicatorHeaderEh *indicator_;
+    GridExtraPanelEh *extra_;
+
+    TDBGridOptions options_;
+    TDBGridEhOptions optionsEh_;
+    bool readOnly_ = false;
+    QColor color_;
+    int rowHeight_ = 0;
+    int rowLines_ = 0;
+    int frozenCols_ = 0;
+    bool autoFit_ = false;
+    int footerRows_ = 0;
+    int updateLock_ = 0;
+    int selectedIndex_ = 0;
+    bool syncing_ = false;
+    bool windowCreated_ = false;
+    bool destroying_ = false;
+    bool loaded_ = false;
+    bool sortedLocally_ = false;
+    QSet<int> selectedRows_;
+    QString highlight_;
+    mutable QHash<QString, QVariant> sums_;
+    mutable bool sumsDirty_ = true;
+};

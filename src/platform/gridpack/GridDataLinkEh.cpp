@@ -1,0 +1,228 @@
+#include "platform/gridpack/GridDataLinkEh.h"
+
+#include "platform/data/DataSetListener.h"
+#include "platform/data/Decimal.h"
+#include "platform/data/FieldValue.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TDataSource.h"
+#include "platform/ui/DataSourceFollowerEh.h"
+#include "platform/data/TMemTableEh.h"
+
+// Turns the followed dataset's notifications into the grid's signals.
+struct GridDataLinkEh::Listener : data::DataSetListener {
+    explicit Listener(GridDataLinkEh *link) : link_(link) {}
+    void RowsReset(TDataSet *) override
+    {
+        link_->CheckActive();
+        emit link_->DataReset();
+    }
+    void RowChanged(TDataSet *, int row) override { emit link_->RowChanged(row); }
+    void RowsInserted(TDataSet *, int, int) override { emit link_->DataReset(); }
+    void RowsRemoved(TDataSet *, int, int) override { emit link_->DataReset(); }
+    void CurrentRowMoved(TDataSet *, int, int newRow) override { emit link_->CurrentChanged(newRow); }
+    void StateChanged(TDataSet *) override
+    {
+        link_->CheckActive();
+        emit link_->StateChanged();
+    }
+    GridDataLinkEh *link_;
+};
+
+GridDataLinkEh::GridDataLinkEh(QObject *parent)
+    : QObject(parent), listener_(std::make_unique<Listener>(this)),
+      follower_(std::make_unique<DataSourceFollowerEh>(listener_.get(), [this] { CheckActive(true); }))
+{
+}
+
+GridDataLinkEh::~GridDataLinkEh()
+{
+    blockSignals(true); // whoever listens may be half gone already
+    follower_.reset();
+}
+
+void GridDataLinkEh::SetDataSource(TDataSource *source)
+{
+    follower_->SetDataSource(source);
+}
+
+TDataSource *GridDataLinkEh::DataSource() const
+{
+    return follower_->DataSource();
+}
+
+void GridDataLinkEh::CheckActive(bool force)
+{
+    const bool now = Active();
+    if (now != active_ || force) {
+        active_ = now;
+        emit ActiveChanged(now);
+    }
+}
+
+TDataSet *GridDataLinkEh::DataSet() const
+{
+    return follower_->DataSet();
+}
+
+TMemTableEh *GridDataLinkEh::MemTable() const
+{
+    return dynamic_cast<TMemTableEh *>(DataSet());
+}
+
+bool GridDataLinkEh::Active() const
+{
+    return DataSet() && DataSet()->Active();
+}
+
+bool GridDataLinkEh::InEdit() const
+{
+    return Active() && (DataSet()->State() == dsEdit || DataSet()->State() == dsInsert);
+}
+
+int GridDataLinkEh::RowCount() const
+{
+    return Active() ? DataSet()->ViewRowCount() : 0;
+}
+
+int GridDataLinkEh::CurrentRow() const
+{
+    return Active() ? DataSet()->CurrentRow() : -1;
+}
+
+void GridDataLinkEh::SetCurrentRow(int row)
+{
+    if (!Active() || row < 0 || row >= RowCount() || row == CurrentRow())
+        return;
+    try {
+        DataSet()->SetRecNo(row + 1);
+    } catch (const std::exception &e) {
+        // A record that cannot leave its edit keeps the cursor; the grid shows it where it is.
+        ReportError(e);
+    }
+}
+
+TField *GridDataLinkEh::FindField(const QString &name) const
+{
+    return DataSet() ? DataSet()->FindField(name) : nullptr;
+}
+
+QStringList GridDataLinkEh::VisibleFieldNames() const
+{
+    QStringList names;
+    for (int i = 0; DataSet() && i < DataSet()->FieldCount(); ++i)
+        if (DataSet()->Fields(i)->Visible())
+            names.append(DataSet()->Fields(i)->FieldName());
+    return names;
+}
+
+QString GridDataLinkEh::FieldLabel(const QString &fieldName) const
+{
+    TField *f = FindField(fieldName);
+    return f ? f->DisplayLabel() : fieldName;
+}
+
+bool GridDataLinkEh::IsNumericField(const QString &fieldName) const
+{
+    TField *f = FindField(fieldName);
+    if (!f)
+        return false;
+    switch (f->DataType()) {
+    case ftInteger: case ftLargeint: case ftFloat: case ftBCD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QVariant GridDataLinkEh::Value(int row, const QString &fieldName) const
+{
+    TField *f = FindField(fieldName);
+    if (!f || row < 0 || row >= RowCount())
+        return {};
+    return DataSet()->ViewValue(row, f->Index());
+}
+
+QString GridDataLinkEh::DisplayText(int row, const QString &fieldName) const
+{
+    TField *f = FindField(fieldName);
+    if (!f || row < 0 || row >= RowCount())
+        return {};
+    return f->DisplayTextOf(DataSet()->ViewValue(row, f->Index()));
+}
+
+bool GridDataLinkEh::TreeActive() const
+{
+    TMemTableEh *mt = MemTable();
+    return mt && mt->TreeListActive();
+}
+
+int GridDataLinkEh::TreeLevel(int row) const
+{
+    return TreeActive() && row >= 0 && row < RowCount() ? std::max(0, MemTable()->TreeNodeLevel(DataSet()->ViewSlot(row)) - 1) : 0;
+}
+
+bool GridDataLinkEh::HasChildren(int row) const
+{
+    return TreeActive() && row >= 0 && row < RowCount() && MemTable()->TreeNodeHasChildren(DataSet()->ViewSlot(row));
+}
+
+bool GridDataLinkEh::Expanded(int row) const
+{
+    return TreeActive() && row >= 0 && row < RowCount() && MemTable()->TreeNodeExpanded(DataSet()->ViewSlot(row));
+}
+
+void GridDataLinkEh::SetExpanded(int row, bool expanded)
+{
+    if (!TreeActive() || row < 0 || row >= RowCount())
+        return;
+    try {
+        MemTable()->SetTreeNodeExpanded(DataSet()->ViewSlot(row), expanded);
+    } catch (const std::exception &e) {
+        ReportError(e);
+    }
+}
+
+QVariant GridDataLinkEh::Sum(const QString &fieldName) const
+{
+    TField *f = FindField(fieldName);
+    if (!f || !Active())
+        return {};
+    // Decimals add up exactly; other numbers as doubles.
+    data::Decimal exact;
+    double inexact = 0;
+    bool allDecimal = true;
+    for (int r = 0; r < RowCount(); ++r) {
+        const QVariant v = DataSet()->ViewValue(r, f->Index());
+        if (data::IsNullValue(v))
+            continue;
+        if (const auto d = data::DecimalFromVariant(v))
+            exact += *d;
+        else
+            allDecimal = false;
+        inexact += v.toDouble();
+    }
+    return allDecimal ? data::DecimalVariant(exact) : QVariant(inexact);
+}
+
+void GridDataLinkEh::SortBy(const QList<QPair<QString, bool>> &order)
+{
+    TMemTableEh *mt = MemTable();
+    if (!mt || !Active())
+        return;
+    QStringList parts;
+    for (const auto &o : order)
+        parts.append(o.first + (o.second ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+    try {
+        mt->SetSortOrder(parts.join(QStringLiteral(", ")));
+    } catch (const std::exception &e) {
+        ReportError(e);
+    }
+}
+
+void GridDataLinkEh::ReportError(const std::exception &e) const
+{
+    if (OnDataError)
+        OnDataError(e);
+    else
+        qWarning("grid: %s", e.what());
+}

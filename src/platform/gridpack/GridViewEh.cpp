@@ -1,0 +1,130 @@
+#include "platform/gridpack/GridViewEh.h"
+
+#include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/gridpack/GridFooterEh.h"
+#include "platform/gridpack/TitleHeaderEh.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+GridViewEh::GridViewEh(TBaseDBGridEh *grid) : QTableView(grid), grid_(grid)
+{
+    frozen_ = new QTableView(this);
+    frozenTitle_ = new TitleHeaderEh(grid, frozen_);
+    frozen_->setHorizontalHeader(frozenTitle_);
+    frozen_->verticalHeader()->hide();
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->setShowGrid(false);
+    frozen_->setSelectionMode(QAbstractItemView::NoSelection);
+    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    frozen_->hide();
+    // The overlay scrolls with the rows, never sideways.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+    footer_ = new GridFooterEh(grid, this);
+    footer_->hide();
+}
+
+void GridViewEh::SetFrozenCount(int n)
+{
+    frozenCount_ = n;
+    PlaceParts();
+}
+
+int GridViewEh::FrozenWidth() const
+{
+    int width = 0;
+    QHeaderView *h = horizontalHeader();
+    for (int v = 0; v < frozenCount_ && v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical))
+            width += h->sectionSize(logical);
+    }
+    return width;
+}
+
+void GridViewEh::SetFooterHeight(int h)
+{
+    footerHeight_ = h;
+    footer_->setVisible(h > 0);
+    updateGeometries();
+}
+
+void GridViewEh::updateGeometries()
+{
+    if (placing_)
+        return;
+    placing_ = true;
+    QTableView::updateGeometries();
+    // The base sets the header margins; the footer takes its strip under the rows.
+    const QMargins m = viewportMargins();
+    if (m.bottom() != footerHeight_)
+        setViewportMargins(m.left(), m.top(), m.right(), footerHeight_);
+    placing_ = false;
+    PlaceParts();
+}
+
+void GridViewEh::PlaceParts()
+{
+    const int fw = frameWidth();
+    const int left = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    const QRect vp = viewport()->geometry();
+    const int frozenWidth = FrozenWidth();
+    if (frozenCount_ > 0 && frozenWidth > 0 && model()) {
+        const int headerHeight = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
+        frozen_->horizontalHeader()->setVisible(horizontalHeader()->isVisible());
+        frozen_->horizontalHeader()->setFixedHeight(headerHeight);
+        frozen_->setGeometry(fw + left, fw, std::min(frozenWidth, vp.width()), vp.height() + headerHeight);
+        frozen_->show();
+        frozen_->raise();
+        // The overlay's range is known only now: bring it to the rows the view shows.
+        frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    } else {
+        frozen_->hide();
+    }
+    if (footerHeight_ > 0)
+        footer_->setGeometry(fw, vp.bottom() + 1, vp.right() + 1 - fw, footerHeight_);
+}
+
+void GridViewEh::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    PlaceParts();
+}
+
+void GridViewEh::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    grid_->OnDoubleClicked(viewport()->mapTo(grid_, event->position().toPoint()));
+}
+
+QModelIndex GridViewEh::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    // Keep a cell that moved left under the frozen overlay in sight.
+    if (cursorAction == MoveLeft && current.isValid() && frozenCount_ > 0
+        && horizontalHeader()->visualIndex(current.column()) >= frozenCount_) {
+        const int x = visualRect(current).topLeft().x();
+        const int fw = FrozenWidth();
+        if (x < fw)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + x - fw);
+    }
+    return current;
+}
+
+void GridViewEh::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // Frozen cells are always in sight: scroll only vertically for them.
+    if (index.isValid() && frozenCount_ > 0 && horizontalHeader()->visualIndex(index.column()) < frozenCount_) {
+        const QModelIndex sameRow = model()->index(index.row(), horizontalHeader()->logicalIndexAt(FrozenWidth() + 1));
+        const int hValue = horizontalScrollBar()->value();
+        QTableView::scrollTo(sameRow.isValid() ? sameRow : index, hint);
+        horizontalScrollBar()->setValue(hValue);
+        return;
+    }
+    QTableView::scrollTo(index, hint);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The grid pack's data-aware edit family (plain, number and lookup edits share this base):
+// an edit shows its field of the current record, is read-only while the dataset browses,
+// becomes editable when the dataset edits or inserts, and writes the field as the user
+// types (and once more just before a post).
+#include "platform/ui/DBControlEh.h"
+
+#include <QLineEdit>
+
+class TCustomDBEditEh : public TDBControlEh<QLineEdit>
+{
+    Q_OBJECT
+public:
+    explicit TCustomDBEditEh(QWidget *parent = nullptr);
+
+    void UpdateData() override;
+    void DataChanged() override;
+
+protected:
+    // How the field's value shows: for editing, or formatted for reading.
+    virtual QString FieldText(bool forEditing) const;
+    // Writes the edit's text into the field; raises when it is no value of the field's type.
+    virtual void WriteField(TField *field);
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void SyncEditable() override;
+
+private:
+    void OnTextEdited();
+
+    bool pending_ = false; // typed text not yet taken by the field
+};
+
+class TDBEditEh : public TCustomDBEditEh
+{
+    Q_OBJECT
+public:
+    explicit TDBEditEh(QWidget *parent = nullptr) : TCustomDBEditEh(parent) {}
+};

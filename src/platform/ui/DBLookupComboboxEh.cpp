@@ -1,0 +1,259 @@
+#include "platform/ui/DBLookupComboboxEh.h"
+
+#include "platform/data/FieldValue.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TField.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableView>
+
+// The list dataset's rows as the drop-down shows them; read on demand, never copied.
+class LookupListModelEh : public QAbstractTableModel
+{
+public:
+    explicit LookupListModelEh(TDBLookupComboboxEh *box) : QAbstractTableModel(box), box_(box) {}
+    QStringList Fields() const
+    {
+        QStringList names;
+        for (const TDropDownColumnEh &c : box_->DropDownBox.Columns)
+            names << c.FieldName;
+        if (names.isEmpty())
+            names = box_->ListField.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        return names;
+    }
+    int rowCount(const QModelIndex &p = {}) const override
+    {
+        TDataSet *ds = box_->ListDataSet();
+        return p.isValid() || !ds || !ds->Active() ? 0 : ds->ViewRowCount();
+    }
+    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(Fields().size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        TDataSet *ds = box_->ListDataSet();
+        TField *f = ds ? ds->FindField(Fields().value(index.column()).trimmed()) : nullptr;
+        if (!f || index.row() >= rowCount())
+            return {};
+        return data::ValueToText(f->DataType(), ds->ViewValue(index.row(), f->Index()));
+    }
+    void Reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    TDBLookupComboboxEh *box_;
+};
+
+TDBLookupComboboxEh::TDBLookupComboboxEh(QWidget *parent) : TCustomDBEditEh(parent)
+{
+    list_.OnDataChange = [this] {
+        if (model_)
+            model_->Reset();
+        DataChanged();
+    };
+    model_ = new LookupListModelEh(this);
+    popup_ = new QTableView(this);
+    popup_->setWindowFlags(Qt::Popup);
+    popup_->setModel(model_);
+    popup_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    popup_->setSelectionMode(QAbstractItemView::SingleSelection);
+    popup_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    popup_->verticalHeader()->hide();
+    popup_->horizontalHeader()->hide();
+    popup_->horizontalHeader()->setStretchLastSection(true);
+    popup_->installEventFilter(this);
+    connect(popup_, &QTableView::clicked, this, [this] { CloseUp(true); });
+    QLineEdit::setReadOnly(true);
+}
+
+TDBLookupComboboxEh::~TDBLookupComboboxEh()
+{
+    list_.OnDataChange = nullptr;
+}
+
+void TDBLookupComboboxEh::SetListSource(TDataSource *source)
+{
+    list_.SetDataSource(source);
+    model_->Reset();
+    DataChanged();
+}
+
+QString TDBLookupComboboxEh::ShownListField() const
+{
+    return ListField.section(QLatin1Char(';'), 0, 0).trimmed();
+}
+
+bool TDBLookupComboboxEh::CanChange() const
+{
+    if (ReadOnly() || !isEnabled())
+        return false;
+    return DataField().isEmpty() ? true : Editing();
+}
+
+QVariant TDBLookupComboboxEh::KeyValue() const
+{
+    if (DataField().isEmpty())
+        return ownKey_;
+    TField *f = Field();
+    return f && Link().HasRecord() ? f->Value() : QVariant();
+}
+
+int TDBLookupComboboxEh::RowOfKey(const QVariant &key) const
+{
+    TDataSet *ds = ListDataSet();
+    TField *kf = ds && ds->Active() ? ds->FindField(KeyField) : nullptr;
+    if (!kf || data::IsNullValue(key))
+        return -1;
+    QVariant wanted;
+    try {
+        wanted = data::NormalizeValue(kf->DataType(), key);
+    } catch (const std::exception &) {
+        return -1;
+    }
+    for (int r = 0; r < ds->ViewRowCount(); ++r)
+        if (data::SameValue(ds->ViewValue(r, kf->Index()), wanted))
+            return r;
+    return -1;
+}
+
+QString TDBLookupComboboxEh::ListTextOf(const QVariant &key) const
+{
+    const int row = RowOfKey(key);
+    TDataSet *ds = ListDataSet();
+    TField *lf = row >= 0 ? ds->FindField(ShownListField()) : nullptr;
+    return lf ? data::ValueToText(lf->DataType(), ds->ViewValue(row, lf->Index())) : QString();
+}
+
+QString TDBLookupComboboxEh::FieldText(bool) const
+{
+    return ListTextOf(KeyValue());
+}
+
+void TDBLookupComboboxEh::WriteField(TField *field)
+{
+    // The key in the field's own type; the shown text is never written.
+    field->SetValue(KeyValue());
+}
+
+void TDBLookupComboboxEh::SetKeyValue(const QVariant &key)
+{
+    if (DataField().isEmpty()) {
+        if (data::SameValue(ownKey_, key) && ownKey_.isValid() == key.isValid())
+            return;
+        ownKey_ = key;
+        DataChanged();
+        if (OnKeyValueChanged)
+            OnKeyValueChanged(this);
+        return;
+    }
+    TField *f = Field();
+    if (!f || !Editing())
+        return;
+    f->SetValue(key);
+    DataChanged();
+    if (OnKeyValueChanged)
+        OnKeyValueChanged(this);
+}
+
+void TDBLookupComboboxEh::DropDown()
+{
+    if (!CanChange() || !ListDataSet() || !ListDataSet()->Active())
+        return;
+    model_->Reset();
+    const QStringList fields = model_->Fields();
+    int total = 0;
+    for (int c = 0; c < fields.size(); ++c) {
+        const int w = c < DropDownBox.Columns.size() && DropDownBox.Columns[c].Width > 0 ? DropDownBox.Columns[c].Width
+                                                                                         : 120;
+        popup_->setColumnWidth(c, w);
+        total += w;
+    }
+    const int width = DropDownBox.Width > 0 ? DropDownBox.Width : std::max(this->width(), total);
+    const int rows = std::clamp(model_->rowCount(), 1, std::max(1, DropDownBox.Rows));
+    const int rowHeight = popup_->verticalHeader()->defaultSectionSize();
+    popup_->resize(width, rows * rowHeight + 2 * popup_->frameWidth());
+    popup_->move(mapToGlobal(QPoint(0, height())));
+    const int row = RowOfKey(KeyValue());
+    if (row >= 0) {
+        popup_->selectRow(row);
+        popup_->scrollTo(model_->index(row, 0));
+    }
+    popup_->show();
+    popup_->setFocus();
+}
+
+void TDBLookupComboboxEh::CloseUp(bool accept)
+{
+    if (!popup_->isVisible())
+        return;
+    const QModelIndex current = popup_->currentIndex();
+    popup_->hide();
+    setFocus();
+    if (!accept || !current.isValid())
+        return;
+    TDataSet *ds = ListDataSet();
+    TField *kf = ds ? ds->FindField(KeyField) : nullptr;
+    if (kf && current.row() < ds->ViewRowCount())
+        SetKeyValue(ds->ViewValue(current.row(), kf->Index()));
+}
+
+bool TDBLookupComboboxEh::ListVisible() const
+{
+    return popup_->isVisible();
+}
+
+void TDBLookupComboboxEh::StepKey(int delta)
+{
+    TDataSet *ds = ListDataSet();
+    TField *kf = ds && ds->Active() ? ds->FindField(KeyField) : nullptr;
+    if (!kf || !CanChange() || ds->ViewRowCount() == 0)
+        return;
+    const int row = std::clamp(RowOfKey(KeyValue()) + delta, 0, ds->ViewRowCount() - 1);
+    SetKeyValue(ds->ViewValue(row, kf->Index()));
+}
+
+void TDBLookupComboboxEh::keyPressEvent(QKeyEvent *e)
+{
+    const bool alt = e->modifiers() & Qt::AltModifier;
+    if (e->key() == Qt::Key_F4 || (alt && e->key() == Qt::Key_Down)) {
+        DropDown();
+        return;
+    }
+    if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) {
+        StepKey(e->key() == Qt::Key_Down ? 1 : -1);
+        return;
+    }
+    if ((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && CanChange()) {
+        SetKeyValue(QVariant());
+        return;
+    }
+    TCustomDBEditEh::keyPressEvent(e);
+}
+
+void TDBLookupComboboxEh::mousePressEvent(QMouseEvent *e)
+{
+    TCustomDBEditEh::mousePressEvent(e);
+    if (CanChange())
+        DropDown();
+}
+
+bool TDBLookupComboboxEh::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == popup_ && e->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            CloseUp(true);
+            return true;
+        }
+        if (ke->key() == Qt::Key_Escape) {
+            CloseUp(false);
+            return true;
+        }
+    }
+    return TCustomDBEditEh::eventFilter(watched, e);
+}

@@ -1,0 +1,54 @@
+#include "platform/ui/DBNumberEditEh.h"
+
+#include "platform/data/DataErrors.h"
+#include "platform/data/Decimal.h"
+#include "platform/data/TField.h"
+#include "platform/data/DisplayFormat.h"
+
+#include <QRegularExpressionValidator>
+
+TDBNumberEditEh::TDBNumberEditEh(QWidget *parent) : TCustomDBEditEh(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[-+]?[0-9,]*\\.?[0-9]*$")), this));
+}
+
+void TDBNumberEditEh::SetDecimalPlaces(int places)
+{
+    decimals_ = std::clamp(places, 0, 3);
+    DataChanged();
+}
+
+QVariant TDBNumberEditEh::Value() const
+{
+    QString t = text().trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty())
+        return {};
+    const auto dec = data::Decimal::Parse(t);
+    if (!dec)
+        throw EDatabaseError(QStringLiteral("“%1”不是有效的数值。").arg(text()));
+    return data::DecimalVariant(*dec);
+}
+
+QString TDBNumberEditEh::FieldText(bool forEditing) const
+{
+    TField *f = Field();
+    if (!f || !Link().HasRecord() || f->IsNull())
+        return {};
+    const QVariant v = f->Value();
+    if (forEditing)
+        return f->AsString();
+    QString mask = DisplayFormat;
+    if (mask.isEmpty())
+        mask = decimals_ > 0 ? QStringLiteral("#,##0.") + QString(decimals_, QLatin1Char('0')) : QStringLiteral("#,##0");
+    if (const auto dec = data::DecimalFromVariant(v))
+        return data::FormatNumber(mask, *dec);
+    return data::FormatNumber(mask, v.toDouble());
+}
+
+void TDBNumberEditEh::WriteField(TField *field)
+{
+    // In the field's own type: empty is Null, a number is a number, never the shown text.
+    field->SetValue(Value());
+}

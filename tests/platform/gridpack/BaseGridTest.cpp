@@ -1,0 +1,224 @@
+// The base data grid over a memory table: rows and cursor follow each other, the tree
+// column, sorting by title clicks, footers, frozen columns, search and the layout file.
+#include "../../common/ProductTreeFixture.h"
+
+#include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/gridpack/TitleHeaderEh.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class BaseGridTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        grid.resize(900, 400);
+        grid.SetDataSource(&data.ds);
+        grid.BeginUpdate();
+        for (const char *name : {"ProductName", "SalesCount", "SalesValue"}) {
+            TColumnEh *c = grid.Columns().Add();
+            c->FieldName = QString::fromLatin1(name);
+            c->Width = 120;
+            c->Title.TitleButton = true;
+        }
+        grid.EndUpdate();
+        grid.SetOptionsEh({dghAutoSortMarking, dghShowRecNo});
+        grid.SortLocal = true;
+        data.table.Open();
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    }
+
+    QStringList Names() const
+    {
+        QStringList out;
+        for (int r = 0; r < grid.RowCount(); ++r)
+            out << grid.CellText(r, 0);
+        return out;
+    }
+
+    void ClickTitle(int column, Qt::KeyboardModifiers mods = {})
+    {
+        TitleHeaderEh *h = grid.TitleHeader();
+        const int x = h->sectionViewportPosition(column) + h->sectionSize(column) / 2;
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, mods, QPoint(x, h->height() - 4));
+    }
+
+    ProductTree data{ProductTree::Sample()};
+    TBaseDBGridEh grid;
+};
+
+} // namespace
+
+TEST_F(BaseGridTest, RowsAndCursorFollowEachOther)
+{
+    ASSERT_EQ(grid.RowCount(), 6);
+    EXPECT_EQ(grid.Row(), 0);
+    data.table.Next();
+    data.table.Next();
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.View()->currentIndex().row(), 2);
+    grid.GotoRow(5);
+    EXPECT_EQ(data.table.RecNo(), 6);
+    EXPECT_EQ(data.table.FieldByName(QStringLiteral("ProductName"))->AsString(), QStringLiteral("等离子切割机"));
+    // Keys move the dataset's cursor too.
+    grid.View()->setFocus();
+    QTest::keyClick(grid.View(), Qt::Key_Up);
+    EXPECT_EQ(data.table.RecNo(), 5);
+}
+
+TEST_F(BaseGridTest, TreeColumnCollapsesAndExpands)
+{
+    GridDataLinkEh *link = grid.DataLink();
+    ASSERT_TRUE(link->TreeActive());
+    EXPECT_TRUE(grid.IsTreeColumn(0));
+    EXPECT_FALSE(grid.IsTreeColumn(1));
+    EXPECT_EQ(link->TreeLevel(2), 2);
+    EXPECT_TRUE(link->HasChildren(0));
+    EXPECT_FALSE(link->HasChildren(2));
+    link->SetExpanded(0, false);
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("电焊机"), QStringLiteral("切割机"), QStringLiteral("等离子切割机")}));
+    EXPECT_EQ(grid.View()->model()->rowCount(), 3);
+    link->SetExpanded(0, true);
+    EXPECT_EQ(grid.RowCount(), 6);
+}
+
+TEST_F(BaseGridTest, TitleClickSortsLocallyAndMarkerClearRestoresOrder)
+{
+    ClickTitle(1);   // SalesCount ascending: Nulls first, then 2.25, 7, 10
+    EXPECT_EQ(grid.Columns()[1]->Title.SortMarker, smDownEh);
+    EXPECT_EQ(grid.CellText(0, 1), QString());
+    ClickTitle(1);   // descending
+    EXPECT_EQ(grid.Columns()[1]->Title.SortMarker, smUpEh);
+    data.table.TreeList().Active = false;
+    data.table.ApplyTreeList();
+    EXPECT_EQ(grid.CellText(0, 1), QStringLiteral("10"));
+    EXPECT_EQ(grid.CellText(1, 1), QStringLiteral("7"));
+    grid.ClearSortMarkers();
+    EXPECT_EQ(grid.Columns()[1]->Title.SortMarker, smNoneEh);
+    EXPECT_EQ(grid.CellText(0, 0), QStringLiteral("电焊机"));
+    // A title without a title button does not sort.
+    grid.Columns()[2]->Title.TitleButton = false;
+    ClickTitle(2);
+    EXPECT_EQ(grid.Columns()[2]->Title.SortMarker, smNoneEh);
+}
+
+TEST_F(BaseGridTest, FooterSumsExactlyAndStaticText)
+{
+    grid.SetFooterRowCount(1);
+    grid.SumList.Active = true;
+    grid.Columns()[0]->Footer.ValueType = fvtStaticText;
+    grid.Columns()[0]->Footer.Value = QStringLiteral("合计：");
+    grid.Columns()[1]->Footer.ValueType = fvtSum;
+    grid.Columns()[1]->Footer.DisplayFormat = QStringLiteral("#,##0.###");
+    grid.Columns()[2]->Footer.ValueType = fvtSum;
+    grid.Columns()[2]->Footer.DisplayFormat = QStringLiteral("#,##0.###");
+    EXPECT_EQ(grid.FooterText(0), QStringLiteral("合计："));
+    EXPECT_EQ(grid.FooterText(1), QStringLiteral("19.25"));
+    EXPECT_EQ(grid.FooterText(2), QStringLiteral("4.625"));
+    // An edit shows in the sum.
+    data.table.SetRecNo(3);
+    data.table.Edit();
+    data.table.FieldByName(QStringLiteral("SalesValue"))->SetAsString(QStringLiteral("1000.5"));
+    data.table.Post();
+    EXPECT_EQ(grid.FooterText(2), QStringLiteral("1,003.625"));
+    EXPECT_TRUE(grid.FooterWidget()->isVisible());
+}
+
+TEST_F(BaseGridTest, FrozenColumnsStayInTheOverlay)
+{
+    grid.SetFrozenCols(1);
+    QTableView *frozen = grid.FrozenView();
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_FALSE(frozen->isColumnHidden(0));
+    EXPECT_TRUE(frozen->isColumnHidden(1));
+    EXPECT_EQ(frozen->width(), grid.DisplayWidth(0));
+    grid.SetFrozenCols(0);
+    EXPECT_FALSE(frozen->isVisible());
+}
+
+TEST_F(BaseGridTest, MouseCoordCountsIndicatorAndTitle)
+{
+    grid.SetOptions(grid.Options() + dgIndicator + dgTitles);
+    const QRect cell = grid.CellRect(1, 1);
+    ASSERT_FALSE(cell.isEmpty());
+    TGridCoordEh c = grid.MouseCoord(cell.center());
+    EXPECT_EQ(c.X, 2);
+    EXPECT_EQ(c.Y, 2);
+    const QPoint title = grid.TitleHeader()->mapTo(&grid, QPoint(10, 5));
+    EXPECT_EQ(grid.MouseCoord(title).Y, 0);
+    const QPoint indicator = grid.View()->verticalHeader()->mapTo(&grid, QPoint(3, 5));
+    EXPECT_EQ(grid.MouseCoord(indicator).X, 0);
+}
+
+TEST_F(BaseGridTest, SearchMovesToMatchingRows)
+{
+    grid.SetSearchText(QStringLiteral("切割"));
+    EXPECT_EQ(grid.Row(), 4);
+    EXPECT_TRUE(grid.FindNext(true));
+    EXPECT_EQ(grid.Row(), 5);
+    EXPECT_TRUE(grid.FindNext(true)); // wraps
+    EXPECT_EQ(grid.Row(), 4);
+    grid.SetSearchText(QStringLiteral("不存在"));
+    EXPECT_EQ(grid.Row(), 4);
+}
+
+TEST_F(BaseGridTest, LayoutFileRoundTripsWidthsAndRowHeight)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("layout"));
+    grid.Columns()[1]->Width = 87;
+    grid.SetRowHeight(31);
+    grid.SaveGridLayoutIni(file, QStringLiteral("DBGrid"), true);
+    grid.Columns()[1]->Width = 10;
+    grid.SetRowHeight(12);
+    grid.RestoreGridLayoutIni(file, QStringLiteral("DBGrid"), {grpColWidthsEh, grpRowHeightEh});
+    EXPECT_EQ(grid.Columns()[1]->Width, 87);
+    EXPECT_EQ(grid.RowHeight(), 31);
+    EXPECT_EQ(grid.DisplayWidth(1), 87);
+    EXPECT_EQ(grid.View()->verticalHeader()->defaultSectionSize(), 31);
+    // Only the asked parts are restored.
+    grid.SetRowHeight(12);
+    grid.RestoreGridLayoutIni(file, QStringLiteral("DBGrid"), {grpColWidthsEh});
+    EXPECT_EQ(grid.RowHeight(), 12);
+}
+
+TEST_F(BaseGridTest, ColumnsChangedDirectlyReachTheViewAtTheNextPaint)
+{
+    grid.Columns()[1]->Width = 77;
+    grid.Columns()[2]->Visible = false;
+    grid.View()->viewport()->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(grid.DisplayWidth(1), 77);
+    EXPECT_TRUE(grid.View()->isColumnHidden(2));
+}
+
+TEST_F(BaseGridTest, AutoFitFillsTheViewAndKeepsDesignWidths)
+{
+    grid.SetAutoFitColWidths(true);
+    const int avail = grid.View()->viewport()->width();
+    EXPECT_EQ(grid.DisplayWidth(0) + grid.DisplayWidth(1) + grid.DisplayWidth(2), avail);
+    EXPECT_EQ(grid.Columns()[0]->Width, 120);
+}
+
+TEST(BaseGrid, DefaultColumnsShowEveryField)
+{
+    ProductTree data(ProductTree::Sample(), false);
+    TBaseDBGridEh grid;
+    grid.SetDataSource(&data.ds);
+    data.table.FieldByName(QStringLiteral("ProductName"))->SetDisplayLabel(QStringLiteral("产品名称"));
+    data.table.Open();
+    ASSERT_EQ(grid.Columns().Count(), data.table.FieldCount());
+    EXPECT_TRUE(grid.Columns().IsDefault());
+    EXPECT_EQ(grid.Columns()[0]->TitleCaption(), QStringLiteral("产品名称"));
+    EXPECT_EQ(grid.RowCount(), 6);
+    data.table.Close();
+    EXPECT_EQ(grid.RowCount(), 0);
+}
