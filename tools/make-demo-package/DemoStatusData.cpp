@@ -30,7 +30,7 @@ constexpr std::array<const char16_t *, 4> kProgress{
 
 struct NewProduct {
     const char16_t *name;
-    const char16_t *specification;
+    const char16_t *modelText;
 };
 constexpr std::array<NewProduct, 3> kNewProducts{{
     {u"数字化双脉冲 MIG 焊机", u"额定输出电流500A，负载持续率60%，支持一元化调节和焊接专家数据库"},
@@ -75,7 +75,7 @@ void NewProductEntry(Rng &rng, Entries &e, int index, bool withRemark)
 {
     const NewProduct &product = rng.pick(kNewProducts);
     e.add(211, index, Str(product.name));
-    e.add(212, index, Str(product.specification));
+    e.add(212, index, Str(product.modelText));
     e.add(213, index, QString::number(rng.between(6, 60) * 20));
     e.add(221, index, QString::number(rng.between(5, 80) * 100));
     e.add(222, index,
