@@ -106,6 +106,7 @@ QGroupBox *TFrmReptDataStatusMdf::GroupFor(const QString &caption)
     auto *box = new QGroupBox(caption, FBoxes);
     box->setFixedHeight(200);
     FBoxStack->insertWidget(FBoxStack->count() - 1, box);
+    box->show(); // made while the window shows: not shown with it
     return box;
 }
 
@@ -135,9 +136,11 @@ void TFrmReptDataStatusMdf::BuildEdits()
         auto *edit = formlayout::DataEdit<TDBEditEh>(box, QStringLiteral("DBEdit_") + column->FieldName,
                                                      grid->DataSource(), column->FieldName,
                                                      QRect(at, QSize(kEditWidth, kEditHeight)));
+        edit->show();
         box->setFixedHeight(edit->geometry().bottom() + 1 + 10);
         DM->SetEditLabel(edit, nullptr, true, itemCaption);
     }
+    FBoxStack->activate(); // the boxes stand in place before the window first paints
 }
 
 void TFrmReptDataStatusMdf::FormDestroy()
