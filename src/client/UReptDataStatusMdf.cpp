@@ -28,10 +28,7 @@ constexpr int kEditHeight = 24;
 TFrmReptDataStatusMdf::TFrmReptDataStatusMdf(QWidget *owner) : TFrmSignFormModul(owner)
 {
     using namespace formlayout;
-    SetName(QStringLiteral("FrmReptDataStatusMdf"));
-    SetClientSize(810, 610);
-    SetBorderStyle(bsSingle);
-    SetBorderIcons(biSystemMenu);
+    FixedWindow(this, QStringLiteral("FrmReptDataStatusMdf"), 810, 610);
 
     QVBoxLayout *stack = StackPanels(this);
     Panel_Edit = Panel(this, QStringLiteral("Panel_Edit"));
