@@ -34,11 +34,29 @@ struct Packages
     QString working;
     QString creditCode;
     QString custCode;
-    qint64 bytes = 0;
 };
 
 Packages *g_packages = nullptr;
 int g_members = 500;
+
+// The process's peak resident memory (VmHWM), and its reset to the current size (Linux).
+double PeakRssMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void ResetPeakRss()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
 
 void FreshCopy(const QString &from, const QString &to)
 {
@@ -59,13 +77,14 @@ void Exec(sqlite3 *db, const char *sql)
 }
 
 // The same statements the login runs after it found the member, on a plain file with the same
-// start-up settings (rollback journal, temporary data in memory).
+// settings (rollback journal, temporary data in memory, no zeroing of freed pages before VACUUM).
 void PlainPurgeAndVacuum(const QString &path, const QString &custCode)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the plain package");
-    Exec(db, "PRAGMA locking_mode=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=DELETE;");
+    Exec(db, "PRAGMA locking_mode=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=DELETE;"
+             "PRAGMA secure_delete=OFF;");
     Exec(db, "BEGIN IMMEDIATE");
     const char *tables[] = {"Rept_Cust_Info",          "Rept_Params_Data", "Rept_Product_Data",
                             "Rept_Product_Export_Data", "Rept_Status_Data", "Rept_Cust_Link"};
@@ -84,44 +103,68 @@ void PlainPurgeAndVacuum(const QString &path, const QString &custCode)
     sqlite3_close(db);
 }
 
+// Times `step` on a fresh copy of `source` per iteration, and notes the engine's peak memory.
+template <class Step>
+void TimeOnFreshCopies(benchmark::State &state, const QString &source, Step step)
+{
+    Packages &p = *g_packages;
+    sqlite3_int64 highwater = 0;
+    ResetPeakRss();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshCopy(source, p.working);
+        sqlite3_memory_highwater(1);
+        state.ResumeTiming();
+        if (!step()) {
+            state.SkipWithError("login failed");
+            break;
+        }
+        highwater = std::max(highwater, sqlite3_memory_highwater(0));
+    }
+    state.counters["package_MB"] = double(QFileInfo(source).size()) / 1e6;
+    state.counters["sqlite_peak_MB"] = double(highwater) / 1e6;
+    state.counters["rss_peak_MB"] = PeakRssMB();
+}
+
 void BM_LoginPackage(benchmark::State &state)
 {
     Packages &p = *g_packages;
     ui::MessageBoxRecorder boxes; // a failure must not wait for a click
     TDM dm;
-    sqlite3_int64 highwater = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        FreshCopy(p.encrypted, p.working);
-        sqlite3_memory_highwater(1);
-        state.ResumeTiming();
-        if (!dm.DB3CON(p.working) || !dm.DB3Login(p.creditCode)) {
-            state.SkipWithError("login failed");
-            break;
-        }
+    TimeOnFreshCopies(state, p.encrypted, [&] {
+        const bool ok = dm.DB3CON(p.working) && dm.DB3Login(p.creditCode);
         dm.SQLITE->Close();
-        highwater = std::max(highwater, sqlite3_memory_highwater(0));
-    }
-    state.counters["package_MB"] = double(p.bytes) / 1e6;
-    state.counters["sqlite_peak_MB"] = double(highwater) / 1e6;
+        return ok;
+    });
 }
 
 void BM_PlainSqlite(benchmark::State &state)
 {
     Packages &p = *g_packages;
-    sqlite3_int64 highwater = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        FreshCopy(p.plain, p.working);
-        sqlite3_memory_highwater(1);
-        state.ResumeTiming();
+    TimeOnFreshCopies(state, p.plain, [&] {
         PlainPurgeAndVacuum(p.working, p.custCode);
-        highwater = std::max(highwater, sqlite3_memory_highwater(0));
-    }
-    state.counters["package_MB"] = double(QFileInfo(p.plain).size()) / 1e6;
-    state.counters["sqlite_peak_MB"] = double(highwater) / 1e6;
+        return true;
+    });
 }
 
+// Opening alone (file, key derivation, start-up statements): the part of a login that does not grow
+// with the package.
+void BM_OpenPackage(benchmark::State &state)
+{
+    Packages &p = *g_packages;
+    ui::MessageBoxRecorder boxes;
+    TDM dm;
+    FreshCopy(p.encrypted, p.working);
+    for (auto _ : state) {
+        if (!dm.DB3CON(p.working)) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        dm.SQLITE->Close();
+    }
+}
+
+BENCHMARK(BM_OpenPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoginPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -156,8 +199,8 @@ int main(int argc, char **argv)
     const DemoMember &member = members[members.size() / 2];
     packages.creditCode = member.creditCode;
     packages.custCode = member.custCode;
-    packages.bytes = QFileInfo(packages.encrypted).size();
-    std::printf("package: %d members, %.1f MB encrypted, %.1f MB plain\n", g_members, double(packages.bytes) / 1e6,
+    std::printf("package: %d members, %.1f MB encrypted, %.1f MB plain\n", g_members,
+                double(QFileInfo(packages.encrypted).size()) / 1e6,
                 double(QFileInfo(packages.plain).size()) / 1e6);
     g_packages = &packages;
 

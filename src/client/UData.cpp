@@ -4,6 +4,7 @@
 #include "client/ErrBox.h"
 #include "client/UConst.h"
 #include "client/UData_App.h"
+#include "client/UData_Statement.h"
 #include "platform/data/DataErrors.h"
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TDataSource.h"
@@ -12,16 +13,9 @@
 #include "platform/db/TADQuery.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageList.h"
-// Until the support library lands on this branch the module builds without it (no settings file).
-#if __has_include("support/MSSYS.h")
 #include "support/MSINIHelper.h"
 #include "support/MSMD5Helper.h"
 #include "support/MSSYS.h"
-#define MIRDANE_HAVE_SUPPORT 1
-#else
-#include "platform/text/AnsiCodePage.h"
-#include <QCryptographicHash>
-#endif
 
 #include <QApplication>
 #include <QDir>
@@ -54,18 +48,6 @@ bool SameIgnoringAsciiCase(const QString &a, const QString &b)
     return true;
 }
 
-// A query for one statement: on the package connection, freed when the routine leaves.
-std::unique_ptr<TADQuery> StatementQuery(TADConnection *connection, const QStringList &lines)
-{
-    auto query = std::make_unique<TADQuery>();
-    query->Close();
-    query->SetConnection(connection);
-    query->SQL().Clear();
-    for (const QString &line : lines)
-        query->SQL().Add(line);
-    return query;
-}
-
 // The purge keeps the member's rows and rows without a member; the code is bound, never spliced in.
 void PurgeOtherMembers(TADConnection *connection, const QString &custCode)
 {
@@ -92,6 +74,21 @@ void PurgeAtomically(TADConnection *connection, const QString &custCode)
         }
         throw;
     }
+}
+
+// The purge, then VACUUM, which rewrites the file without the freed pages. Zeroing every freed page
+// first (the engine's secure delete) would only be work thrown away by the rewrite, so it is off
+// for these two steps and as it was after them.
+void PurgeAndCompact(TADConnection *connection, const QString &custCode)
+{
+    auto setting = StatementQuery(connection, {QStringLiteral("PRAGMA secure_delete;")});
+    setting->Open();
+    const QString secureDelete = setting->Fields(0)->AsString();
+    setting.reset();
+    connection->ExecSQL(QStringLiteral("PRAGMA secure_delete=OFF;"));
+    PurgeAtomically(connection, custCode);
+    connection->ExecSQL(QStringLiteral("VACUUM;"));
+    connection->ExecSQL(QStringLiteral("PRAGMA secure_delete=%1;").arg(secureDelete.toInt() ? 1 : 0));
 }
 
 // The wait cursor while a command that may take a while runs on the GUI thread.
@@ -133,12 +130,10 @@ TDM::TDM(QObject *owner) : QObject(owner)
     // Creation event: the message object first, then the guard. Its message goes to the application's
     // exception box; the module is built and start-up goes on.
     App = new TAPP;
-#if MIRDANE_HAVE_SUPPORT
     App->SetSettings({[this](const QString &section, const QString &key) { return MSSYS1->INI()->GetINIStr(section, key); },
                       [this](const QString &section, const QString &key, const QString &value) {
                           MSSYS1->INI()->SetINIStr(section, key, value);
                       }});
-#endif
     try {
         CheckNoConnection();
     } catch (const std::exception &error) {
@@ -164,18 +159,15 @@ TDM::~TDM()
     delete DD_HY_Duty_SP_;
     delete AD_HY_Duty_SP_;
     delete SQLITE;
-#if MIRDANE_HAVE_SUPPORT
     delete MSSYS1;
-#endif
     if (DM == this)
         DM = nullptr;
 }
 
 void TDM::CreateComponents()
 {
-#if MIRDANE_HAVE_SUPPORT
-    MSSYS1 = new TMSSYS;
-#endif
+    MSSYS1 = new TMSSYS(this);
+    MSSYS1->setObjectName(QStringLiteral("MSSYS1"));
     ImageList1 = &ui::SharedImageList();
 
     SQLITE = new TADConnection(QStringLiteral("SQLITE"));
@@ -276,12 +268,7 @@ bool TDM::DB3Login(const QString &OrganizationCode)
         return false;
     std::unique_ptr<TADQuery> query;
     try {
-#if MIRDANE_HAVE_SUPPORT
         const QString code = TMSMD5Helper::MD5StringW_(OrganizationCode);
-#else
-        const QString code = QString::fromLatin1(
-            QCryptographicHash::hash(text::ToAnsi(OrganizationCode), QCryptographicHash::Md5).toHex().toUpper());
-#endif
         query = StatementQuery(SQLITE, {QStringLiteral("SELECT * FROM  %1;").arg(QStringLiteral("Rept_Cust_Info"))});
         query->Open();
         bool matched = false;
@@ -310,8 +297,7 @@ bool TDM::DB3Login(const QString &OrganizationCode)
         query.reset();
 
         // Whatever the reporting item says: the package is the member's own from here on.
-        PurgeAtomically(SQLITE, FDB3CustCode);
-        SQLITE->ExecSQL(QStringLiteral("VACUUM;"));
+        PurgeAndCompact(SQLITE, FDB3CustCode);
         return result;
     } catch (const std::exception &error) {
         const QString message = data::ErrorMessage(error);

@@ -1,20 +1,16 @@
 #include "client/UReptLogin.h"
 
-#include "client/LoginPicture.h"
+#include "client/ClientPictures.h"
 #include "client/UData.h"
 #include "client/UData_App.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Label.h"
-#if __has_include("support/MSSYS.h")
+#include "support/MSDIRHelper.h"
 #include "support/MSINIHelper.h"
 #include "support/MSSYS.h"
-#define MIRDANE_HAVE_SUPPORT 1
-#endif
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QDir>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProxyStyle>
@@ -26,12 +22,6 @@ TFrmReptLogin *FrmReptLogin = nullptr;
 namespace {
 
 const QString kSection = QStringLiteral("SYS");
-
-QString &PackagePathForTests()
-{
-    static QString path;
-    return path;
-}
 
 // The code edit shows '*' for every character, whatever the desktop style would use.
 class StarPasswordStyle : public QProxyStyle
@@ -126,14 +116,7 @@ bool TFrmReptLogin::ReptLogin()
 
 QString TFrmReptLogin::PackagePath()
 {
-    if (!PackagePathForTests().isEmpty())
-        return PackagePathForTests();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ZELM.DB3"));
-}
-
-void TFrmReptLogin::SetPackagePathForTests(const QString &path)
-{
-    PackagePathForTests() = path;
+    return DM->MSSYS1->DIR()->APPSelf() + QStringLiteral("ZELM.DB3");
 }
 
 void TFrmReptLogin::FormCreate()
@@ -147,20 +130,16 @@ void TFrmReptLogin::FormCreate()
 
 void TFrmReptLogin::FormShow()
 {
-#if MIRDANE_HAVE_SUPPORT
     TMSINIHelper *ini = DM->MSSYS1->INI();
     CheckBox1->setChecked(ini->GetINIBit(kSection, QStringLiteral("HIST")));
     if (CheckBox1->isChecked())
         LabeledEdit1->setText(ini->GetINIHex(kSection, QStringLiteral("CODE")));
-#endif
     LabeledEdit1->setFocus();
 }
 
 void TFrmReptLogin::FormDestroy()
 {
-#if MIRDANE_HAVE_SUPPORT
     DM->MSSYS1->INI()->SetINIBit(kSection, QStringLiteral("HIST"), CheckBox1->isChecked());
-#endif
 }
 
 void TFrmReptLogin::Image1MouseDown(QMouseEvent *)
@@ -187,11 +166,9 @@ void TFrmReptLogin::OP_LoginExecute()
         return;
     }
     DM->SetUserCode(DM->FDB3CustCode);
-#if MIRDANE_HAVE_SUPPORT
     DM->MSSYS1->INI()->SetINIHex(kSection, QStringLiteral("CODE"), CheckBox1->isChecked() ? code : QString());
     if (DM->App->CnfgEditLastYearEmpty())
         DM->App->SetCnfgEditLastYear(DM->DB3GetLastYearDataEmpty());
-#endif
     SetModalResult(mrOk);
 }
 

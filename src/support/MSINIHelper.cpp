@@ -87,11 +87,12 @@ QString TMSINIHelper::FileFor(const QString &aType, const QString &aItem)
     return name;
 }
 
-QString TMSINIHelper::ReadRaw(const QString &file, const QString &aType, const QString &aItem, bool *found)
+std::optional<QString> TMSINIHelper::Stored(const QString &aType, const QString &aItem)
 {
-    const std::optional<QString> value = support::IniFile(file).Value(aType, aItem);
-    *found = value.has_value();
-    return value.value_or(QString());
+    const QString file = FileFor(aType, aItem);
+    if (file.isEmpty())
+        return std::nullopt;
+    return support::IniFile(file).Value(aType, aItem);
 }
 
 void TMSINIHelper::WriteRaw(const QString &file, const QString &aType, const QString &aItem, const QString &aValue)
@@ -107,12 +108,7 @@ void TMSINIHelper::WriteRaw(const QString &file, const QString &aType, const QSt
 
 QString TMSINIHelper::GetINIStr(const QString &aType, const QString &aItem)
 {
-    const QString file = FileFor(aType, aItem);
-    if (file.isEmpty())
-        return FDefString;
-    bool found = false;
-    const QString value = ReadRaw(file, aType, aItem, &found);
-    return found ? value : FDefString;
+    return Stored(aType, aItem).value_or(FDefString);
 }
 
 void TMSINIHelper::SetINIStr(const QString &aType, const QString &aItem, const QString &aValue)
@@ -124,12 +120,8 @@ void TMSINIHelper::SetINIStr(const QString &aType, const QString &aItem, const Q
 
 QString TMSINIHelper::GetINIHex(const QString &aType, const QString &aItem)
 {
-    const QString file = FileFor(aType, aItem);
-    if (file.isEmpty())
-        return FDefString;
-    bool found = false;
-    const QString value = ReadRaw(file, aType, aItem, &found);
-    return (found && !value.isEmpty()) ? support::HexToStr(value) : FDefString;
+    const std::optional<QString> value = Stored(aType, aItem);
+    return (value && !value->isEmpty()) ? support::HexToStr(*value) : FDefString;
 }
 
 void TMSINIHelper::SetINIHex(const QString &aType, const QString &aItem, const QString &aValue)
@@ -139,12 +131,8 @@ void TMSINIHelper::SetINIHex(const QString &aType, const QString &aItem, const Q
 
 std::int32_t TMSINIHelper::GetINIInt(const QString &aType, const QString &aItem)
 {
-    const QString file = FileFor(aType, aItem);
-    if (file.isEmpty())
-        return FDefInteger;
-    bool found = false;
-    const QString value = ReadRaw(file, aType, aItem, &found);
-    return found ? support::ParseInteger(value).value_or(FDefInteger) : FDefInteger;
+    const std::optional<QString> value = Stored(aType, aItem);
+    return value ? support::ParseInteger(*value).value_or(FDefInteger) : FDefInteger;
 }
 
 void TMSINIHelper::SetINIInt(const QString &aType, const QString &aItem, std::int32_t aValue)
@@ -154,14 +142,8 @@ void TMSINIHelper::SetINIInt(const QString &aType, const QString &aItem, std::in
 
 bool TMSINIHelper::GetINIBit(const QString &aType, const QString &aItem)
 {
-    const QString file = FileFor(aType, aItem);
-    if (file.isEmpty())
-        return FDefBoolean;
-    bool found = false;
-    const QString value = ReadRaw(file, aType, aItem, &found);
-    if (!found)
-        return FDefBoolean;
-    const std::optional<std::int32_t> n = support::ParseInteger(value);
+    const std::optional<QString> value = Stored(aType, aItem);
+    const std::optional<std::int32_t> n = value ? support::ParseInteger(*value) : std::nullopt;
     return n ? *n != 0 : FDefBoolean;
 }
 
@@ -172,12 +154,8 @@ void TMSINIHelper::SetINIBit(const QString &aType, const QString &aItem, bool aV
 
 double TMSINIHelper::GetINIDub(const QString &aType, const QString &aItem)
 {
-    const QString file = FileFor(aType, aItem);
-    if (file.isEmpty())
-        return FDefDouble;
-    bool found = false;
-    const QString value = ReadRaw(file, aType, aItem, &found);
-    return found ? support::ParseFloat(value).value_or(FDefDouble) : FDefDouble;
+    const std::optional<QString> value = Stored(aType, aItem);
+    return value ? support::ParseFloat(*value).value_or(FDefDouble) : FDefDouble;
 }
 
 void TMSINIHelper::SetINIDub(const QString &aType, const QString &aItem, double aValue)
@@ -187,12 +165,8 @@ void TMSINIHelper::SetINIDub(const QString &aType, const QString &aItem, double 
 
 TDateTime TMSINIHelper::GetINITim(const QString &aType, const QString &aItem)
 {
-    const QString file = FileFor(aType, aItem);
-    if (file.isEmpty())
-        return FDefDateTime;
-    bool found = false;
-    const QString value = ReadRaw(file, aType, aItem, &found);
-    return found ? support::ParseDateTime(value).value_or(FDefDateTime) : FDefDateTime;
+    const std::optional<QString> value = Stored(aType, aItem);
+    return value ? support::ParseDateTime(*value).value_or(FDefDateTime) : FDefDateTime;
 }
 
 void TMSINIHelper::SetINITim(const QString &aType, const QString &aItem, TDateTime aValue)
@@ -234,9 +208,8 @@ QString TMSINIHelper::GetINISVC(const QString &aType, const QString &aItem, cons
     const QString file = ServiceSettingsFile(aSvcName);
     if (file.isEmpty())
         return FDefString;
-    bool found = false;
-    const QString value = ReadRaw(file, aType, aItem, &found);
-    return (found && !value.isEmpty()) ? support::HexToStr(value) : FDefString;
+    const std::optional<QString> value = support::IniFile(file).Value(aType, aItem);
+    return (value && !value->isEmpty()) ? support::HexToStr(*value) : FDefString;
 }
 
 void TMSINIHelper::SetINISVC(const QString &aType, const QString &aItem, const QString &aSvcName,

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 class TMSINIHelper
 {
@@ -66,7 +67,8 @@ public:
 private:
     // The settings file to use, made to exist; empty when the names fail the test.
     QString FileFor(const QString &aType, const QString &aItem);
-    QString ReadRaw(const QString &file, const QString &aType, const QString &aItem, bool *found);
+    // The stored text of the key; nothing when the names fail or the key is missing.
+    std::optional<QString> Stored(const QString &aType, const QString &aItem);
     void WriteRaw(const QString &file, const QString &aType, const QString &aItem, const QString &aValue);
     static QString ServiceSettingsFile(const QString &aSvcName);
 

@@ -4,11 +4,8 @@
 #include "client/UData.h"
 #include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
-#if __has_include("support/MSSYS.h")
 #include "support/MSINIHelper.h"
 #include "support/MSSYS.h"
-#define MIRDANE_HAVE_SUPPORT 1
-#endif
 
 #include <stdexcept>
 
@@ -41,9 +38,7 @@ TDM &PackageFixture::DM()
 {
     if (!m_dm) {
         m_dm = std::make_unique<TDM>();
-#if MIRDANE_HAVE_SUPPORT
         m_dm->MSSYS1->INI()->SetDefFileName(SettingsPath());
-#endif
     }
     return *m_dm;
 }

@@ -8,9 +8,9 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TestHooks.h"
-#if __has_include("support/MSSYS.h")
 #include "support/MSINIHelper.h"
 #include "support/MSSYS.h"
+#include "support/ProgramPath.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -31,9 +31,11 @@ protected:
     void SetUp() override
     {
         f.DM();
-        TFrmReptLogin::SetPackagePathForTests(f.PackagePath());
+        PlaceProgramIn(f.Folder());
     }
-    void TearDown() override { TFrmReptLogin::SetPackagePathForTests({}); }
+    void TearDown() override { support::SetExecutablePath({}); }
+    // The program's folder, where the login looks for its package.
+    static void PlaceProgramIn(const QString &folder) { support::SetExecutablePath(folder + QStringLiteral("/mirdane")); }
 
     // One start of the login window; `act` plays the member.
     bool Run(const std::function<void(TFrmReptLogin &)> &act)
@@ -78,9 +80,11 @@ TEST_F(LoginWindow, Face)
         EXPECT_EQ(w.Image1->pixmap().size(), QSize(550, 389));
         EXPECT_EQ(w.LabeledEdit1->echoMode(), QLineEdit::Password);
         EXPECT_EQ(w.LabeledEdit1->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, w.LabeledEdit1), '*');
-        EXPECT_EQ(w.LabeledEdit1->EditLabel()->text(), QStringLiteral("社会统一信用代码"));
-        EXPECT_EQ(w.LabeledEdit1->EditLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
-        EXPECT_LT(w.LabeledEdit1->EditLabel()->geometry().bottom(), 224) << "the label stands above the edit";
+        const TLabel *label = w.LabeledEdit1->EditLabel();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("社会统一信用代码"));
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_LT(label->geometry().bottom(), 224) << "the label stands above the edit";
         EXPECT_EQ(w.CheckBox1->text(), QStringLiteral("保存登录信息"));
         EXPECT_EQ(w.BitBtn1->text(), QStringLiteral("登录"));
         EXPECT_EQ(w.BitBtn2->text(), QStringLiteral("取消"));
@@ -90,6 +94,10 @@ TEST_F(LoginWindow, Face)
         EXPECT_EQ(w.OP_Quit->ImageIndex(), 7);
         EXPECT_EQ(w.OP_Login->Hint(), QStringLiteral("登录"));
         EXPECT_FALSE(w.BitBtn1->icon().isNull());
+        // A press on the picture takes hold of the window (a no-op without a window manager).
+        QTest::mousePress(w.Image1, Qt::LeftButton, {}, QPoint(40, 40));
+        QTest::mouseRelease(w.Image1, Qt::LeftButton, {}, QPoint(40, 40));
+        EXPECT_TRUE(w.isVisible());
     });
 }
 
@@ -178,7 +186,7 @@ TEST_F(LoginWindow, CancelAndCloseDoNotLogIn)
 TEST_F(LoginWindow, MissingPackageIsReportedAndNothingIsWritten)
 {
     const QString missing = f.Folder() + QStringLiteral("/gone/ZELM.DB3");
-    TFrmReptLogin::SetPackagePathForTests(missing);
+    PlaceProgramIn(f.Folder() + QStringLiteral("/gone"));
     ui::MessageBoxRecorder boxes;
     EXPECT_FALSE(Run([&](TFrmReptLogin &w) {
         Type(w, f.Members()[0].creditCode);
@@ -210,7 +218,7 @@ TEST_F(LoginWindow, EditIsSetOnceFromTheFirstLogin)
 
     // A later login leaves EDIT as it is.
     PackageFixture other;
-    TFrmReptLogin::SetPackagePathForTests(other.PackagePath());
+    PlaceProgramIn(other.Folder());
     f.Restart();
     f.DM();
     ASSERT_TRUE(Run([&](TFrmReptLogin &w) {
@@ -222,7 +230,7 @@ TEST_F(LoginWindow, EditIsSetOnceFromTheFirstLogin)
     // With EDIT empty, a member with last year's values gives the digest of 1899.
     f.DM().MSSYS1->INI()->SetINIStr(QStringLiteral("SYS"), QStringLiteral("EDIT"), QString());
     PackageFixture third;
-    TFrmReptLogin::SetPackagePathForTests(third.PackagePath());
+    PlaceProgramIn(third.Folder());
     f.Restart();
     f.DM();
     ASSERT_TRUE(Run([&](TFrmReptLogin &w) {
@@ -233,4 +241,3 @@ TEST_F(LoginWindow, EditIsSetOnceFromTheFirstLogin)
 }
 
 } // namespace
-#endif

@@ -161,3 +161,14 @@ TEST_F(DirHelperTest, FindFileTrueOnlyOnARealHit)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProgramPath, RealExecutableWhenNotRedirected)
+{
+    support::SetExecutablePath({});
+    EXPECT_TRUE(support::ExecutablePath().endsWith(QLatin1String("/support_test")));
+    EXPECT_EQ(support::ExecutableFolder(), QFileInfo(support::ExecutablePath()).absolutePath() + u'/');
+}
+
+} // namespace
