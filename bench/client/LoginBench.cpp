@@ -39,6 +39,25 @@ struct Packages
 Packages *g_packages = nullptr;
 int g_members = 500;
 
+// The process's peak resident memory (VmHWM), and its reset to the current size (Linux).
+double PeakRssMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void ResetPeakRss()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 void FreshCopy(const QString &from, const QString &to)
 {
     QFile::remove(to);
@@ -90,6 +109,7 @@ void TimeOnFreshCopies(benchmark::State &state, const QString &source, Step step
 {
     Packages &p = *g_packages;
     sqlite3_int64 highwater = 0;
+    ResetPeakRss();
     for (auto _ : state) {
         state.PauseTiming();
         FreshCopy(source, p.working);
@@ -103,6 +123,7 @@ void TimeOnFreshCopies(benchmark::State &state, const QString &source, Step step
     }
     state.counters["package_MB"] = double(QFileInfo(source).size()) / 1e6;
     state.counters["sqlite_peak_MB"] = double(highwater) / 1e6;
+    state.counters["rss_peak_MB"] = PeakRssMB();
 }
 
 void BM_LoginPackage(benchmark::State &state)
@@ -126,6 +147,24 @@ void BM_PlainSqlite(benchmark::State &state)
     });
 }
 
+// Opening alone (file, key derivation, start-up statements): the part of a login that does not grow
+// with the package.
+void BM_OpenPackage(benchmark::State &state)
+{
+    Packages &p = *g_packages;
+    ui::MessageBoxRecorder boxes;
+    TDM dm;
+    FreshCopy(p.encrypted, p.working);
+    for (auto _ : state) {
+        if (!dm.DB3CON(p.working)) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        dm.SQLITE->Close();
+    }
+}
+
+BENCHMARK(BM_OpenPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoginPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -32,8 +32,6 @@ public:
     TDBLookupComboboxEh *DBRootCode = nullptr;
     TDBGridEh *DBGrid_Status_Data = nullptr;
 
-    int RootCode() const { return FRootCode; }
-
 protected:
     void FormCreate() override;
     void FormDestroy() override;
