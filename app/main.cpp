@@ -1,13 +1,28 @@
-// Program start. Until the login and main windows land, a window with the program's title.
-#include <QApplication>
-#include <QLabel>
+// Program start: the application object, the data module, the main window (hidden), then the login.
+// Only a member who logged in gets the main window; cancelling the login ends the program.
+#include "client/UData.h"
+#include "client/UReptLogin.h"
+#include "client/UReptMain.h"
+#include "platform/ui/Application.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QLabel window(QStringLiteral("MIRDANE（上报端）"));
-    window.setWindowTitle(QStringLiteral("MIRDANE（上报端）"));
-    window.resize(480, 200);
-    window.show();
-    return app.exec();
+    ui::GuardedApplication qtApp(argc, argv);
+    TApplication &application = ui::Application();
+    application.SetMainFormOnTaskBar(true);
+    application.SetTitle(QStringLiteral("MIRDANE（上报端）"));
+
+    DM = new TDM(&application);
+    FrmReptMain = application.CreateForm<TFrmReptMain>();
+    application.SetShowMainForm(false);
+
+    if (!TFrmReptLogin::ReptLogin()) {
+        delete DM; // closes the package
+        application.FreeOwnedForms();
+        return 0;
+    }
+    application.SetShowMainForm(true);
+    const int exitCode = application.Run();
+    delete DM;
+    return exitCode;
 }

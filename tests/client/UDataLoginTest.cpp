@@ -1,0 +1,309 @@
+// The data module's package open and member login: who matches, what the purge keeps, and what a
+// member is told when the package is missing or is not a package.
+#include "PackageFixture.h"
+
+#include "client/UConst.h"
+#include "client/UData.h"
+#include "platform/db/TADConnection.h"
+#include "platform/ui/TestHooks.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kNotRecognised = QStringLiteral("无法识别的数据包！");
+
+QStringList PurgedTables()
+{
+    return PurgedDB3Tables();
+}
+
+// Every purged table holds only these codes (and rows without a member).
+void ExpectOnlyMember(const PackageFixture &f, const QString &custCode)
+{
+    for (const QString &table : PurgedTables())
+        for (const QString &code : f.CustCodes(table))
+            EXPECT_TRUE(code == custCode || code == QLatin1String("NULL")) << table.toStdString() << " holds " << code.toStdString();
+}
+
+TEST(DB3Login, EachDemoMemberLogsInAndKeepsOnlyItsRows)
+{
+    // Member 0002 has its digest stored in lower case: it matches like the others.
+    for (int i = 0; i < 3; ++i) {
+        PackageFixture f;
+        const DemoMember &member = f.Members()[size_t(i)];
+        ASSERT_EQ(member.lowerCaseDigest, i == 1);
+        ui::MessageBoxRecorder boxes;
+        TDM &dm = f.DM();
+        ASSERT_TRUE(dm.DB3CON(f.PackagePath()));
+        EXPECT_TRUE(dm.DB3Login(member.creditCode)) << i;
+        EXPECT_EQ(dm.FDB3CustCode, member.custCode);
+        EXPECT_EQ(dm.FDB3CustName, member.custName);
+        EXPECT_GE(dm.FDB3ReptCode, 1);
+        EXPECT_FALSE(dm.FDB3ReptName.isEmpty());
+        EXPECT_TRUE(dm.SQLITE->Connected()) << "the package stays open for the run";
+        EXPECT_TRUE(boxes.Requests().empty());
+        f.Restart();
+        ExpectOnlyMember(f, member.custCode);
+        EXPECT_EQ(f.CustCodes(QStringLiteral("Rept_Cust_Info")), QStringList{member.custCode});
+        // The export row without a member survives: NULL is not "another member".
+        EXPECT_TRUE(f.CustCodes(QStringLiteral("Rept_Product_Export_Data")).contains(QStringLiteral("NULL")));
+        EXPECT_EQ(f.Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+}
+
+TEST(DB3Login, CataloguesAreNotPurged)
+{
+    PackageFixture f;
+    const QMap<QString, int> before = f.RowCounts();
+    TDM &dm = f.DM();
+    ASSERT_TRUE(dm.DB3CON(f.PackagePath()));
+    ASSERT_TRUE(dm.DB3Login(f.Members()[0].creditCode));
+    f.Restart();
+    const QMap<QString, int> after = f.RowCounts();
+    for (const TDB3Table &table : DB3Tables) {
+        const QString name = table.TableName.toString();
+        if (table.Purge)
+            EXPECT_LT(after[name], before[name]) << name.toStdString();
+        else
+            EXPECT_EQ(after[name], before[name]) << name.toStdString();
+    }
+}
+
+TEST(DB3Login, CodesThatMatchNoMemberChangeNothingAndSayNothing)
+{
+    PackageFixture f;
+    const QMap<QString, int> before = f.RowCounts();
+    const QString member = f.Members()[0].creditCode;
+    const QString codes[] = {
+        QStringLiteral("NOT-A-MEMBER"),
+        QStringLiteral(" ") + member,         // the login window trims; the module takes the code as given
+        member.toLower(),                     // the code itself is not compared ignoring case, its digest is
+        QStringLiteral("' OR '1'='1"),        // SQL text: only its digest is looked up
+        QStringLiteral("x'); DELETE FROM Rept_Cust_Info; --"),
+        QString(),
+    };
+    ui::MessageBoxRecorder boxes;
+    TDM &dm = f.DM();
+    ASSERT_TRUE(dm.DB3CON(f.PackagePath()));
+    for (const QString &code : codes) {
+        if (code.toUpper() == member)
+            continue; // codes are upper case already
+        EXPECT_FALSE(dm.DB3Login(code)) << code.toStdString();
+        EXPECT_TRUE(dm.SQLITE->Connected()) << "no match leaves the package open";
+    }
+    EXPECT_TRUE(boxes.Requests().empty());
+    f.Restart();
+    EXPECT_EQ(f.RowCounts(), before);
+}
+
+TEST(DB3Login, TwoMembersWithOneCodeTheFirstRowWins)
+{
+    PackageFixture f;
+    const DemoMember &first = f.Members()[0];
+    const DemoMember &second = f.Members()[1];
+    // The first member's row now carries the second member's digest as well.
+    f.Exec(QStringLiteral("UPDATE Rept_Cust_Info SET OrganizationCode=(SELECT OrganizationCode FROM Rept_Cust_Info "
+                          "WHERE CustCode='%1') WHERE CustCode='%2'")
+               .arg(second.custCode, first.custCode));
+    TDM &dm = f.DM();
+    ASSERT_TRUE(dm.DB3CON(f.PackagePath()));
+    EXPECT_TRUE(dm.DB3Login(second.creditCode));
+    EXPECT_EQ(dm.FDB3CustCode, first.custCode);
+    f.Restart();
+    EXPECT_EQ(f.CustCodes(QStringLiteral("Rept_Cust_Info")), QStringList{first.custCode});
+}
+
+TEST(DB3Login, MemberWithoutNameFailsWithoutPurge)
+{
+    for (const char *name : {"''", "NULL"}) {
+        PackageFixture f;
+        const DemoMember &member = f.Members()[0];
+        f.Exec(QStringLiteral("UPDATE Rept_Cust_Info SET CustName=%1 WHERE CustCode='%2'").arg(QLatin1String(name), member.custCode));
+        const QMap<QString, int> before = f.RowCounts();
+        ui::MessageBoxRecorder boxes;
+        TDM &dm = f.DM();
+        ASSERT_TRUE(dm.DB3CON(f.PackagePath()));
+        EXPECT_FALSE(dm.DB3Login(member.creditCode));
+        EXPECT_EQ(dm.FDB3CustCode, member.custCode) << "the values read from the row stay";
+        EXPECT_TRUE(dm.FDB3CustName.isEmpty());
+        EXPECT_TRUE(boxes.Requests().empty());
+        f.Restart();
+        EXPECT_EQ(f.RowCounts(), before);
+    }
+}
+
+TEST(DB3Login, InvalidReportingItemFailsAfterThePurge)
+{
+    const char *items[] = {"DELETE FROM Rept_Item", "UPDATE Rept_Item SET ReptCode=0", "UPDATE Rept_Item SET ReptName=''",
+                           "UPDATE Rept_Item SET ReptCode=NULL"};
+    for (const char *change : items) {
+        PackageFixture f;
+        const DemoMember &member = f.Members()[2];
+        f.Exec(QLatin1String(change));
+        ui::MessageBoxRecorder boxes;
+        TDM &dm = f.DM();
+        ASSERT_TRUE(dm.DB3CON(f.PackagePath()));
+        EXPECT_FALSE(dm.DB3Login(member.creditCode)) << change;
+        EXPECT_TRUE(boxes.Requests().empty()) << change;
+        f.Restart();
+        ExpectOnlyMember(f, member.custCode);
+        EXPECT_EQ(f.CustCodes(QStringLiteral("Rept_Cust_Info")), QStringList{member.custCode}) << change;
+    }
+}
+
+TEST(DB3Login, PackageThatIsNotAPackageIsReportedAndClosed)
+{
+    const char *changes[] = {
+        "DROP TABLE Rept_Item",
+        "ALTER TABLE Rept_Item RENAME COLUMN ReptName TO Name",
+        "DROP TABLE Rept_Status_Data", // the purge fails in its middle: none of it stays
+        "DROP TABLE Rept_Cust_Link",   // the last table of the purge
+    };
+    for (const char *change : changes) {
+        PackageFixture f;
+        f.Exec(QLatin1String(change));
+        ui::MessageBoxRecorder boxes;
+        TDM &dm = f.DM();
+        ASSERT_TRUE(dm.DB3CON(f.PackagePath()));
+        EXPECT_FALSE(dm.DB3Login(f.Members()[0].creditCode)) << change;
+        EXPECT_FALSE(dm.SQLITE->Connected());
+        const QStringList texts = boxes.Texts();
+        ASSERT_EQ(texts.size(), 2) << change;
+        EXPECT_NE(texts[0], kNotRecognised) << "the engine's message comes first";
+        EXPECT_EQ(texts[1], kNotRecognised);
+        for (const auto &request : boxes.Requests()) {
+            EXPECT_EQ(request.caption, QStringLiteral("系统提示"));
+            EXPECT_EQ(request.icon, ui::MessageIcon::Error);
+        }
+        f.Restart();
+        EXPECT_EQ(f.CustCodes(QStringLiteral("Rept_Cust_Info")).size(), 3) << change << ": nothing purged";
+        // The next attempt opens the package again.
+        EXPECT_TRUE(f.DM().DB3CON(f.PackagePath()));
+    }
+}
+
+TEST(DB3Login, MemberTableWithoutCodeColumnMatchesNoMember)
+{
+    PackageFixture f;
+    f.Exec(QStringLiteral("ALTER TABLE Rept_Cust_Info DROP COLUMN OrganizationCode"));
+    ui::MessageBoxRecorder boxes;
+    TDM &dm = f.DM();
+    ASSERT_TRUE(dm.DB3CON(f.PackagePath()));
+    EXPECT_FALSE(dm.DB3Login(f.Members()[0].creditCode));
+    EXPECT_TRUE(boxes.Requests().empty());
+    EXPECT_TRUE(dm.SQLITE->Connected());
+}
+
+TEST(DB3Login, ClosedPackageReturnsFalseSilently)
+{
+    PackageFixture f;
+    ui::MessageBoxRecorder boxes;
+    EXPECT_FALSE(f.DM().DB3Login(f.Members()[0].creditCode));
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+TEST(DB3Login, MemberCodeWithQuotesAndSqlPurgesOnlyOthers)
+{
+    // The member's CustCode comes from the package; quotes or SQL text in it must neither break the
+    // purge nor widen it to the member's own rows.
+    const QString codes[] = {QStringLiteral("O'1"), QStringLiteral("X' OR '1'='1"), QStringLiteral("'); DROP TABLE Rept_Item; --")};
+    for (const QString &strange : codes) {
+        PackageFixture f;
+        const DemoMember &member = f.Members()[1];
+        QString quoted = strange;
+        quoted.replace(u'\'', QStringLiteral("''"));
+        for (const QString &table : PurgedTables())
+            f.Exec(QStringLiteral("UPDATE %1 SET CustCode='%2' WHERE CustCode='%3'").arg(table, quoted, member.custCode));
+        const int ownRows = f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Rept_Params_Data WHERE CustCode='%1'").arg(quoted)).toInt();
+        ASSERT_GT(ownRows, 0);
+        ui::MessageBoxRecorder boxes;
+        TDM &dm = f.DM();
+        ASSERT_TRUE(dm.DB3CON(f.PackagePath()));
+        EXPECT_TRUE(dm.DB3Login(member.creditCode)) << strange.toStdString();
+        EXPECT_EQ(dm.FDB3CustCode, strange);
+        EXPECT_TRUE(boxes.Requests().empty()) << boxes.Texts().join(u'|').toStdString();
+        f.Restart();
+        ExpectOnlyMember(f, strange);
+        EXPECT_EQ(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Rept_Params_Data")).toInt(), ownRows);
+        EXPECT_EQ(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Rept_Item")).toInt(), 1);
+    }
+}
+
+TEST(DB3CON, MissingPackageIsNamedAndNotCreated)
+{
+    PackageFixture f;
+    const QString missing = f.Folder() + QStringLiteral("/elsewhere/ZELM.DB3");
+    const QString missingHere = f.Folder() + QStringLiteral("/ZELM2.DB3");
+    for (const QString &path : {missing, missingHere}) {
+        ui::MessageBoxRecorder boxes;
+        EXPECT_FALSE(f.DM().DB3CON(path));
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].icon, ui::MessageIcon::Error);
+        EXPECT_TRUE(boxes.Texts()[0].contains(QFileInfo(path).absoluteFilePath())) << boxes.Texts()[0].toStdString();
+        EXPECT_TRUE(boxes.Texts()[0].contains(QStringLiteral("数据包")));
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+        EXPECT_FALSE(f.DM().SQLITE->Connected());
+    }
+}
+
+TEST(DB3CON, FilesThatAreNoPackageShowTheEnginesMessage)
+{
+    PackageFixture f;
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        const char *expected; // a piece of the message
+    };
+    PackageFixture plainSource;
+    const QString plainPath = plainSource.Folder() + QStringLiteral("/plain.db3");
+    DemoPackageOptions plain;
+    plain.members = 1;
+    plain.encrypted = false;
+    WriteDemoPackage(plainPath, plain);
+    QFile plainFile(plainPath);
+    ASSERT_TRUE(plainFile.open(QIODevice::ReadOnly));
+    const Case cases[] = {
+        {"text.db3", QByteArray("this is a letter, not a package\n").repeated(200), ""},
+        {"plain.db3", plainFile.readAll(), "1604"},
+    };
+    for (const Case &c : cases) {
+        const QString path = f.Folder() + u'/' + QLatin1String(c.name);
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.content);
+        out.close();
+        ui::MessageBoxRecorder boxes;
+        EXPECT_FALSE(f.DM().DB3CON(path)) << c.name;
+        ASSERT_EQ(boxes.Requests().size(), 1u) << c.name;
+        EXPECT_TRUE(boxes.Texts()[0].contains(QLatin1String(c.expected))) << boxes.Texts()[0].toStdString();
+        EXPECT_FALSE(f.DM().SQLITE->Connected());
+    }
+}
+
+TEST(DB3CON, SecondOpenClosesTheFirstAndGuardSeesOpenConnection)
+{
+    PackageFixture a;
+    PackageFixture b(1);
+    TDM &dm = a.DM();
+    EXPECT_NO_THROW(dm.CheckNoConnection());
+    ASSERT_TRUE(dm.DB3CON(a.PackagePath()));
+    try {
+        dm.CheckNoConnection();
+        ADD_FAILURE() << "an open connection passes the guard";
+    } catch (const std::exception &error) {
+        EXPECT_STREQ(error.what(), "数据库已经连接！！！");
+    }
+    ASSERT_TRUE(dm.DB3CON(b.PackagePath()));
+    EXPECT_EQ(dm.SQLITE->Params().Value(QStringLiteral("Database")), b.PackagePath());
+    // The one member of b logs in; a's members are not in this package.
+    EXPECT_FALSE(dm.DB3Login(a.Members()[2].creditCode));
+    EXPECT_TRUE(dm.DB3Login(b.Members()[0].creditCode));
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+// The login window: its face, the code it remembers across starts, and what each attempt does.
+#include "PackageFixture.h"
+
+#include "client/UData.h"
+#include "client/UData_App.h"
+#include "client/UReptLogin.h"
+#include "platform/db/TADConnection.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TestHooks.h"
+#include "support/MSINIHelper.h"
+#include "support/MSSYS.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class LoginWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        f.DM();
+        TFrmReptLogin::SetPackagePathForTests(f.PackagePath());
+    }
+    void TearDown() override { TFrmReptLogin::SetPackagePathForTests({}); }
+
+    // One start of the login window; `act` plays the member.
+    bool Run(const std::function<void(TFrmReptLogin &)> &act)
+    {
+        ui::ScopedModalFormHook hook([&](TForm &form) {
+            act(static_cast<TFrmReptLogin &>(form));
+            return mrNone;
+        });
+        return TFrmReptLogin::ReptLogin();
+    }
+    static void Type(TFrmReptLogin &w, const QString &code)
+    {
+        w.LabeledEdit1->setText(code);
+    }
+    static void PressEnter(TFrmReptLogin &w) { QTest::keyClick(w.LabeledEdit1, Qt::Key_Return); }
+
+    QString Ini(const QString &key)
+    {
+        return QSettings(f.SettingsPath(), QSettings::IniFormat).value(QStringLiteral("SYS/") + key).toString();
+    }
+    QString Hex(const QString &text) { return QString::fromLatin1(text.toLatin1().toHex().toUpper()); }
+
+    PackageFixture f;
+};
+
+TEST_F(LoginWindow, Face)
+{
+    Run([](TFrmReptLogin &w) {
+        EXPECT_EQ(w.BorderStyle(), bsNone);
+        EXPECT_EQ(w.size(), QSize(550, 389));
+        EXPECT_EQ(w.Caption(), QStringLiteral("会员登录"));
+        EXPECT_EQ(w.font().pixelSize(), 11);
+        struct Place
+        {
+            QWidget *widget;
+            QRect rect;
+        };
+        const Place places[] = {
+            {w.Image1, QRect(0, 0, 550, 389)},     {w.LabeledEdit1, QRect(295, 224, 181, 21)},
+            {w.CheckBox1, QRect(295, 273, 181, 17)}, {w.BitBtn1, QRect(295, 296, 85, 35)},
+            {w.BitBtn2, QRect(391, 296, 85, 35)},
+        };
+        for (const Place &p : places)
+            EXPECT_EQ(p.widget->geometry(), p.rect) << p.widget->objectName().toStdString();
+        EXPECT_EQ(w.Image1->pixmap().size(), QSize(550, 389));
+        EXPECT_EQ(w.LabeledEdit1->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(w.LabeledEdit1->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, w.LabeledEdit1), '*');
+        EXPECT_EQ(w.LabeledEdit1->EditLabel()->text(), QStringLiteral("社会统一信用代码"));
+        EXPECT_EQ(w.LabeledEdit1->EditLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_LT(w.LabeledEdit1->EditLabel()->geometry().bottom(), 224) << "the label stands above the edit";
+        EXPECT_EQ(w.CheckBox1->text(), QStringLiteral("保存登录信息"));
+        EXPECT_EQ(w.BitBtn1->text(), QStringLiteral("登录"));
+        EXPECT_EQ(w.BitBtn2->text(), QStringLiteral("取消"));
+        EXPECT_EQ(w.OP_Login->ShortCut(), ui::ShortCut(QStringLiteral("Enter")));
+        EXPECT_EQ(w.OP_Quit->ShortCut(), ui::ShortCut(QStringLiteral("Esc")));
+        EXPECT_EQ(w.OP_Login->ImageIndex(), 23);
+        EXPECT_EQ(w.OP_Quit->ImageIndex(), 7);
+        EXPECT_EQ(w.OP_Login->Hint(), QStringLiteral("登录"));
+        EXPECT_FALSE(w.BitBtn1->icon().isNull());
+    });
+}
+
+TEST_F(LoginWindow, CodeWithBlanksLogsInAndIsRememberedTrimmed)
+{
+    const DemoMember &member = f.Members()[0];
+    const bool ok = Run([&](TFrmReptLogin &w) {
+        w.CheckBox1->setChecked(true);
+        Type(w, QStringLiteral("  ") + member.creditCode + QStringLiteral(" \t"));
+        PressEnter(w);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(FrmReptLogin, nullptr);
+    EXPECT_EQ(f.DM().UserCode(), member.custCode);
+    EXPECT_EQ(f.DM().FDB3CustCode, member.custCode);
+    EXPECT_EQ(Ini(QStringLiteral("CODE")), Hex(member.creditCode));
+    EXPECT_EQ(Ini(QStringLiteral("HIST")), QStringLiteral("1"));
+}
+
+TEST_F(LoginWindow, RememberedCodeAcrossStarts)
+{
+    const DemoMember &member = f.Members()[0];
+    // Start 1: tick the box and log in.
+    ASSERT_TRUE(Run([&](TFrmReptLogin &w) {
+        EXPECT_FALSE(w.CheckBox1->isChecked());
+        EXPECT_TRUE(w.LabeledEdit1->text().isEmpty());
+        w.CheckBox1->setChecked(true);
+        Type(w, member.creditCode);
+        w.BitBtn1->click();
+    }));
+    // Start 2: the code is there (shown as stars) with the box ticked; untick it and cancel.
+    f.Restart();
+    f.DM();
+    EXPECT_FALSE(Run([&](TFrmReptLogin &w) {
+        EXPECT_TRUE(w.CheckBox1->isChecked());
+        EXPECT_EQ(w.LabeledEdit1->text(), member.creditCode);
+        EXPECT_EQ(w.LabeledEdit1->displayText(), QString(member.creditCode.size(), u'*'));
+        w.CheckBox1->setChecked(false);
+        QTest::keyClick(w.LabeledEdit1, Qt::Key_Escape);
+    }));
+    EXPECT_EQ(Ini(QStringLiteral("HIST")), QStringLiteral("0"));
+    EXPECT_EQ(Ini(QStringLiteral("CODE")), Hex(member.creditCode)) << "cancel leaves the code as it was";
+    // Start 3: an empty edit; logging in without the box stores an empty code.
+    f.Restart();
+    f.DM();
+    EXPECT_TRUE(Run([&](TFrmReptLogin &w) {
+        EXPECT_FALSE(w.CheckBox1->isChecked());
+        EXPECT_TRUE(w.LabeledEdit1->text().isEmpty());
+        Type(w, member.creditCode);
+        PressEnter(w);
+    }));
+    EXPECT_EQ(Ini(QStringLiteral("CODE")), QString());
+    EXPECT_EQ(Ini(QStringLiteral("HIST")), QStringLiteral("0"));
+}
+
+TEST_F(LoginWindow, FailedAttemptsThenTheRightCode)
+{
+    const DemoMember &member = f.Members()[1];
+    ui::MessageBoxRecorder boxes;
+    EXPECT_TRUE(Run([&](TFrmReptLogin &w) {
+        PressEnter(w); // empty: nothing happens
+        EXPECT_FALSE(f.DM().SQLITE->Connected());
+        for (const char *wrong : {"WRONG-1", "WRONG-2", "' OR '1'='1"}) {
+            Type(w, QString::fromLatin1(wrong));
+            PressEnter(w);
+            EXPECT_TRUE(w.LabeledEdit1->text().isEmpty()) << wrong;
+            EXPECT_EQ(w.ModalResult(), mrNone) << wrong;
+            EXPECT_TRUE(w.isVisible());
+        }
+        Type(w, member.creditCode);
+        PressEnter(w);
+    }));
+    EXPECT_TRUE(boxes.Requests().empty()) << "a code that matches no member is not reported";
+    EXPECT_EQ(f.DM().FDB3CustCode, member.custCode);
+}
+
+TEST_F(LoginWindow, CancelAndCloseDoNotLogIn)
+{
+    EXPECT_FALSE(Run([](TFrmReptLogin &w) { w.BitBtn2->click(); }));
+    EXPECT_FALSE(Run([](TFrmReptLogin &w) { w.close(); }));
+    EXPECT_FALSE(Run([](TFrmReptLogin &) {}));
+    EXPECT_EQ(FrmReptLogin, nullptr);
+    EXPECT_FALSE(f.DM().SQLITE->Connected());
+}
+
+TEST_F(LoginWindow, MissingPackageIsReportedAndNothingIsWritten)
+{
+    const QString missing = f.Folder() + QStringLiteral("/gone/ZELM.DB3");
+    TFrmReptLogin::SetPackagePathForTests(missing);
+    ui::MessageBoxRecorder boxes;
+    EXPECT_FALSE(Run([&](TFrmReptLogin &w) {
+        Type(w, f.Members()[0].creditCode);
+        PressEnter(w);
+        EXPECT_EQ(w.ModalResult(), mrNone) << "the window stays open";
+        EXPECT_EQ(w.LabeledEdit1->text(), f.Members()[0].creditCode);
+    }));
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].contains(missing));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_F(LoginWindow, EditIsSetOnceFromTheFirstLogin)
+{
+    const DemoMember *withLastYear = nullptr;
+    const DemoMember *withoutLastYear = nullptr;
+    for (const DemoMember &m : f.Members())
+        (m.hasLastYearValues ? withLastYear : withoutLastYear) = &m;
+    ASSERT_TRUE(withLastYear && withoutLastYear);
+    const QString thisYear = TAPP::YearDigest(QDate::currentDate().toString(QStringLiteral("yyyy")));
+    const QString year1899 = QStringLiteral("6BE5336DB2C119736CF48F475E051BFE");
+
+    // The member had no last year's values: EDIT holds this year.
+    ASSERT_TRUE(Run([&](TFrmReptLogin &w) {
+        Type(w, withoutLastYear->creditCode);
+        PressEnter(w);
+    }));
+    EXPECT_EQ(Ini(QStringLiteral("EDIT")), thisYear);
+
+    // A later login leaves EDIT as it is.
+    PackageFixture other;
+    TFrmReptLogin::SetPackagePathForTests(other.PackagePath());
+    f.Restart();
+    f.DM();
+    ASSERT_TRUE(Run([&](TFrmReptLogin &w) {
+        Type(w, withLastYear->creditCode);
+        PressEnter(w);
+    }));
+    EXPECT_EQ(Ini(QStringLiteral("EDIT")), thisYear);
+
+    // With EDIT empty, a member with last year's values gives the digest of 1899.
+    QSettings(f.SettingsPath(), QSettings::IniFormat).setValue(QStringLiteral("SYS/EDIT"), QString());
+    PackageFixture third;
+    TFrmReptLogin::SetPackagePathForTests(third.PackagePath());
+    f.Restart();
+    f.DM();
+    ASSERT_TRUE(Run([&](TFrmReptLogin &w) {
+        Type(w, withLastYear->creditCode);
+        PressEnter(w);
+    }));
+    EXPECT_EQ(Ini(QStringLiteral("EDIT")), year1899);
+}
+
+} // namespace
