@@ -12,9 +12,9 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
-class QStringList;
 class QWidget;
 class TAPP;
 class TMSSYS;

@@ -241,7 +241,7 @@ bool TDM::DS_Set_Default(TDataSet *Sender)
     if (TField *f = Sender->FindField(QStringLiteral("RegCode")))
         f->SetAsString(UserCode());
     if (TField *f = Sender->FindField(QStringLiteral("RegTime")))
-        f->SetAsDateTime(ServerDateTime());
+        f->SetAsDateTime(QDateTime::currentDateTime());
     return true;
 }
 
