@@ -45,18 +45,22 @@ void RaiseText(sqlite3_context *context, int, sqlite3_value **values)
 void SetConnectionError(sqlite3 *db, const std::string &text)
 {
     // The public API has no setter for the connection's error; a statement that fails with exactly this
-    // message leaves it there. The function lives only for that statement.
-    if (sqlite3_create_function_v2(db, ErrorFunction, 1, SQLITE_UTF8, nullptr, RaiseText, nullptr, nullptr,
-                                   nullptr)
-        != SQLITE_OK)
-        return;
+    // message leaves it there. The function is registered for that statement and removed again when no
+    // statement runs (SQLite refuses to remove a function while one does; it then stays until next time).
+    constexpr const char *sql = "SELECT mirdane_cipher_error(?1)";
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT mirdane_cipher_error(?1)", -1, &statement, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(statement, 1, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        sqlite3_step(statement);
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        if (sqlite3_create_function_v2(db, ErrorFunction, 1, SQLITE_UTF8, nullptr, RaiseText, nullptr, nullptr,
+                                       nullptr)
+                != SQLITE_OK
+            || sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            return;
     }
+    sqlite3_bind_text(statement, 1, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    sqlite3_step(statement);
     sqlite3_finalize(statement);
-    sqlite3_create_function_v2(db, ErrorFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!StatementsBusy(db))
+        sqlite3_create_function_v2(db, ErrorFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 bool StatementsBusy(sqlite3 *db)

@@ -95,31 +95,15 @@ void TDataSet::DiscardEdit()
 
 void TDataSet::Append()
 {
-    CheckActive();
-    CheckBrowseMode();
-    CheckCanModify();
-    Fire(BeforeInsert);
-    Fire(BeforeScroll);
-    m_hadRecordBeforeInsert = m_cursor >= 0;
-    if (m_hadRecordBeforeInsert)
-        m_slotBeforeInsert = CurrentSlot();
-    BeginInsertAt(int(m_view.size()), m_order.size());
-    try {
-        Fire(OnNewRecord);
-    } catch (...) {
-        DiscardEdit();
-        m_state = dsBrowse;
-        if (m_hadRecordBeforeInsert)
-            GotoSlot(m_slotBeforeInsert);
-        NotifyState();
-        throw;
-    }
-    m_modified = false;
-    Fire(AfterInsert);
-    Fire(AfterScroll);
+    BeginInsert(true);
 }
 
 void TDataSet::Insert()
+{
+    BeginInsert(false);
+}
+
+void TDataSet::BeginInsert(bool atEnd)
 {
     CheckActive();
     CheckBrowseMode();
@@ -127,12 +111,14 @@ void TDataSet::Insert()
     Fire(BeforeInsert);
     Fire(BeforeScroll);
     m_hadRecordBeforeInsert = m_cursor >= 0;
-    int row = 0;
-    size_t orderPos = 0;
+    int row = atEnd ? int(m_view.size()) : 0;
+    size_t orderPos = atEnd ? m_order.size() : 0;
     if (m_hadRecordBeforeInsert) {
         m_slotBeforeInsert = CurrentSlot();
-        row = m_cursor;
-        orderPos = size_t(std::find(m_order.begin(), m_order.end(), m_slotBeforeInsert) - m_order.begin());
+        if (!atEnd) {
+            row = m_cursor;
+            orderPos = size_t(std::find(m_order.begin(), m_order.end(), m_slotBeforeInsert) - m_order.begin());
+        }
     }
     BeginInsertAt(row, orderPos);
     try {

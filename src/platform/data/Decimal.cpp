@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace data {
 
@@ -52,59 +53,70 @@ Decimal Decimal::FromInt(std::int64_t whole)
     return Decimal(Checked(Int128(whole) * Unit));
 }
 
-Decimal Decimal::FromDouble(double value)
+namespace {
+
+char16_t CharAt(QStringView text, qsizetype i)
 {
-    if (!std::isfinite(value))
-        ThrowOverflow();
-    if (std::fabs(value) >= 1e16)
-        ThrowOverflow();
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (result.ec != std::errc())
-        ThrowOverflow();
-    auto parsed = Parse(QString::fromLatin1(buffer, int(result.ptr - buffer)));
-    if (!parsed)
-        ThrowOverflow();
-    return *parsed;
+    return text[i].unicode();
 }
 
-std::optional<Decimal> Decimal::Parse(QStringView text, QChar decimalSeparator)
+char16_t CharAt(std::string_view text, qsizetype i)
 {
-    text = text.trimmed();
-    qsizetype i = 0;
+    return char16_t(static_cast<unsigned char>(text[size_t(i)]));
+}
+
+// The parse over any sequence of characters (QStringView, std::string_view).
+template <typename Text> std::optional<std::int64_t> ParseThousandths(const Text &text, char16_t separator)
+{
+    qsizetype begin = 0, end = qsizetype(text.size());
+    auto at = [&](qsizetype i) { return CharAt(text, i); };
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    while (begin < end && blank(at(begin)))
+        ++begin;
+    while (end > begin && blank(at(end - 1)))
+        --end;
+    qsizetype i = begin;
     bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
+    if (i < end && (at(i) == u'-' || at(i) == u'+')) {
+        negative = at(i) == u'-';
         ++i;
     }
-    std::string digits;
+    char digits[64];
+    int count = 0;
     qsizetype pointPos = -1;
-    for (; i < text.size(); ++i) {
-        QChar c = text[i];
+    bool anyDigit = false;
+    for (; i < end; ++i) {
+        const char16_t c = at(i);
         if (c >= u'0' && c <= u'9') {
-            digits.push_back(char(c.unicode()));
-        } else if ((c == decimalSeparator || c == u'.') && pointPos < 0) {
-            pointPos = qsizetype(digits.size());
+            anyDigit = true;
+            if (count == 0 && c == u'0' && pointPos < 0) {
+                continue; // leading zeros of the whole part carry nothing
+            }
+            if (count == int(sizeof digits))
+                return std::nullopt;
+            digits[count++] = char(c - u'0');
+        } else if ((c == separator || c == u'.') && pointPos < 0) {
+            pointPos = count;
         } else {
             break;
         }
     }
-    if (digits.empty())
+    if (!anyDigit)
         return std::nullopt;
     if (pointPos < 0)
-        pointPos = qsizetype(digits.size());
-    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        pointPos = count;
+    if (i < end && (at(i) == u'e' || at(i) == u'E')) {
         ++i;
         bool expNegative = false;
-        if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-            expNegative = text[i] == u'-';
+        if (i < end && (at(i) == u'-' || at(i) == u'+')) {
+            expNegative = at(i) == u'-';
             ++i;
         }
         int exponent = 0;
         bool any = false;
-        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        for (; i < end && at(i) >= u'0' && at(i) <= u'9'; ++i) {
             any = true;
-            exponent = exponent * 10 + (text[i].unicode() - u'0');
+            exponent = exponent * 10 + (at(i) - u'0');
             if (exponent > 400)
                 return std::nullopt;
         }
@@ -112,23 +124,53 @@ std::optional<Decimal> Decimal::Parse(QStringView text, QChar decimalSeparator)
             return std::nullopt;
         pointPos += expNegative ? -exponent : exponent;
     }
-    if (i != text.size())
+    if (i != end)
         return std::nullopt;
-
     // Whole part: the digits before pointPos; then three places; the fourth decides the rounding.
+    auto digitAt = [&](qsizetype pos) -> int { return pos >= 0 && pos < count ? digits[pos] : 0; };
     Int128 value = 0;
-    const qsizetype total = qsizetype(digits.size());
-    auto digitAt = [&](qsizetype pos) -> int { return pos >= 0 && pos < total ? digits[size_t(pos)] - '0' : 0; };
-    for (qsizetype pos = std::min<qsizetype>(0, pointPos); pos < pointPos + Scale; ++pos) {
+    for (qsizetype pos = std::min<qsizetype>(0, pointPos); pos < pointPos + Decimal::Scale; ++pos) {
         value = value * 10 + digitAt(pos);
-        if (value > Int128(MaxThousandths) * 10)
+        if (value > Int128(Decimal::MaxThousandths) * 10)
             return std::nullopt;
     }
-    if (digitAt(pointPos + Scale) >= 5)
+    if (digitAt(pointPos + Decimal::Scale) >= 5)
         value += 1;
-    if (value > MaxThousandths)
+    if (value > Decimal::MaxThousandths)
         return std::nullopt;
-    return Decimal(std::int64_t(negative ? -value : value));
+    return std::int64_t(negative ? -value : value);
+}
+
+} // namespace
+
+std::optional<Decimal> Decimal::Parse(QStringView text, QChar decimalSeparator)
+{
+    auto t = ParseThousandths(text, decimalSeparator.unicode());
+    return t ? std::optional<Decimal>(Decimal(*t)) : std::nullopt;
+}
+
+Decimal Decimal::FromDouble(double value)
+{
+    if (!std::isfinite(value))
+        ThrowOverflow();
+    if (std::fabs(value) >= 1e16)
+        ThrowOverflow();
+    // Fast path: away from a tie the product rounds as the decimal text would.
+    const double scaled = value * double(Unit);
+    if (std::fabs(scaled) < 1e9) {
+        const double whole = std::trunc(scaled);
+        const double fraction = std::fabs(scaled - whole);
+        if (std::fabs(fraction - 0.5) > 1e-5)
+            return Decimal(std::int64_t(whole) + (fraction > 0.5 ? (scaled < 0 ? -1 : 1) : 0));
+    }
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        ThrowOverflow();
+    auto parsed = ParseThousandths(std::string_view(buffer, size_t(result.ptr - buffer)), u'.');
+    if (!parsed)
+        ThrowOverflow();
+    return Decimal(*parsed);
 }
 
 QString Decimal::ToString(QChar decimalSeparator) const

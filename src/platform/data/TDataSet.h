@@ -217,6 +217,7 @@ private:
     void MoveCursorTo(int row, bool bof, bool eof);
     void GotoSlot(Slot slot);
     void DiscardEdit();
+    void BeginInsert(bool atEnd);
     void BeginInsertAt(int viewRow, size_t orderPos);
     void RebuildRowIndex();
     int FindSlot(const std::vector<int> &fields, const QVariantList &values, TLocateOptions options) const;

@@ -1,6 +1,7 @@
 #include "platform/data/TField.h"
 
 #include "platform/data/DataErrors.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/TDataSet.h"
 
@@ -88,5 +89,20 @@ data::Decimal TField::AsDecimal() const
 
 QString TField::DisplayText() const
 {
-    return AsString();
+    const QVariant v = Value();
+    if (m_displayFormat.isEmpty() || data::IsNullValue(v))
+        return AsString();
+    switch (m_type) {
+    case ftBCD:
+        return data::FormatNumber(m_displayFormat, AsDecimal());
+    case ftInteger:
+    case ftLargeint:
+        return data::FormatNumber(m_displayFormat, data::Decimal::FromInt(AsLargeInt()));
+    case ftFloat:
+        return data::FormatNumber(m_displayFormat, AsFloat());
+    case ftDateTime:
+        return data::FormatDateTime(m_displayFormat, AsDateTime());
+    default:
+        return AsString();
+    }
 }

@@ -182,6 +182,11 @@ void TMemTableEh::SetTreeNodeExpanded(Slot slot, bool expanded)
             }
         }
     }
+    ShowTreeAgain(keep);
+}
+
+void TMemTableEh::ShowTreeAgain(Slot keep)
+{
     const bool moves = keep != NoSlot && HasCurrentRecord() && keep != CurrentSlot();
     if (moves)
         Fire(BeforeScroll);
@@ -198,9 +203,7 @@ void TMemTableEh::FullExpand()
     CheckBrowseMode();
     for (Slot s : Order())
         ExpandedFlag(s) = 1;
-    const Slot keep = HasCurrentRecord() ? CurrentSlot() : NoSlot;
-    RebuildView();
-    SetViewChanged(keep);
+    ShowTreeAgain(HasCurrentRecord() ? CurrentSlot() : NoSlot);
 }
 
 void TMemTableEh::FullCollapse()
@@ -210,14 +213,7 @@ void TMemTableEh::FullCollapse()
     CheckBrowseMode();
     for (Slot s : Order())
         ExpandedFlag(s) = 0;
-    Slot keep = HasCurrentRecord() ? TreeNodeChain(CurrentSlot()).front() : NoSlot;
-    const bool moves = keep != NoSlot && keep != CurrentSlot();
-    if (moves)
-        Fire(BeforeScroll);
-    RebuildView();
-    SetViewChanged(keep);
-    if (moves)
-        Fire(AfterScroll);
+    ShowTreeAgain(HasCurrentRecord() ? TreeNodeChain(CurrentSlot()).front() : NoSlot);
 }
 
 void TMemTableEh::RevealSlot(Slot slot)

@@ -79,6 +79,8 @@ private:
     void SortRecords(const std::vector<SortKey> &keys);
     void NumberNewRecords();
     void BuildTree();
+    // Rebuilds the view after expanding or collapsing; the cursor goes to keep (with scroll events).
+    void ShowTreeAgain(Slot keep);
     std::uint8_t &ExpandedFlag(Slot slot);
     bool ExpandedFlagOf(Slot slot) const;
 

@@ -2,12 +2,8 @@
 
 #include "platform/data/DataErrors.h"
 
-#if MIRDANE_WITH_CIPHER
 #include "cipher/CodecApi.h"
-#endif
-#if MIRDANE_WITH_TEXT
 #include "platform/text/AnsiCodePage.h"
-#endif
 
 #include <sqlite3.h>
 
@@ -22,18 +18,12 @@ void ThrowLayerError(const QString &message, int code)
 
 void ThrowEngineError(sqlite3 *handle, int resultCode)
 {
-#if MIRDANE_WITH_CIPHER
     const char *text = nullptr;
     int length = 0;
     int code = 0;
     if (handle && CodecGetLastError(handle, &text, &length, &code) && code != 0 && text) {
-#if MIRDANE_WITH_TEXT
         ThrowLayerError(text::FromAnsi(QByteArrayView(text, length)), code);
-#else
-        ThrowLayerError(QString::fromLocal8Bit(text, length), code);
-#endif
     }
-#endif
     const char *message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(resultCode);
     ThrowLayerError(QString::fromUtf8(message), handle ? sqlite3_extended_errcode(handle) : resultCode);
 }

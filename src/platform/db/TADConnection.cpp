@@ -4,12 +4,8 @@
 #include "platform/db/Statement.h"
 #include "platform/db/TADQuery.h"
 
-#if MIRDANE_WITH_CIPHER
 #include "cipher/CodecApi.h"
-#endif
-#if MIRDANE_WITH_TEXT
 #include "platform/text/AnsiCodePage.h"
-#endif
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,13 +16,9 @@
 
 namespace {
 
-[[maybe_unused]] QByteArray AnsiBytes(const QString &text)
+std::string AnsiBytes(const QString &value)
 {
-#if MIRDANE_WITH_TEXT
-    return text::ToAnsi(text);
-#else
-    return text.toLocal8Bit();
-#endif
+    return text::ToAnsi(value).toStdString();
 }
 
 bool Is(const QString &value, const char *word)
@@ -110,14 +102,10 @@ void TADConnection::Open()
         const QString password = m_params.Value(QStringLiteral("Password"));
         const QString encrypt = m_params.Value(QStringLiteral("Encrypt"));
         if (!password.isEmpty()) {
-#if MIRDANE_WITH_CIPHER
-            const std::string key = ApplyEncryptPrefix(AnsiBytes(password).toStdString(), AnsiBytes(encrypt).toStdString());
+            const std::string key = ApplyEncryptPrefix(AnsiBytes(password), AnsiBytes(encrypt));
             const int rc = sqlite3_key(m_handle, key.data(), int(key.size()));
             if (rc != SQLITE_OK)
                 db::ThrowEngineError(m_handle, rc);
-#else
-            db::ThrowLayerError(QStringLiteral("这个版本没有数据包加密模块"));
-#endif
         }
         // Start-up: locking, temporary data in memory, a rollback journal; then read the schema, which
         // reads page 1 and so tells a wrong password or an unencrypted file at once.
@@ -134,15 +122,10 @@ void TADConnection::Open()
         Exec("SELECT COUNT(*) FROM sqlite_master");
         const QString newPassword = m_params.Value(QStringLiteral("NewPassword"));
         if (!newPassword.isEmpty()) {
-#if MIRDANE_WITH_CIPHER
-            const std::string key =
-                ApplyEncryptPrefix(AnsiBytes(newPassword).toStdString(), AnsiBytes(encrypt).toStdString());
+            const std::string key = ApplyEncryptPrefix(AnsiBytes(newPassword), AnsiBytes(encrypt));
             const int rc = sqlite3_rekey(m_handle, key.data(), int(key.size()));
             if (rc != SQLITE_OK)
                 db::ThrowEngineError(m_handle, rc);
-#else
-            db::ThrowLayerError(QStringLiteral("这个版本没有数据包加密模块"));
-#endif
         }
     } catch (...) {
         sqlite3_close_v2(m_handle);
@@ -161,11 +144,7 @@ void TADConnection::OpenHandle(const QString &path)
         flags = SQLITE_OPEN_READONLY;
     if (!(flags & SQLITE_OPEN_CREATE) && !QFileInfo(path).isFile())
         db::ThrowLayerError(QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(path)));
-#if MIRDANE_WITH_CIPHER
     const char *vfs = CodecVfsName();
-#else
-    const char *vfs = nullptr;
-#endif
     sqlite3 *handle = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, vfs);
     if (rc != SQLITE_OK) {
@@ -248,11 +227,9 @@ int TADConnection::ExecSQL(const QString &sql)
 
 QString TADConnection::CipherName() const
 {
-#if MIRDANE_WITH_CIPHER
     const char *name = nullptr;
     int length = 0;
     if (m_handle && CodecGetCipherName(m_handle, &name, &length) == 0 && name)
         return QString::fromLatin1(name, length);
-#endif
     return QStringLiteral("<unencrypted>");
 }

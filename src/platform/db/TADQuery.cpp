@@ -112,20 +112,29 @@ void TADQuery::ApplyRecord(data::RecordUpdate &update)
     if (m_updateObject && !m_updateObject->SQLFor(update.action).IsEmpty()) {
         sql = m_updateObject->SQLFor(update.action).Text();
     } else {
-        db::WriteTarget target;
-        target.table = m_updateOptions.UpdateTableName;
-        for (const Origin &o : m_origins)
-            target.origins.push_back({o.column, o.table, o.origin});
-        target.keyFields = m_updateOptions.KeyFields.split(u';', Qt::SkipEmptyParts);
-        sql = db::WriteStatement(handle, target, update);
+        sql = db::WriteStatement(handle, WriteTarget(), update);
         if (sql.isEmpty())
             return; // a modification that changed no column: nothing to write
     }
-    db::RunRecordStatements(handle, sql, update, [this](const QString &name) -> std::optional<QVariant> {
+    db::RunRecordStatements(handle, sql, update, OwnParams());
+}
+
+db::WriteTarget TADQuery::WriteTarget() const
+{
+    db::WriteTarget target;
+    target.table = m_updateOptions.UpdateTableName;
+    target.origins = m_origins;
+    target.keyFields = m_updateOptions.KeyFields.split(u';', Qt::SkipEmptyParts);
+    return target;
+}
+
+std::function<std::optional<QVariant>(const QString &)> TADQuery::OwnParams() const
+{
+    return [this](const QString &name) -> std::optional<QVariant> {
         if (TADParam *p = m_params.FindParam(name); p && p->IsAssigned())
             return p->Value();
         return std::nullopt;
-    });
+    };
 }
 
 bool TADQuery::FetchRecord(data::RecordUpdate &update)
@@ -136,22 +145,13 @@ bool TADQuery::FetchRecord(data::RecordUpdate &update)
     if (m_updateObject && !m_updateObject->FetchRowSQL().IsEmpty()) {
         sql = m_updateObject->FetchRowSQL().Text();
     } else {
-        db::WriteTarget target;
-        target.table = m_updateOptions.UpdateTableName;
-        for (const Origin &o : m_origins)
-            target.origins.push_back({o.column, o.table, o.origin});
-        target.keyFields = m_updateOptions.KeyFields.split(u';', Qt::SkipEmptyParts);
         try {
-            sql = db::WriteStatement(handle, target, update);
+            sql = db::WriteStatement(handle, WriteTarget(), update);
         } catch (const EDatabaseError &) {
             return false; // no table or key to read the record by: keep it as it is
         }
     }
-    return db::RunRecordStatements(handle, sql, update, [this](const QString &name) -> std::optional<QVariant> {
-        if (TADParam *p = m_params.FindParam(name); p && p->IsAssigned())
-            return p->Value();
-        return std::nullopt;
-    });
+    return db::RunRecordStatements(handle, sql, update, OwnParams());
 }
 
 void TADQuery::DoOpenCursor()

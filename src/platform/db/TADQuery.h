@@ -7,6 +7,7 @@
 
 #include "platform/data/RecordProvider.h"
 #include "platform/data/TDataSet.h"
+#include "platform/db/RecordWriter.h"
 #include "platform/db/SqlLines.h"
 #include "platform/db/TADParams.h"
 
@@ -62,13 +63,9 @@ protected:
     QStringList BookmarkKeyFields() const override;
 
 private:
-    struct Origin
-    {
-        QString column; // result column name
-        QString table;  // table it comes from (empty for an expression)
-        QString origin; // column name in that table
-    };
     QVariant ParamValue(const QString &name) const;
+    db::WriteTarget WriteTarget() const;
+    std::function<std::optional<QVariant>(const QString &)> OwnParams() const;
 
     TADConnection *m_connection = nullptr;
     db::SqlLines m_sql;
@@ -76,7 +73,7 @@ private:
     TADUpdateSQL *m_updateObject = nullptr;
     TADUpdateOptions m_updateOptions;
     int m_rowsAffected = 0;
-    std::vector<Origin> m_origins; // of the last read
+    std::vector<db::ColumnOrigin> m_origins; // of the last read
 
     friend class RecordWriterAccess;
 };

@@ -1,6 +1,7 @@
 #include "MemTableFixture.h"
 
 #include "platform/data/DataErrors.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -102,4 +103,50 @@ TEST(Field, RequiredFieldStopsThePost)
     table->FieldByName(QStringLiteral("Value"))->Clear();
     EXPECT_THROW(table->Post(), EDatabaseError);
     EXPECT_EQ(table->State(), dsEdit);
+}
+
+TEST(DisplayFormat, NumbersAndDatesAsTheClientFormatsThem)
+{
+    struct Case
+    {
+        const char *format;
+        const char *value;
+        const char *shown;
+    } numbers[] = {
+        {"#,##0.###", "1234567.5", "1,234,567.5"},
+        {"#,##0.###", "0.0005", "0.001"},
+        {"#,##0.###", "-1234.25", "-1,234.25"},
+        {"#,##0.###", "0", "0"},
+        {"#,##0.000", "12", "12.000"},
+        {"#,##0.000", "-0.0004", "0.000"},
+        {"#,##0.##%", "0.123", "12.3%"},
+        {"#,##0.##%", "1.5", "150%"},
+        {"￥0,000.00", "5", "￥0,005.00"},
+        {"￥0,000.00", "12345.675", "￥12,345.68"},
+        {"0.00;(0.00);零", "-2.5", "(2.50)"},
+        {"0.00;(0.00);零", "0", "零"},
+        {"#.##", "0.5", ".5"},
+        {"0", "2.5", "3"},
+        {"0", "-2.5", "-3"},
+    };
+    for (const Case &c : numbers) {
+        EXPECT_EQ(data::FormatNumber(QString::fromUtf8(c.format), *data::Decimal::Parse(QString::fromUtf8(c.value))),
+                  QString::fromUtf8(c.shown))
+            << c.format << " " << c.value;
+    }
+    const QDateTime t(QDate(2024, 3, 9), QTime(14, 5, 6));
+    EXPECT_EQ(data::FormatDateTime(QStringLiteral("yyyy-MM-dd"), t), "2024-03-09");
+    EXPECT_EQ(data::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), t), "2024-03-09 14:05:06");
+    EXPECT_EQ(data::FormatDateTime(QStringLiteral("yyyy年m月d日 hh:mm"), t), QStringLiteral("2024年3月9日 14:05"));
+}
+
+TEST(DisplayFormat, FieldDisplayTextUsesItsFormat)
+{
+    auto table = MakeTable({{1, QStringLiteral("a"), "1234.5"}});
+    TField *value = table->FieldByName(QStringLiteral("Value"));
+    EXPECT_EQ(value->DisplayText(), "1234.5");
+    value->SetDisplayFormat(QStringLiteral("#,##0.000"));
+    EXPECT_EQ(value->DisplayText(), "1,234.500");
+    EXPECT_EQ(value->AsString(), "1234.5");
+    EXPECT_EQ(value->Text(), "1234.5");
 }

@@ -1,0 +1,152 @@
+// The pkgcrypt tool, run as the user runs it.
+#include "CipherTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace ciphertest;
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
+
+// Tools are built into the folder of the test executables; MIRDANE_BIN_DIR names it when set.
+std::string ToolPath()
+{
+    if (const char *binDir = std::getenv("MIRDANE_BIN_DIR"))
+        return std::string(binDir) + "/pkgcrypt";
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pkgcrypt").string();
+}
+
+ToolRun RunTool(const std::vector<std::string> &args)
+{
+    const std::string tool = ToolPath();
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0)
+        throw std::runtime_error("pipe");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(err[0]);
+        std::vector<char *> argv{const_cast<char *>(tool.c_str())};
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    ToolRun run;
+    run.out = ReadAll(out[0]); // the tool writes a line or two: neither pipe can fill up
+    run.err = ReadAll(err[0]);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// "密码" in CP936, the bytes the tool must key with when given the UTF-8 text.
+const char kPasswordCp936[] = "\xc3\xdc\xc2\xeb";
+
+class Pkgcrypt : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plain_ = dir_.File("plain.db");
+        Db db = OpenPlain(plain_);
+        FillSampleRows(db.get(), 1000);
+        digest_ = SampleDigest(db.get());
+    }
+    TempDir dir_;
+    std::string plain_;
+    std::string digest_;
+};
+
+TEST_F(Pkgcrypt, EncryptIdentifyRekeyAndDecryptRoundTrip)
+{
+    const std::string package = dir_.File("ZELM.DB3");
+    ToolRun run = RunTool({"encrypt", plain_, package, "密码"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    {
+        Db db = OpenPackage(package, kPasswordCp936);
+        EXPECT_EQ(SampleDigest(db.get()), digest_) << "keyed with the CP936 bytes of the password";
+    }
+    run = RunTool({"cipher", package, "密码"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "aes-256\n");
+
+    run = RunTool({"rekey", package, "密码", "aes-ctr-128:新"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(RunTool({"cipher", package, "aes-ctr-128:新"}).out, "aes-ctr-128\n");
+
+    const std::string out = dir_.File("out.db");
+    run = RunTool({"decrypt", package, out, "aes-ctr-128:新"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto bytes = ReadFileBytes(out);
+    EXPECT_EQ(0, std::memcmp(bytes.data(), "SQLite format 3", 16));
+    EXPECT_EQ(bytes[20], 0);
+    Db db = OpenPlain(out);
+    EXPECT_EQ(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(SampleDigest(db.get()), digest_);
+}
+
+TEST_F(Pkgcrypt, FailuresGoToStderrWithTheCodecsNumberAndText)
+{
+    const std::string package = dir_.File("ZELM.DB3");
+    ASSERT_EQ(RunTool({"encrypt", plain_, package, "right"}).exitCode, 0);
+    const auto stored = ReadFileBytes(package);
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char *err;
+    } const cases[] = {
+        {{"cipher", package, "wrong"}, 1,
+         "pkgcrypt: error 1603: Cipher: Invalid password is specified or DB is corrupted\n"},
+        {{"rekey", package, "wrong", "new"}, 1,
+         "pkgcrypt: error 1603: Cipher: Invalid password is specified or DB is corrupted\n"},
+        {{"decrypt", plain_, dir_.File("x.db"), "pw"}, 1, "pkgcrypt: error 1604: Cipher: DB is not encrypted\n"},
+        {{"encrypt", plain_, dir_.File("y.db"), ""}, 1, "pkgcrypt: error 1: Cipher: Password must be not empty\n"},
+        {{"encrypt", plain_, package, "pw"}, 1, nullptr}, // never overwrites
+        {{"decrypt", package}, 2, nullptr},
+        {{}, 2, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[0] + " " + c.args.back());
+        const ToolRun run = RunTool(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        if (c.err) {
+            EXPECT_EQ(run.err, c.err);
+        }
+        EXPECT_TRUE(run.out.empty());
+    }
+    EXPECT_EQ(ReadFileBytes(package), stored) << "failed runs leave the package as it was";
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("x.db")));
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("y.db")));
+    EXPECT_NE(RunTool({}).err.find("CP936"), std::string::npos) << "the usage says how passwords are taken";
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Known answers for the cipher tests, computed without the code under test.
+
+Written from the package format alone, on Debian's python3-cryptography (AES) and hashlib (MD5), and run
+once; its output is pasted into known_answers.inc. Building the sample package needs the sqlite3 shell.
+
+    python3 tests/cipher/make_known_answers.py > tests/cipher/known_answers.inc
+
+The other direction, by hand: decode an aes-256 package that our code wrote into a plain SQLite file and
+check it with the sqlite3 shell (every tag is verified on the way):
+
+    python3 tests/cipher/make_known_answers.py decode PACKAGE PASSWORD PLAIN_OUT
+"""
+import hashlib
+import os
+import struct
+import subprocess
+import tempfile
+
+from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+
+
+def aes_ecb(key, data, decrypt=False):
+    c = Cipher(algorithms.AES(key), modes.ECB())
+    op = c.decryptor() if decrypt else c.encryptor()
+    return op.update(data) + op.finalize()
+
+
+def xor(a, b):
+    return bytes(x ^ y for x, y in zip(a, b))
+
+
+def bcc(key, data):
+    chain = bytes(16)
+    for i in range(0, len(data), 16):
+        chain = aes_ecb(key, xor(chain, data[i:i + 16]))
+    return chain
+
+
+def derive_key(label, material, salt, bits):
+    """Block_Cipher_df as the package format has it (its own N field, IV blocks and key completion)."""
+    keylen = bits // 8
+    nf = {128: 16, 192: 25, 256: 33}[bits]
+    inp = bytes([label]) + salt + material
+    s = struct.pack('>II', len(inp), nf) + inp + b'\x80'
+    while len(s) % 16:
+        s += b'\x00'
+    k0 = bytes(range(keylen))
+    runs = 2 if bits == 128 else 3
+    temp = b''.join(bcc(k0, bytes(15) + bytes([i]) + s) for i in range(runs))
+    kprime, x = temp[:keylen], temp[keylen:keylen + 16]
+    e = aes_ecb(kprime, x)
+    if bits == 128:
+        return e
+    if bits == 192:
+        return e + temp[16:24]
+    return e + e
+
+
+def ctr_keystream(key, counter0, blocks):
+    c = Cipher(algorithms.AES(key), modes.CTR(counter0)).encryptor()
+    return c.update(bytes(16 * blocks)) + c.finalize()
+
+
+def envelope_aes(material, salt, bits, page_no, nonce, plain_region):
+    """aes-*: nonce, ciphertext of all but the last two blocks, CBC-MAC tag."""
+    n = len(plain_region) // 16
+    ke = derive_key(ord('E'), material, salt, bits)
+    ka = derive_key(ord('A'), material, salt, bits)
+    a0 = struct.pack('>I', page_no) + nonce[:8] + struct.pack('>I', 0)
+    body = xor(plain_region[:16 * (n - 2)], ctr_keystream(ke, a0, n - 2))
+    b0 = struct.pack('>I', page_no) + nonce[8:] + struct.pack('>I', n)
+    tag = bcc(ka, b0 + nonce + body)
+    return nonce + body + tag
+
+
+def envelope_ctr(material, salt, bits, nonce, plain_region):
+    n = len(plain_region) // 16
+    ke = derive_key(ord('E'), material, salt, bits)
+    a0 = nonce[:12] + struct.pack('>I', 0)
+    return nonce + xor(plain_region[:16 * (n - 1)], ctr_keystream(ke, a0, n - 1))
+
+
+def envelope_ecb(material, salt, bits, plain_region):
+    d = hashlib.md5(material + salt).digest()
+    key = {128: d, 192: d + d[:8], 256: d + d}[bits]
+    return aes_ecb(key, plain_region)
+
+
+def c_bytes(name, data):
+    lines = []
+    for i in range(0, len(data), 16):
+        lines.append('    ' + ', '.join('0x%02x' % b for b in data[i:i + 16]) + ',')
+    return 'const unsigned char %s[%d] = {\n%s\n};\n' % (name, len(data), '\n'.join(lines))
+
+
+def sample_region(length, seed):
+    return bytes((seed * 131 + i * 7) & 0xff for i in range(length))
+
+
+def store_page(material, salt, bits, page_no, plain_page):
+    """One database page as stored in aes-* mode (page 1 keeps bytes 16..95 plain and the salt in front)."""
+    off = 96 if page_no == 1 else 0
+    nonce = hashlib.sha256(b'nonce' + struct.pack('>I', page_no)).digest()[:16]
+    env = envelope_aes(material, salt, bits, page_no, nonce, plain_page[off:])
+    if page_no == 1:
+        return salt + plain_page[16:96] + env
+    return env
+
+
+def sample_package(password):
+    """A 512-byte-page SQLite file with reserve 32, built by the sqlite3 shell and encrypted here."""
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, 'plain.db')
+        script = ('.filectrl reserve_bytes 32\n'
+                  'PRAGMA page_size=512;\n'
+                  'CREATE TABLE Rept_Item(ReptCode INTEGER PRIMARY KEY, ReptName TEXT);\n'
+                  "INSERT INTO Rept_Item VALUES(2024, 'annual report'), (2025, 'second report');\n"
+                  'VACUUM;\n')
+        subprocess.run(['sqlite3', path], input=script.encode(), check=True, capture_output=True)
+        plain = open(path, 'rb').read()
+    assert plain[20] == 32 and len(plain) % 512 == 0
+    salt = hashlib.sha256(b'salt').digest()[:16]
+    out = b''
+    for i in range(len(plain) // 512):
+        out += store_page(password, salt, 256, i + 1, plain[i * 512:(i + 1) * 512])
+    return out
+
+
+def main():
+    salt = bytes(range(16))
+    material = b'secret'
+    print('// Generated by make_known_answers.py (python3-cryptography), independent of the code under test.')
+    print('// Derivation inputs: key material "secret", salt 00 01 .. 0f.')
+    for bits in (128, 192, 256):
+        for label in 'EAR':
+            print(c_bytes('kDerive%s%d' % (label, bits), derive_key(ord(label), material, salt, bits)))
+
+    # Page envelopes: a 4096-byte page number 7 (region = whole page) with fixed nonces, and page 1 of a
+    # 512-byte page (region = bytes 96..512 = 26 blocks). The plaintext regions are sample_region(4096, 3)
+    # and sample_region(416, 5): byte i = (seed * 131 + i * 7) mod 256; the test builds them the same way.
+    nonce = bytes(range(0xa0, 0xb0))
+    region = sample_region(4096, 3)
+    print(c_bytes('kNonce', nonce))
+    print(c_bytes('kEnvelopeAes256Page7', envelope_aes(material, salt, 256, 7, nonce, region)))
+    print(c_bytes('kEnvelopeAesCtr128Page7', envelope_ctr(b'aes-ctr-128:secret', salt, 128, nonce, region)))
+    print(c_bytes('kEnvelopeAesEcb192Page7', envelope_ecb(b'aes-ecb-192:secret', salt, 192, region)))
+    small = sample_region(416, 5)
+    print(c_bytes('kEnvelopeAes128Page1', envelope_aes(b'aes-128:secret', salt, 128, 1, nonce, small)))
+
+    print('// A whole package: 512-byte pages, aes-256 under the password "package", built by the sqlite3 shell')
+    print('// (table Rept_Item with two rows) and encrypted page by page here.')
+    print(c_bytes('kSamplePackage', sample_package(b'package')))
+
+
+def decode_package(path, password, out_path):
+    data = open(path, 'rb').read()
+    page_size = (data[16] << 8) | (data[17] << 16) or 65536
+    salt = data[:16]
+    ke = derive_key(ord('E'), password, salt, 256)
+    ka = derive_key(ord('A'), password, salt, 256)
+    out = b''
+    for k in range(len(data) // page_size):
+        page, page_no = data[k * page_size:(k + 1) * page_size], k + 1
+        region = page[96:] if page_no == 1 else page
+        n = len(region) // 16
+        nonce, body = region[:16], region[16:16 * (n - 1)]
+        b0 = struct.pack('>I', page_no) + nonce[8:] + struct.pack('>I', n)
+        if bcc(ka, b0 + nonce + body) != region[16 * (n - 1):]:
+            raise SystemExit('page %d: tag mismatch' % page_no)
+        a0 = struct.pack('>I', page_no) + nonce[:8] + struct.pack('>I', 0)
+        plain = xor(body, ctr_keystream(ke, a0, n - 2)) + bytes(32)
+        out += (b'SQLite format 3\x00' + page[16:96] + plain) if page_no == 1 else plain
+    open(out_path, 'wb').write(out)
+
+
+if __name__ == '__main__':
+    import sys
+    if len(sys.argv) == 5 and sys.argv[1] == 'decode':
+        decode_package(sys.argv[2], sys.argv[3].encode(), sys.argv[4])
+    else:
+        main()
