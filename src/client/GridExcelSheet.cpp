@@ -115,10 +115,9 @@ excel::CellValue ExportValue(TFieldType type, const QVariant &value, const Forma
     case ftBoolean:
         return value.toBool();
     case ftDateTime: {
-        bool isDate = false, isTime = false;
-        excel::CellValue v = excel::CellValueFromVariant(value, &isDate, &isTime);
-        format = isTime ? formats.dateTime : formats.date;
-        return v;
+        const bool hasTime = value.toDateTime().time().msecsSinceStartOfDay() != 0;
+        format = hasTime ? formats.dateTime : formats.date;
+        return excel::CellValueFromVariant(value);
     }
     case ftBlob:
         return {};
