@@ -4,6 +4,7 @@
 #include "client/ErrBox.h"
 #include "client/UConst.h"
 #include "client/UData_App.h"
+#include "client/UData_Statement.h"
 #include "platform/data/DataErrors.h"
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TDataSource.h"
@@ -12,8 +13,9 @@
 #include "platform/db/TADQuery.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageList.h"
-#include "support/MSSYS.h"
+#include "support/MSINIHelper.h"
 #include "support/MSMD5Helper.h"
+#include "support/MSSYS.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,18 +46,6 @@ bool SameIgnoringAsciiCase(const QString &a, const QString &b)
             return false;
     }
     return true;
-}
-
-// A query for one statement: on the package connection, freed when the routine leaves.
-std::unique_ptr<TADQuery> StatementQuery(TADConnection *connection, const QStringList &lines)
-{
-    auto query = std::make_unique<TADQuery>();
-    query->Close();
-    query->SetConnection(connection);
-    query->SQL().Clear();
-    for (const QString &line : lines)
-        query->SQL().Add(line);
-    return query;
 }
 
 // The purge keeps the member's rows and rows without a member; the code is bound, never spliced in.
@@ -125,10 +115,14 @@ TDM::TDM(QObject *owner) : QObject(owner)
     // Creation event: the message object first, then the guard. Its message goes to the application's
     // exception box; the module is built and start-up goes on.
     App = new TAPP;
+    App->SetSettings({[this](const QString &section, const QString &key) { return MSSYS1->INI()->GetINIStr(section, key); },
+                      [this](const QString &section, const QString &key, const QString &value) {
+                          MSSYS1->INI()->SetINIStr(section, key, value);
+                      }});
     try {
         CheckNoConnection();
     } catch (const std::exception &error) {
-        ui::Application()->ShowException(error);
+        ui::Application().HandleException(error);
     }
 }
 
@@ -150,7 +144,6 @@ TDM::~TDM()
     delete DD_HY_Duty_SP_;
     delete AD_HY_Duty_SP_;
     delete SQLITE;
-    delete ImageList1;
     delete MSSYS1;
     if (DM == this)
         DM = nullptr;
@@ -158,8 +151,9 @@ TDM::~TDM()
 
 void TDM::CreateComponents()
 {
-    MSSYS1 = new TMSSYS;
-    ImageList1 = ui::CreateActionImageList();
+    MSSYS1 = new TMSSYS(this);
+    MSSYS1->setObjectName(QStringLiteral("MSSYS1"));
+    ImageList1 = &ui::SharedImageList();
 
     SQLITE = new TADConnection(QStringLiteral("SQLITE"));
     SQLITE->SetLoginPrompt(false);
@@ -259,7 +253,7 @@ bool TDM::DB3Login(const QString &OrganizationCode)
         return false;
     std::unique_ptr<TADQuery> query;
     try {
-        const QString code = MSSYS1->MD5()->MD5StringW_(OrganizationCode);
+        const QString code = TMSMD5Helper::MD5StringW_(OrganizationCode);
         query = StatementQuery(SQLITE, {QStringLiteral("SELECT * FROM  %1;").arg(QStringLiteral("Rept_Cust_Info"))});
         query->Open();
         bool matched = false;
@@ -344,5 +338,6 @@ bool TDM::DB3Check(const QString &Filepath)
 
 void TDM::ShowErrMsg(const QString &E)
 {
-    TErrBox::ShowModal(E);
+    ui::FormPtr<TErrBox> box = ui::CreateForm<TErrBox>(nullptr, E);
+    box->ShowModal();
 }

@@ -57,7 +57,7 @@ public:
     // ---- components, owned and freed with the module ---------------------------------------------
     TMSSYS *MSSYS1 = nullptr;           // INI, MD5, DIR, FLE ...
     TMSADO *MSADO1 = nullptr;           // SQL Server connection: carried, never connected by the client
-    TImageList *ImageList1 = nullptr;   // 16x16 images of every action list
+    const TImageList *ImageList1 = nullptr; // 16x16 images of every action list (shared)
     TADConnection *SQLITE = nullptr;    // the package connection
 
     // lookup lists: query -> data driver -> memory table -> data source, all on SQLITE

@@ -4,23 +4,16 @@
 // package holds only the member's rows.
 #include "client/UData.h"
 
+#include "client/UData_Statement.h"
 #include "platform/data/TField.h"
-#include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
-
-#include <memory>
 
 namespace {
 
 std::unique_ptr<TADQuery> OpenStatement(TADConnection *connection, const QStringList &lines,
                                         const QString &param = {}, const QVariant &value = {})
 {
-    auto query = std::make_unique<TADQuery>();
-    query->Close();
-    query->SetConnection(connection);
-    query->SQL().Clear();
-    for (const QString &line : lines)
-        query->SQL().Add(line);
+    auto query = StatementQuery(connection, lines);
     if (!param.isEmpty())
         query->ParamByName(param)->SetValue(value);
     query->Open();
@@ -28,9 +21,14 @@ std::unique_ptr<TADQuery> OpenStatement(TADConnection *connection, const QString
     return query;
 }
 
-QString ProductCodeFilter(int ProductCode)
+// The sum of one figure over all products, or over one product when the code is above 0.
+QString ProductSum(const QString &column, int ProductCode)
 {
-    return QStringLiteral("WHERE (ProductCode=%1)").arg(ProductCode);
+    QStringList lines{QStringLiteral("SELECT SUM(%1) FROM Rept_Product_Data").arg(column)};
+    if (ProductCode > 0)
+        lines << QStringLiteral("WHERE (ProductCode=%1)").arg(ProductCode);
+    lines << QStringLiteral(";");
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -49,20 +47,12 @@ double TDM::SumOf(const QString &statement)
 
 double TDM::DB3GetSumExportCount(int ProductCode)
 {
-    QStringList lines{QStringLiteral("SELECT SUM(ExportCount) FROM Rept_Product_Data")};
-    if (ProductCode > 0)
-        lines << ProductCodeFilter(ProductCode);
-    lines << QStringLiteral(";");
-    return SumOf(lines.join(u'\n'));
+    return SumOf(ProductSum(QStringLiteral("ExportCount"), ProductCode));
 }
 
 double TDM::DB3GetSumExportValue(int ProductCode)
 {
-    QStringList lines{QStringLiteral("SELECT SUM(ExportValue) FROM Rept_Product_Data")};
-    if (ProductCode > 0)
-        lines << ProductCodeFilter(ProductCode);
-    lines << QStringLiteral(";");
-    return SumOf(lines.join(u'\n'));
+    return SumOf(ProductSum(QStringLiteral("ExportValue"), ProductCode));
 }
 
 double TDM::DB3GetSumProductCount()

@@ -1,17 +1,16 @@
 #include "client/UReptLogin.h"
 
-#include "client/LoginPicture.h"
+#include "client/ClientPictures.h"
 #include "client/UData.h"
 #include "client/UData_App.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Label.h"
+#include "support/MSDIRHelper.h"
 #include "support/MSINIHelper.h"
 #include "support/MSSYS.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QDir>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProxyStyle>
@@ -23,12 +22,6 @@ TFrmReptLogin *FrmReptLogin = nullptr;
 namespace {
 
 const QString kSection = QStringLiteral("SYS");
-
-QString &PackagePathForTests()
-{
-    static QString path;
-    return path;
-}
 
 // The code edit shows '*' for every character, whatever the desktop style would use.
 class StarPasswordStyle : public QProxyStyle
@@ -123,14 +116,7 @@ bool TFrmReptLogin::ReptLogin()
 
 QString TFrmReptLogin::PackagePath()
 {
-    if (!PackagePathForTests().isEmpty())
-        return PackagePathForTests();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ZELM.DB3"));
-}
-
-void TFrmReptLogin::SetPackagePathForTests(const QString &path)
-{
-    PackagePathForTests() = path;
+    return DM->MSSYS1->DIR()->APPSelf() + QStringLiteral("ZELM.DB3");
 }
 
 void TFrmReptLogin::FormCreate()
@@ -145,9 +131,9 @@ void TFrmReptLogin::FormCreate()
 void TFrmReptLogin::FormShow()
 {
     TMSINIHelper *ini = DM->MSSYS1->INI();
-    CheckBox1->setChecked(ini->INIBit(kSection, QStringLiteral("HIST")));
+    CheckBox1->setChecked(ini->GetINIBit(kSection, QStringLiteral("HIST")));
     if (CheckBox1->isChecked())
-        LabeledEdit1->setText(ini->INIHex(kSection, QStringLiteral("CODE")));
+        LabeledEdit1->setText(ini->GetINIHex(kSection, QStringLiteral("CODE")));
     LabeledEdit1->setFocus();
 }
 

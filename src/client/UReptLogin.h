@@ -37,8 +37,6 @@ public:
     static bool ReptLogin();
     // The package the login opens: "ZELM.DB3" in the program's folder.
     static QString PackagePath();
-    // Tests point the login at a package of their own; an empty path restores the program's folder.
-    static void SetPackagePathForTests(const QString &path);
 
     TLoginImage *Image1;
     TLabeledEdit *LabeledEdit1;

@@ -1,6 +1,6 @@
 #include "client/UReptMain.h"
 
-#include "client/MainBackground.h"
+#include "client/ClientPictures.h"
 #include "client/UData.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Application.h"

@@ -40,7 +40,7 @@ public:
     QVariant Scalar(const QString &sql) const { return Scalar(PackagePath(), sql); }
     // The distinct CustCode values of a table, sorted; "NULL" for rows without one.
     QStringList CustCodes(const QString &table) const;
-    // Rows per table of the twelve package tables.
+    // Rows per table of the twelve package tables; -1 for a table the package lacks.
     static QMap<QString, int> RowCounts(const QString &package);
     QMap<QString, int> RowCounts() const { return RowCounts(PackagePath()); }
 

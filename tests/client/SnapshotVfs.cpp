@@ -13,6 +13,7 @@ namespace {
 
 struct State
 {
+    sqlite3_vfs *above = nullptr;
     sqlite3_vfs *below = nullptr;
     sqlite3_vfs vfs{};
     QString watchedFileName;
@@ -26,7 +27,7 @@ State *g_state = nullptr;
 struct ShimFile
 {
     sqlite3_file base;
-    sqlite3_file *below; // points just behind this header
+    sqlite3_file *below; // the file of the layer below, allocated on open
 };
 
 void TakeSnapshot()
@@ -52,7 +53,11 @@ sqlite3_file *Below(sqlite3_file *f)
 
 int Close(sqlite3_file *f)
 {
-    return Below(f)->pMethods->xClose(Below(f));
+    sqlite3_file *below = Below(f);
+    const int rc = below->pMethods ? below->pMethods->xClose(below) : SQLITE_OK;
+    sqlite3_free(below);
+    reinterpret_cast<ShimFile *>(f)->below = nullptr;
+    return rc;
 }
 int Read(sqlite3_file *f, void *p, int n, sqlite3_int64 o)
 {
@@ -110,9 +115,16 @@ int Open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, in
 {
     State &s = *g_state;
     auto *shim = reinterpret_cast<ShimFile *>(file);
-    shim->below = reinterpret_cast<sqlite3_file *>(shim + 1);
+    shim->below = static_cast<sqlite3_file *>(sqlite3_malloc(s.below->szOsFile));
+    if (!shim->below)
+        return SQLITE_NOMEM;
+    std::memset(shim->below, 0, size_t(s.below->szOsFile));
     const int rc = s.below->xOpen(s.below, name, shim->below, flags, outFlags);
     if (rc != SQLITE_OK) {
+        if (shim->below->pMethods)
+            shim->below->pMethods->xClose(shim->below);
+        sqlite3_free(shim->below);
+        shim->below = nullptr;
         file->pMethods = nullptr;
         return rc;
     }
@@ -162,19 +174,24 @@ SnapshotVfs::SnapshotVfs(const char *vfsName, const QString &watchedFileName, co
 {
     if (g_state)
         throw std::logic_error("one snapshot layer at a time");
-    sqlite3_vfs *below = sqlite3_vfs_find(vfsName);
-    if (!below)
+    sqlite3_vfs *above = sqlite3_vfs_find(vfsName);
+    if (!above || !above->pAppData)
         throw std::runtime_error("no such file layer");
+    // The package's file layer keeps the layer it stands on in pAppData; ours goes in between, so the
+    // package layer still sees its own files and we see exactly what reaches the disk.
+    auto *below = static_cast<sqlite3_vfs *>(above->pAppData);
+    if (int(sizeof(ShimFile)) > below->szOsFile)
+        throw std::logic_error("the layer below keeps too small files");
     g_state = new State;
+    g_state->above = above;
     g_state->below = below;
     g_state->watchedFileName = watchedFileName;
     g_state->root = snapshotRoot;
     sqlite3_vfs &v = g_state->vfs;
     v.iVersion = 2;
-    v.szOsFile = int(sizeof(ShimFile)) + below->szOsFile;
+    v.szOsFile = below->szOsFile; // what the layer above reserves for us
     v.mxPathname = below->mxPathname;
-    // The same name: registered first in the list, it is the one every open by that name finds.
-    v.zName = below->zName;
+    v.zName = "mirdane-snapshot";
     v.xOpen = Open;
     v.xDelete = Delete;
     v.xAccess = Access;
@@ -184,16 +201,12 @@ SnapshotVfs::SnapshotVfs(const char *vfsName, const QString &watchedFileName, co
     v.xCurrentTime = CurrentTime;
     v.xGetLastError = GetLastError;
     v.xCurrentTimeInt64 = CurrentTimeInt64;
-    sqlite3_vfs *previousDefault = sqlite3_vfs_find(nullptr);
-    sqlite3_vfs_register(&v, 1);
-    // Put the former default back in front; ours stays ahead of the layer it wraps.
-    if (previousDefault != below)
-        sqlite3_vfs_register(previousDefault, 1);
+    above->pAppData = &v;
 }
 
 SnapshotVfs::~SnapshotVfs()
 {
-    sqlite3_vfs_unregister(&g_state->vfs);
+    g_state->above->pAppData = g_state->below;
     delete g_state;
     g_state = nullptr;
 }

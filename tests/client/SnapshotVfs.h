@@ -1,4 +1,4 @@
-// A file layer for crash tests. Placed over the package's file layer, it copies the database file and
+// A file layer for crash tests. Placed under the package's file layer, it copies the database file and
 // its journal, as they stand on disk, into a numbered folder before every write, truncation and journal
 // deletion. Each copy is what a crash at that moment would leave behind.
 #pragma once
@@ -9,8 +9,10 @@
 class SnapshotVfs
 {
 public:
-    // Wraps the file layer registered under vfsName until destroyed; every database whose file name
-    // ends with watchedFileName is copied into numbered folders under snapshotRoot.
+    // Stands under the file layer registered as vfsName (which keeps its own lower layer in pAppData)
+    // until destroyed; the database whose file name ends with watchedFileName, and its journal, are
+    // copied into numbered folders under snapshotRoot. Open no database through that layer meanwhile
+    // other than the test's.
     SnapshotVfs(const char *vfsName, const QString &watchedFileName, const QString &snapshotRoot);
     ~SnapshotVfs();
     SnapshotVfs(const SnapshotVfs &) = delete;

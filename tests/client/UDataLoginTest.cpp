@@ -270,7 +270,7 @@ TEST(DB3CON, FilesThatAreNoPackageShowTheEnginesMessage)
     ASSERT_TRUE(plainFile.open(QIODevice::ReadOnly));
     const Case cases[] = {
         {"text.db3", QByteArray("this is a letter, not a package\n").repeated(200), ""},
-        {"plain.db3", plainFile.readAll(), "1604"},
+        {"plain.db3", plainFile.readAll(), "DB is not encrypted"},
     };
     for (const Case &c : cases) {
         const QString path = f.Folder() + u'/' + QLatin1String(c.name);

@@ -10,12 +10,13 @@
 #include "platform/ui/TestHooks.h"
 #include "support/MSINIHelper.h"
 #include "support/MSSYS.h"
+#include "support/ProgramPath.h"
 
 #include <QCheckBox>
 #include <QDate>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QSettings>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,9 +31,11 @@ protected:
     void SetUp() override
     {
         f.DM();
-        TFrmReptLogin::SetPackagePathForTests(f.PackagePath());
+        PlaceProgramIn(f.Folder());
     }
-    void TearDown() override { TFrmReptLogin::SetPackagePathForTests({}); }
+    void TearDown() override { support::SetExecutablePath({}); }
+    // The program's folder, where the login looks for its package.
+    static void PlaceProgramIn(const QString &folder) { support::SetExecutablePath(folder + QStringLiteral("/mirdane")); }
 
     // One start of the login window; `act` plays the member.
     bool Run(const std::function<void(TFrmReptLogin &)> &act)
@@ -49,10 +52,7 @@ protected:
     }
     static void PressEnter(TFrmReptLogin &w) { QTest::keyClick(w.LabeledEdit1, Qt::Key_Return); }
 
-    QString Ini(const QString &key)
-    {
-        return QSettings(f.SettingsPath(), QSettings::IniFormat).value(QStringLiteral("SYS/") + key).toString();
-    }
+    QString Ini(const QString &key) { return f.DM().MSSYS1->INI()->GetINIStr(QStringLiteral("SYS"), key); }
     QString Hex(const QString &text) { return QString::fromLatin1(text.toLatin1().toHex().toUpper()); }
 
     PackageFixture f;
@@ -80,9 +80,11 @@ TEST_F(LoginWindow, Face)
         EXPECT_EQ(w.Image1->pixmap().size(), QSize(550, 389));
         EXPECT_EQ(w.LabeledEdit1->echoMode(), QLineEdit::Password);
         EXPECT_EQ(w.LabeledEdit1->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, w.LabeledEdit1), '*');
-        EXPECT_EQ(w.LabeledEdit1->EditLabel()->text(), QStringLiteral("社会统一信用代码"));
-        EXPECT_EQ(w.LabeledEdit1->EditLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
-        EXPECT_LT(w.LabeledEdit1->EditLabel()->geometry().bottom(), 224) << "the label stands above the edit";
+        const TLabel *label = w.LabeledEdit1->EditLabel();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("社会统一信用代码"));
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_LT(label->geometry().bottom(), 224) << "the label stands above the edit";
         EXPECT_EQ(w.CheckBox1->text(), QStringLiteral("保存登录信息"));
         EXPECT_EQ(w.BitBtn1->text(), QStringLiteral("登录"));
         EXPECT_EQ(w.BitBtn2->text(), QStringLiteral("取消"));
@@ -180,7 +182,7 @@ TEST_F(LoginWindow, CancelAndCloseDoNotLogIn)
 TEST_F(LoginWindow, MissingPackageIsReportedAndNothingIsWritten)
 {
     const QString missing = f.Folder() + QStringLiteral("/gone/ZELM.DB3");
-    TFrmReptLogin::SetPackagePathForTests(missing);
+    PlaceProgramIn(f.Folder() + QStringLiteral("/gone"));
     ui::MessageBoxRecorder boxes;
     EXPECT_FALSE(Run([&](TFrmReptLogin &w) {
         Type(w, f.Members()[0].creditCode);
@@ -212,7 +214,7 @@ TEST_F(LoginWindow, EditIsSetOnceFromTheFirstLogin)
 
     // A later login leaves EDIT as it is.
     PackageFixture other;
-    TFrmReptLogin::SetPackagePathForTests(other.PackagePath());
+    PlaceProgramIn(other.Folder());
     f.Restart();
     f.DM();
     ASSERT_TRUE(Run([&](TFrmReptLogin &w) {
@@ -222,9 +224,9 @@ TEST_F(LoginWindow, EditIsSetOnceFromTheFirstLogin)
     EXPECT_EQ(Ini(QStringLiteral("EDIT")), thisYear);
 
     // With EDIT empty, a member with last year's values gives the digest of 1899.
-    QSettings(f.SettingsPath(), QSettings::IniFormat).setValue(QStringLiteral("SYS/EDIT"), QString());
+    f.DM().MSSYS1->INI()->SetINIStr(QStringLiteral("SYS"), QStringLiteral("EDIT"), QString());
     PackageFixture third;
-    TFrmReptLogin::SetPackagePathForTests(third.PackagePath());
+    PlaceProgramIn(third.Folder());
     f.Restart();
     f.DM();
     ASSERT_TRUE(Run([&](TFrmReptLogin &w) {

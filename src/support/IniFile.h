@@ -1,0 +1,54 @@
+#pragma once
+// The settings file engine: an INI file in CP936 as the Windows program wrote
+// it. Section and key names match without regard to case; blanks around "="
+// and around a value are ignored, and a value in matching quotes loses them.
+// A rewrite changes only the lines it must and keeps every other line as it
+// stood, byte for byte; new lines end in CR LF. The file is replaced as a
+// whole on saving, so a failed write never leaves half a file.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace support {
+
+class IniFile
+{
+public:
+    // Reads `path`; a missing or unreadable file reads as empty.
+    explicit IniFile(const QString &path);
+
+    std::optional<QString> Value(const QString &section, const QString &key) const;
+    QStringList Keys(const QString &section) const;
+    bool HasSection(const QString &section) const;
+
+    void SetValue(const QString &section, const QString &key, const QString &value);
+    void DeleteKey(const QString &section, const QString &key);
+    void DeleteSection(const QString &section);
+
+    // Writes the file when something changed; False when it could not be written.
+    bool Save();
+
+private:
+    struct Line
+    {
+        QByteArray raw;   // the line as read, without its line end
+        QByteArray end;   // its line end ("\r\n", "\n" or none)
+        enum Kind { Other, Section, Key } kind = Other;
+        QString name;     // section or key name, trimmed
+        QString value;    // key value as read
+    };
+    static Line Parse(const QByteArray &raw, const QByteArray &end);
+    static Line MakeKeyLine(const QString &key, const QString &value);
+    // [first line of the section's body, end of the body) of the first section of that name.
+    std::optional<std::pair<qsizetype, qsizetype>> FindSection(const QString &section) const;
+    std::optional<qsizetype> FindKey(const QString &section, const QString &key) const;
+
+    QString path_;
+    QList<Line> lines_;
+    bool dirty_ = false;
+};
+
+} // namespace support
