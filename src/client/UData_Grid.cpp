@@ -11,9 +11,21 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DBEditEh.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/DBLookupComboboxEh.h"
+#if __has_include("support/MSSYS.h")
+#include "support/MSDIRHelper.h"
+#include "support/MSMD5Helper.h"
 #include "support/MSSYS.h"
+#define MIRDANE_HAVE_SUPPORT 1
+#else
+#include "platform/text/AnsiCodePage.h"
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#endif
 
 #include <QCursor>
 #include <QDateTimeEdit>
@@ -35,7 +47,13 @@ QString TDM::GridLayoutFileName(TDBGridEh *Sender) const
 {
     const QString owner = Sender->window() ? Sender->window()->objectName() : QString();
     const QString text = QStringLiteral("%1.%2.%3").arg(owner, Sender->Name()).arg(Sender->Tag);
-    return MSSYS1->DIR()->APPTemp() + MSSYS1->MD5()->MD5String_(text);
+#if MIRDANE_HAVE_SUPPORT
+    return MSSYS1->DIR()->APPTemp() + TMSMD5Helper::MD5String_(text);
+#else
+    const QString temp = QCoreApplication::applicationDirPath() + QStringLiteral("/temp/");
+    QDir().mkpath(temp);
+    return temp + QString::fromLatin1(QCryptographicHash::hash(text::ToAnsi(text), QCryptographicHash::Md5).toHex().toUpper());
+#endif
 }
 
 void TDM::LoadCnfg(QWidget *Sender)
@@ -111,6 +129,8 @@ void TDM::LoadCnfg_DBGridEH(TDBGridEh *Sender)
 {
     if (!Sender)
         return;
+    // Errors the grid runs into (a move the dataset refuses) go to the default exception box.
+    Sender->DataLink()->OnDataError = [](const std::exception &e) { ui::Application().HandleException(e); };
     Sender->DoubleBuffered = true;
     Sender->SetReadOnly(true);
     Sender->Flat = true;
@@ -277,7 +297,7 @@ bool TDM::DBGridEH_TreeView_Style(TDBGridEh *Sender, const QString &TreeNodeFiel
         if (col->FieldName.compare(TreeNodeFieldName, Qt::CaseInsensitive) != 0
             && col->TitleCaption().compare(TreeNodeFieldName, Qt::CaseInsensitive) != 0)
             continue;
-        col->ImageList = ImageList1;
+        col->ImageList = [list = ImageList1](int index) { return list ? list->Pixmap(index) : QPixmap(); };
         col->ShowImageAndText = true;
         if (!col->OnGetCellParams)
             col->OnGetCellParams = [this](TColumnEh *c, bool editMode, TColCellParamsEh &params) {

@@ -5,6 +5,7 @@
 #include "DataModuleFixture.h"
 
 #include "grid/DBGridEh.h"
+#include "platform/gridpack/TitleHeaderEh.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/DBNumberEditEh.h"
 

@@ -4,7 +4,7 @@
 // display or an X server screenshot).
 //
 //   grid-screenshot OUT.png [--hold]
-#include "client/UConst.h"
+#include "client/UData.h"
 #include "grid/DBGridEh.h"
 #include "make-demo-package/DemoPackage.h"
 #include "platform/data/TDataSetDriverEh.h"
@@ -12,9 +12,10 @@
 #include "platform/data/TMemTableEh.h"
 #include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
+#include "platform/ui/Form.h"
 
 #include <QApplication>
-#include <QPainter>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -25,26 +26,6 @@ namespace {
 const char *const kFigures[] = {"LastInventoryCount", "LastInventoryValue", "ProductionCount", "ProductionValue",
                                 "SalesCount",         "SalesValue",         "ExportCount",     "ExportValue",
                                 "InventoryCount",     "InventoryValue"};
-
-// Node images drawn here: a closed and an open folder, and a leaf.
-QPixmap NodeImage(int index)
-{
-    QPixmap pix(16, 16);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (index == 45) {
-        p.setBrush(QColor(90, 140, 210));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QRectF(5, 5, 6, 6));
-    } else {
-        p.setPen(QColor(160, 120, 30));
-        p.setBrush(index == 44 ? QColor(250, 220, 120) : QColor(235, 190, 70));
-        p.drawRect(QRectF(1.5, 4.5, 13, 9));
-        p.drawRect(QRectF(1.5, 2.5, 5, 2));
-    }
-    return pix;
-}
 
 } // namespace
 
@@ -86,11 +67,6 @@ int main(int argc, char **argv)
         table.AddField(QString::fromLatin1(f), ftBCD);
     table.AddField(QStringLiteral("ProductRoot"), ftInteger);
     table.AddField(QStringLiteral("ProductCode"), ftInteger);
-    for (int i = 0; i < table.FieldCount(); ++i) {
-        const QString caption = FieldCaption(table.Fields(i)->FieldName());
-        if (!caption.isNull())
-            table.Fields(i)->SetDisplayLabel(caption);
-    }
     table.SetDataDriver(&driver);
     table.TreeList().Active = true;
     table.TreeList().KeyFieldName = QStringLiteral("ProductCode");
@@ -99,61 +75,58 @@ int main(int argc, char **argv)
     TDataSource source(QStringLiteral("DSMain_"));
     source.SetDataSet(&table);
 
-    TDBGridEh grid;
-    grid.SetName(QStringLiteral("DBGrid_Product_Data"));
-    grid.setWindowTitle(QStringLiteral("产品产销存数据"));
-    grid.SetDataSource(&source);
-    grid.SetOptions(TDBGridOptions::FromInt(4860) - dgRowLines - dgMultiSelect);
-    grid.SetOptionsEh(TDBGridEhOptions::FromInt(10306401) - dghColumnMove);
-    grid.IndicatorParams.RecNoShowStep = 1;
-    grid.SearchPanel.Enabled = true;
-    grid.SearchPanel.Location = splHorzScrollBarExtraPanelEh;
-    grid.HorzScrollBar.ExtraPanel.Visible = true;
-    grid.HorzScrollBar.ExtraPanel.NavigatorButtons = {nbFirstEh, nbPriorEh, nbNextEh, nbLastEh};
-    grid.SetRowHeight(26);
-    grid.TitleParams.MultiTitle = true;
-    grid.SumList.Active = true;
-    grid.BeginUpdate();
-    TColumnEh *name = grid.Columns().Add();
-    name->FieldName = QStringLiteral("ProductName");
-    name->Width = 230;
-    name->ImageList = NodeImage;
-    name->ShowImageAndText = true;
-    name->OnGetCellParams = [&grid](TColumnEh *, bool, TColCellParamsEh &p) {
-        GridDataLinkEh *link = grid.DataLink();
-        p.ImageIndex = !link->HasChildren(p.Row) ? 45 : link->Expanded(p.Row) ? 44 : 43;
-    };
-    name->Footer.ValueType = fvtStaticText;
-    name->Footer.Value = QStringLiteral("合计：");
-    name->Footer.Alignment = taCenter;
+    // The products form's grid, set up by the data module as the form's creation does.
+    DM = new TDM();
+    TForm form;
+    form.SetName(QStringLiteral("FrmReptDataProduct"));
+    form.SetCaption(QStringLiteral("产品产销存数据"));
+    auto *grid = new TDBGridEh(&form);
+    grid->SetName(QStringLiteral("DBGrid_Product_Data"));
+    grid->SetDataSource(&source);
+    grid->BeginUpdate();
+    grid->Columns().Add()->FieldName = QStringLiteral("ProductName");
     for (const char *f : kFigures) {
-        TColumnEh *c = grid.Columns().Add();
+        TColumnEh *c = grid->Columns().Add();
         c->FieldName = QString::fromLatin1(f);
-        c->Width = 86;
-        c->DisplayFormat = QStringLiteral("#,##0.###");
-        c->Title.Alignment = taCenter;
-        c->Footer.ValueType = fvtSum;
-        c->Footer.DisplayFormat = QStringLiteral("#,##0.###");
-        c->Footer.Alignment = taRightJustify;
+        c->MinWidth = c->MaxWidth = c->Width = 86;
     }
-    grid.EndUpdate();
-    grid.SetFrozenCols(1);
-    grid.SetFooterRowCount(1);
+    grid->EndUpdate();
+    grid->SetFrozenCols(1);
+    (new QVBoxLayout(&form))->addWidget(grid);
+    DM->LoadCnfg(&form);
+    DM->DBGridEH_TreeView_Style(grid, QStringLiteral("ProductName"));
+    grid->SetMultiTitle(true);
+    grid->SetFooterRowCount(1);
+    grid->SumList.Active = true;
+    grid->BeginUpdate();
+    for (TColumnEh *c : grid->Columns()) {
+        if (c->FieldName == QStringLiteral("ProductName")) {
+            c->Width = 230;
+            c->Footer.ValueType = fvtStaticText;
+            c->Footer.Value = QStringLiteral("合计：");
+            c->Footer.Alignment = taCenter;
+        } else {
+            c->Footer.ValueType = fvtSum;
+            c->Footer.DisplayFormat = QStringLiteral("#,##0.###");
+            c->Footer.Alignment = taRightJustify;
+        }
+    }
+    grid->EndUpdate();
     // Headings bold maroon, as the form draws them.
-    grid.OnGetCellParams = [&grid](TBaseDBGridEh *, TColumnEh *, TColCellParamsEh &p) {
-        if (grid.DataLink()->Value(p.Row, QStringLiteral("IsReadOnly")).toBool()) {
+    grid->OnGetCellParams = [grid](TBaseDBGridEh *, TColumnEh *, TColCellParamsEh &p) {
+        if (grid->DataLink()->Value(p.Row, QStringLiteral("IsReadOnly")).toBool()) {
             p.Font.setBold(true);
             p.TextColor = QColor(128, 0, 0);
         }
     };
     table.Open();
-    grid.resize(1240, 620);
-    grid.show();
-    grid.GotoRow(3);
+    form.resize(1240, 620);
+    form.show();
+    grid->GotoRow(3);
 
     int result = 0;
     QTimer::singleShot(300, &app, [&] {
-        if (!grid.grab().save(out)) {
+        if (!form.grab().save(out)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
             result = 1;
         }
@@ -161,5 +134,9 @@ int main(int argc, char **argv)
             app.quit();
     });
     app.exec();
+    // The layout file the set-up would write stays out of the program's folder.
+    form.hide();
+    delete DM;
+    DM = nullptr;
     return result;
 }

@@ -87,22 +87,24 @@ data::Decimal TField::AsDecimal() const
     return *data::DecimalFromVariant(data::NormalizeValue(ftBCD, v, DisplayName()));
 }
 
-QString TField::DisplayText() const
+QString TField::DisplayTextOf(const QVariant &value) const
 {
-    const QVariant v = Value();
-    if (m_displayFormat.isEmpty() || data::IsNullValue(v))
-        return AsString();
+    if (data::IsNullValue(value))
+        return {};
+    const QVariant v = data::NormalizeValue(m_type, value, DisplayName());
+    if (m_displayFormat.isEmpty())
+        return data::ValueToText(m_type, v);
     switch (m_type) {
     case ftBCD:
-        return data::FormatNumber(m_displayFormat, AsDecimal());
+        return data::FormatNumber(m_displayFormat, *data::DecimalFromVariant(v));
     case ftInteger:
     case ftLargeint:
-        return data::FormatNumber(m_displayFormat, data::Decimal::FromInt(AsLargeInt()));
+        return data::FormatNumber(m_displayFormat, data::Decimal::FromInt(v.toLongLong()));
     case ftFloat:
-        return data::FormatNumber(m_displayFormat, AsFloat());
+        return data::FormatNumber(m_displayFormat, v.toDouble());
     case ftDateTime:
-        return data::FormatDateTime(m_displayFormat, AsDateTime());
+        return data::FormatDateTime(m_displayFormat, v.toDateTime());
     default:
-        return AsString();
+        return data::ValueToText(m_type, v);
     }
 }

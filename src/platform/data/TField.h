@@ -71,7 +71,9 @@ public:
     // The edit text (= AsString) and the shown text (DisplayFormat applied when set).
     QString Text() const { return AsString(); }
     void SetText(const QString &text) { SetAsString(text); }
-    QString DisplayText() const;
+    QString DisplayText() const { return DisplayTextOf(Value()); }
+    // The shown text of any value of this field (a grid's row N: TDataSet::ViewValue).
+    QString DisplayTextOf(const QVariant &value) const;
 
 private:
     TDataSet *m_dataSet;

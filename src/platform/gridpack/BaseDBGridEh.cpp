@@ -91,6 +91,11 @@ TBaseDBGridEh::~TBaseDBGridEh()
 {
     destroying_ = true;
     link_->SetDataSource(nullptr);
+    link_->disconnect(this);
+    // The views ask the grid for sizes and colours while they go: let them go while it is whole.
+    delete view_;
+    view_ = nullptr;
+    extra_ = nullptr;
 }
 
 // ---- data ------------------------------------------------------------------------------------
@@ -651,8 +656,8 @@ void TBaseDBGridEh::OnTitleClicked(int logical, Qt::KeyboardModifiers mods)
         const bool multi = optionsEh_.Contains(dghMultiSortMarking) && (mods & Qt::ControlModifier);
         const TSortMarkerEh next = col->Title.SortMarker == smDownEh ? smUpEh : smDownEh;
         int maxIndex = 0;
-        for (const auto &c : columns_) {
-            if (c.get() == col)
+        for (TColumnEh *c : columns_) {
+            if (c == col)
                 continue;
             if (!multi) {
                 c->Title.SortMarker = smNoneEh;
@@ -675,9 +680,9 @@ void TBaseDBGridEh::OnTitleClicked(int logical, Qt::KeyboardModifiers mods)
 void TBaseDBGridEh::ApplySortMarkers()
 {
     QList<const TColumnEh *> sorted;
-    for (const auto &c : columns_)
+    for (TColumnEh *c : columns_)
         if (c->Title.SortMarker != smNoneEh && !c->FieldName.isEmpty())
-            sorted.append(c.get());
+            sorted.append(c);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const TColumnEh *a, const TColumnEh *b) { return a->Title.SortIndex < b->Title.SortIndex; });
     QList<QPair<QString, bool>> order;
@@ -689,7 +694,7 @@ void TBaseDBGridEh::ApplySortMarkers()
 
 void TBaseDBGridEh::ClearSortMarkers()
 {
-    for (const auto &c : columns_) {
+    for (TColumnEh *c : columns_) {
         c->Title.SortMarker = smNoneEh;
         c->Title.SortIndex = 0;
     }
@@ -708,7 +713,7 @@ void TBaseDBGridEh::SaveGridLayoutIni(const QString &fileName, const QString &se
 {
     gridpack::GridLayout layout;
     layout.rowHeight = rowHeight_;
-    for (const auto &c : columns_)
+    for (TColumnEh *c : columns_)
         layout.columns.append({c->FieldName, c->Width, c->Visible});
     gridpack::WriteGridLayout(fileName, section, layout, deleteSection);
 }

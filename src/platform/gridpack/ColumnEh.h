@@ -122,8 +122,25 @@ public:
     bool IsDefault() const { return default_; }
     void SetDefault(bool d) { default_ = d; }
 
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
+    // Walks the columns as plain pointers: for (TColumnEh *c : grid->Columns()).
+    class Iterator
+    {
+    public:
+        using Inner = std::vector<std::unique_ptr<TColumnEh>>::const_iterator;
+        explicit Iterator(Inner it) : it_(it) {}
+        TColumnEh *operator*() const { return it_->get(); }
+        Iterator &operator++()
+        {
+            ++it_;
+            return *this;
+        }
+        bool operator!=(const Iterator &o) const { return it_ != o.it_; }
+
+    private:
+        Inner it_;
+    };
+    Iterator begin() const { return Iterator(items_.begin()); }
+    Iterator end() const { return Iterator(items_.end()); }
 
 private:
     TBaseDBGridEh *grid_;

@@ -34,6 +34,7 @@ GridDataLinkEh::GridDataLinkEh(QObject *parent) : QObject(parent), listener_(new
 
 GridDataLinkEh::~GridDataLinkEh()
 {
+    blockSignals(true); // whoever listens may be half gone already
     Detach();
     if (source_)
         source_->RemoveListener(listener_);

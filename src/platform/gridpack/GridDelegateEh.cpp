@@ -71,10 +71,16 @@ void GridDelegateEh::paint(QPainter *p, const QStyleOptionViewItem &option, cons
     p->setFont(params.Font);
     p->setPen(fg);
     int flags = grid_->CellAlignment(colIndex);
-    if (col->WordWrap)
+    // Wrap only where the wrapped lines fit the row; else one line, cut off with an ellipsis.
+    bool wrap = col->WordWrap;
+    if (wrap) {
+        const QRect needed = p->fontMetrics().boundingRect(content, flags | Qt::TextWordWrap, params.Text);
+        wrap = needed.height() <= content.height();
+    }
+    if (wrap)
         flags |= Qt::TextWordWrap;
-    const QString text = col->WordWrap ? params.Text
-                                       : p->fontMetrics().elidedText(params.Text, Qt::ElideRight, content.width());
+    const QString text = wrap ? params.Text
+                              : p->fontMetrics().elidedText(params.Text, Qt::ElideRight, content.width());
     p->drawText(content, flags, text);
 
     p->setPen(pal.color(QPalette::Midlight).darker(115));

@@ -18,7 +18,9 @@ struct DBControlLinkEh::Listener : data::DataSetListener, data::DataSourceListen
     void RowsReset(TDataSet *) override { Changed(); if (link_->OnStateChange) link_->OnStateChange(); }
     void RowChanged(TDataSet *ds, int row) override
     {
-        if (row == ds->CurrentRow() && !link_->writing_)
+        // While the record is edited, only a change of the control's own field concerns it
+        // (FieldChanged): another edit writing its field must not wipe what this one holds.
+        if (row == ds->CurrentRow() && !link_->writing_ && ds->State() == dsBrowse)
             Changed();
     }
     void RowsRemoved(TDataSet *, int, int) override { Changed(); }

@@ -150,3 +150,13 @@ TEST(DisplayFormat, FieldDisplayTextUsesItsFormat)
     EXPECT_EQ(value->AsString(), "1234.5");
     EXPECT_EQ(value->Text(), "1234.5");
 }
+
+TEST(DisplayFormat, AnyRowCanBeShownWithoutMovingTheCursor)
+{
+    auto table = MakeTable({{1, QStringLiteral("a"), "1234.5"}, {2, QStringLiteral("b"), nullptr}});
+    TField *value = table->FieldByName(QStringLiteral("Value"));
+    value->SetDisplayFormat(QStringLiteral("#,##0.000"));
+    EXPECT_EQ(value->DisplayTextOf(table->ViewValue(0, value->Index())), "1,234.500");
+    EXPECT_EQ(value->DisplayTextOf(table->ViewValue(1, value->Index())), "");
+    EXPECT_EQ(table->RecNo(), 1);
+}
