@@ -172,6 +172,18 @@ public:
     // ==== END dataset state rules and actions =======================================================
 
     // ==== BEGIN status-item pivot (UData_Status.cpp) ==============================================
+    // The code in a pivot column name ("StatusCode_12" -> 12); false for any other name.
+    static bool GetStatusCodeFromFieldName(const QString &aFieldName, int &StatusCode);
+    // Every item below a category, level by level; true when there is at least one.
+    bool DB3GetStatusChilds(int RootCode, QStringList &List);
+    // Appends "StatusCode_<code>=<levels>" per item, the levels from the category down joined by "|".
+    bool DB3GetStatusTitles(int RootCode, QStringList &List);
+    // 1 + the highest entry number of an item (1 when it has none); -1 when the package cannot say.
+    int DB3GetStatusDataNewID(int StatusCode);
+    // The pivot: one row per entry, one text column per item the member fills in, in display order.
+    bool DB3GetStatusViewSQLSelect(int RootCode, QStringList &List);
+    // Deletes one entry (or all) of a category, the rows of read-only items included.
+    bool DB3GetStatusViewSQLDelete(int RootCode, int StatusIndex, bool DelAll, QStringList &List);
     // ==== END status-item pivot =====================================================================
 
     // ==== BEGIN grid export to Excel (UData_Export.cpp) ============================================

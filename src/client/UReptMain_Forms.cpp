@@ -1,29 +1,34 @@
 // Where the main window meets the editing forms: each button's action runs one form's entry
-// procedure, which creates the form, shows it modally and frees it. A form not built yet leaves its
-// button without effect; wire it here, and only here, once it exists.
+// procedure, which creates the form, shows it modally and frees it.
 #include "client/UReptMain.h"
+
+#include "client/UReptCust.h"
+#include "client/UReptCustLink.h"
+#include "client/UReptDataParam.h"
+#include "client/UReptDataProduct.h"
+#include "client/UReptDataStatus.h"
 
 void TFrmReptMain::REPT_CUST_INFOExecute()
 {
-    // TFrmReptCust::ReptCust();
+    TFrmReptCust::ReptCust();
 }
 
 void TFrmReptMain::REPT_CUST_LINKExecute()
 {
-    // TFrmReptCustLink::ReptCustLink();
+    TFrmReptCustLink::ReptCustLink();
 }
 
 void TFrmReptMain::REPT_DATA_PARAMSExecute()
 {
-    // TFrmReptDataParam::ReptDataParam();
+    TFrmReptDataParam::ReptDataParam();
 }
 
 void TFrmReptMain::REPT_DATA_PRODUCTExecute()
 {
-    // TFrmReptDataProduct::ReptDataProduct();
+    TFrmReptDataProduct::ReptDataProduct();
 }
 
 void TFrmReptMain::REPT_DATA_STATUSExecute()
 {
-    // TFrmReptDataStatus::ReptDataStatus();
+    TFrmReptDataStatus::ReptDataStatus();
 }

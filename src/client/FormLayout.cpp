@@ -1,0 +1,74 @@
+#include "client/UData.h" // first: it declares QStringList ahead
+
+#include "client/FormLayout.h"
+
+#include "platform/db/TADQuery.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Action.h"
+
+#include <QFrame>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace formlayout {
+
+QColor SkyBlue() { return QColor(0xA6, 0xCA, 0xF0); }
+QColor MoneyGreen() { return QColor(0xC0, 0xDC, 0xC0); }
+QColor InfoBk() { return QColor(0xFF, 0xFF, 0xE1); }
+QColor Maroon() { return QColor(0x80, 0x00, 0x00); }
+QColor Navy() { return QColor(0x00, 0x00, 0x80); }
+
+QFrame *Panel(QWidget *parent, const QString &name, int height)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::NoFrame);
+    if (height > 0)
+        panel->setFixedHeight(height);
+    return panel;
+}
+
+QVBoxLayout *StackPanels(QWidget *form)
+{
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QToolButton *ActionButton(QWidget *parent, TAction *action, const QRect &bounds)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("Btn_") + action->Name());
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(false);
+    button->setGeometry(bounds);
+    ui::BindAction(button, action);
+    return button;
+}
+
+void ButtonRow(QWidget *parent, const QList<TAction *> &actions, int top, int right, QSize size, int gap)
+{
+    int left = right - int(actions.size()) * size.width() - (int(actions.size()) - 1) * gap;
+    for (TAction *action : actions) {
+        ActionButton(parent, action, QRect(QPoint(left, top), size));
+        left += size.width() + gap;
+    }
+}
+
+void SetBase(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, color);
+    widget->setPalette(palette);
+}
+
+std::unique_ptr<TADQuery> PackageQuery(const QString &name, const QStringList &lines)
+{
+    auto query = std::make_unique<TADQuery>(name);
+    query->SetConnection(DM->SQLITE);
+    query->SQL().Assign(lines);
+    return query;
+}
+
+} // namespace formlayout

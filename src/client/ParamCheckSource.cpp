@@ -1,0 +1,66 @@
+// The package reads of the parameter check. They are the statements of the data module's sums and
+// lookups, but unlike those they let a failure through: a check that could not read its figures must
+// not pass.
+#include "client/UData.h" // first: it declares QStringList ahead
+
+#include "client/ParamDataCheck.h"
+#include "platform/data/TField.h"
+#include "platform/db/TADConnection.h"
+#include "platform/db/TADQuery.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TADQuery> Open(TADConnection *connection, const QStringList &lines)
+{
+    auto query = std::make_unique<TADQuery>();
+    query->SetConnection(connection);
+    query->SQL().Assign(lines);
+    query->Open();
+    return query;
+}
+
+} // namespace
+
+std::optional<int> PackageParamCheckSource::FirstEmptyValue()
+{
+    auto query = Open(m_connection, {QStringLiteral("SELECT ParamCode,ParamValue FROM Rept_Params_Data;")});
+    for (query->First(); !query->Eof(); query->Next()) {
+        if (query->Fields(1)->IsNull())
+            return TDM::VarToInt(query->Fields(0)->Value());
+    }
+    return std::nullopt;
+}
+
+std::optional<ParamCheckSource::Param> PackageParamCheckSource::ParamValue(int paramCode)
+{
+    auto query = Open(m_connection, {QStringLiteral("SELECT A.ParamCode,B.ParamName,A.ParamValue FROM Rept_Params_Data A "),
+                                     QStringLiteral("LEFT JOIN Rept_Params B ON A.ParamCode=B.ParamCode"),
+                                     QStringLiteral("WHERE (A.ParamCode=%1);").arg(paramCode)});
+    if (query->IsEmpty())
+        return std::nullopt;
+    return Param{query->FieldByName(QStringLiteral("ParamName"))->AsString(),
+                 TDM::VarToDub(query->FieldByName(QStringLiteral("ParamValue"))->Value())};
+}
+
+double PackageParamCheckSource::Sum(const QString &statement)
+{
+    auto query = Open(m_connection, {statement});
+    return query->IsEmpty() ? 0 : TDM::VarToDub(query->Fields(0)->Value());
+}
+
+double PackageParamCheckSource::SumExportValue()
+{
+    return Sum(QStringLiteral("SELECT SUM(ExportValue) FROM Rept_Product_Data;"));
+}
+
+double PackageParamCheckSource::SumProductionValue()
+{
+    return Sum(QStringLiteral("SELECT SUM(ProductionValue) FROM Rept_Product_Data;"));
+}
+
+double PackageParamCheckSource::SumSalesValue()
+{
+    return Sum(QStringLiteral("SELECT SUM(SalesValue) FROM Rept_Product_Data;"));
+}

@@ -1,0 +1,208 @@
+#include "client/UData.h" // first: it declares QStringList ahead
+
+#include "client/UReptDataStatusMdf.h"
+
+#include "client/DelimitedText.h"
+#include "client/FormLayout.h"
+#include "client/UReptDataStatus.h"
+#include "grid/DBGridEh.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TMemTableEh.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/DBEditEh.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+TFrmReptDataStatusMdf *FrmReptDataStatusMdf = nullptr;
+
+namespace {
+
+constexpr int kEditWidth = 280;
+constexpr int kEditHeight = 24;
+
+} // namespace
+
+TFrmReptDataStatusMdf::TFrmReptDataStatusMdf(QWidget *owner) : TFrmSignFormModul(owner)
+{
+    using namespace formlayout;
+    SetName(QStringLiteral("FrmReptDataStatusMdf"));
+    SetClientSize(810, 610);
+    SetBorderStyle(bsSingle);
+    SetBorderIcons(biSystemMenu);
+
+    QVBoxLayout *stack = StackPanels(this);
+    Panel_Edit = Panel(this, QStringLiteral("Panel_Edit"));
+    auto *editStack = StackPanels(Panel_Edit);
+    ScrollBox1 = new QScrollArea(Panel_Edit);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setWidgetResizable(true);
+    FBoxes = new QWidget;
+    FBoxStack = new QVBoxLayout(FBoxes);
+    FBoxStack->setContentsMargins(0, 0, 0, 0);
+    FBoxStack->setSpacing(0);
+    FBoxStack->addStretch(1);
+    ScrollBox1->setWidget(FBoxes);
+    editStack->addWidget(ScrollBox1);
+    Panel_Buts = Panel(this, QStringLiteral("Panel_Buts"), 50);
+    stack->addWidget(Panel_Edit, 1);
+    stack->addWidget(Panel_Buts);
+    OP_Fresh->SetCaption(QStringLiteral("刷新"));
+    ButtonRow(Panel_Buts, {OP_New, OP_Mdf, OP_Save, OP_Undo, OP_Del, OP_Fresh, FM_Quit}, 5, 800, QSize(70, 40));
+}
+
+TFrmReptDataStatusMdf::~TFrmReptDataStatusMdf() = default;
+
+void TFrmReptDataStatusMdf::ReptDataStatusMdf(int RootCode, int StatusIndex, const QString &RootName)
+{
+    ui::FormPtr<TFrmReptDataStatusMdf> form(new TFrmReptDataStatusMdf());
+    FrmReptDataStatusMdf = form.get();
+    struct ClearInstance {
+        ~ClearInstance() { FrmReptDataStatusMdf = nullptr; }
+    } clear;
+    form->RunCreate();
+    form->FReptCode = DM->FDB3ReptCode;
+    form->FRootCode = RootCode;
+    form->FStatusIndex = StatusIndex;
+    form->FCustCode = DM->FDB3CustCode;
+    form->SetCaption(RootName);
+    form->ShowModal();
+}
+
+void TFrmReptDataStatusMdf::FormCreate()
+{
+    FDataSet = FrmReptDataStatus ? FrmReptDataStatus->MMMain_.get() : nullptr;
+    DSMain_->SetDataSet(FDataSet);
+    TFrmSignFormModul::FormCreate();
+    SetCaption(QStringLiteral("编辑"));
+}
+
+void TFrmReptDataStatusMdf::FormShow()
+{
+    TFrmSignFormModul::FormShow();
+    if (FrmReptDataStatus) {
+        FrmReptDataStatus->FMEditPN = this;
+        BuildEdits();
+    }
+    DSMain_StateChange();
+}
+
+QGroupBox *TFrmReptDataStatusMdf::FindGroup(const QString &caption) const
+{
+    for (QGroupBox *box : FBoxes->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
+        if (box->title().compare(caption, Qt::CaseInsensitive) == 0)
+            return box;
+    return nullptr;
+}
+
+QGroupBox *TFrmReptDataStatusMdf::GroupFor(const QString &caption)
+{
+    if (QGroupBox *box = FindGroup(caption))
+        return box;
+    // Boxes stack at the top in the order they are made.
+    auto *box = new QGroupBox(caption, FBoxes);
+    box->setFixedHeight(200);
+    FBoxStack->insertWidget(FBoxStack->count() - 1, box);
+    return box;
+}
+
+void TFrmReptDataStatusMdf::BuildEdits()
+{
+    TDBGridEh *grid = FrmReptDataStatus->DBGrid_Status_Data;
+    for (TColumnEh *column : grid->Columns()) {
+        // Title levels: the category, the middle levels (the group), the item.
+        QStringList levels = delimited::ParseDelimitedText(column->TitleCaption().trimmed(), u'|');
+        if (levels.size() <= 1)
+            continue;
+        levels.removeFirst();
+        const QString itemCaption = levels.takeLast();
+        const QString group = delimited::MakeDelimitedText(levels, u'|').trimmed();
+        QGroupBox *box = GroupFor(group);
+
+        // Two edits per row: the second of a row beside the first, a new row 50 lower.
+        const QList<TDBEditEh *> edits = box->findChildren<TDBEditEh *>(Qt::FindDirectChildrenOnly);
+        int lowest = 0;
+        for (TDBEditEh *edit : edits)
+            lowest = std::max(lowest, edit->y());
+        QPoint at;
+        if (edits.size() % 2 == 1)
+            at = QPoint(380, lowest);
+        else
+            at = QPoint(50, edits.isEmpty() ? 40 : lowest + 50);
+        auto *edit = formlayout::DataEdit<TDBEditEh>(box, QStringLiteral("DBEdit_") + column->FieldName,
+                                                     grid->DataSource(), column->FieldName,
+                                                     QRect(at, QSize(kEditWidth, kEditHeight)));
+        box->setFixedHeight(edit->geometry().bottom() + 1 + 10);
+        DM->SetEditLabel(edit, nullptr, true, itemCaption);
+    }
+}
+
+void TFrmReptDataStatusMdf::FormDestroy()
+{
+    TFrmSignFormModul::FormDestroy();
+    // What was not saved is dropped with the window.
+    DM->DS_DO_Cancel(FDataSet);
+    DSMain_->SetDataSet(nullptr);
+    if (FrmReptDataStatus) {
+        FrmReptDataStatus->FMDBEDit = nullptr;
+        FrmReptDataStatus->FMEditPN = nullptr;
+    }
+}
+
+void TFrmReptDataStatusMdf::DSMain_StateChange()
+{
+    TFrmSignFormModul::DSMain_StateChange();
+    if (!FDataSet)
+        return;
+    auto set = [](TAction *action, bool enabled) {
+        if (action->Enabled() != enabled)
+            action->SetEnabled(enabled);
+    };
+    set(OP_New, DM->DS_Can_Insert(FDataSet));
+    set(OP_Mdf, DM->DS_Can_Modify(FDataSet));
+    set(OP_Del, DM->DS_Can_Delete(FDataSet));
+    set(OP_CLS, DM->DS_Can_DelAll(FDataSet));
+    set(OP_Set, DM->DS_Can_Modify(FDataSet));
+    set(OP_Save, DM->DS_Can_SaveDB(FDataSet));
+    set(OP_Undo, DM->DS_Can_Cancel(FDataSet));
+    set(OP_Fresh, DM->DS_Can_ReLoad(FDataSet));
+}
+
+void TFrmReptDataStatusMdf::OP_NewExecute()
+{
+    TFrmSignFormModul::OP_NewExecute();
+    FrmReptDataStatus->OP_New->Execute();
+}
+
+void TFrmReptDataStatusMdf::OP_MdfExecute()
+{
+    TFrmSignFormModul::OP_MdfExecute();
+    FrmReptDataStatus->OP_Mdf->Execute();
+}
+
+void TFrmReptDataStatusMdf::OP_SaveExecute()
+{
+    TFrmSignFormModul::OP_SaveExecute();
+    FrmReptDataStatus->OP_Save->Execute();
+}
+
+void TFrmReptDataStatusMdf::OP_UndoExecute()
+{
+    TFrmSignFormModul::OP_UndoExecute();
+    FrmReptDataStatus->OP_Undo->Execute();
+}
+
+void TFrmReptDataStatusMdf::OP_DelExecute()
+{
+    TFrmSignFormModul::OP_DelExecute();
+    FrmReptDataStatus->OP_Del->Execute();
+}
+
+void TFrmReptDataStatusMdf::OP_FreshExecute()
+{
+    TFrmSignFormModul::OP_FreshExecute();
+    FrmReptDataStatus->OP_Fresh->Execute();
+}
