@@ -3,81 +3,17 @@
 // paths carried as text in a grid tagged 99.
 #include "../platform/excel/XlsxReader.h"
 
-#include "client/GridExcelSheet.h"
-#include "grid/DBGridEh.h"
+#include "ExportGridFixture.h"
+
 #include "platform/data/DataErrors.h"
-#include "platform/data/TDataSource.h"
-#include "platform/data/TMemTableEh.h"
-#include "platform/excel/Workbook.h"
 #include "platform/excel/Worksheet.h"
-#include "platform/ui/Form.h"
 
 #include <QDate>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
-
-struct FieldSpec {
-    const char *name;
-    TFieldType type;
-    const char *caption; // column title; nullptr: no column
-};
-
-// A form holding one grid over a driverless memory table, filled row by row.
-class ExportGrid
-{
-public:
-    ExportGrid(const std::vector<FieldSpec> &fields, const std::vector<QVariantList> &rows, const QString &caption)
-    {
-        form.SetCaption(caption);
-        grid = new TDBGridEh(&form);
-        grid->SetName(QStringLiteral("DBGrid_Data"));
-        for (const FieldSpec &f : fields) {
-            table.AddField(QString::fromLatin1(f.name), f.type, f.type == ftWideString ? 256 : 0);
-            if (f.caption) {
-                TColumnEh *col = grid->Columns().Add();
-                col->FieldName = QString::fromLatin1(f.name);
-                col->Title.Caption = QString::fromUtf8(f.caption);
-            }
-        }
-        table.Open();
-        for (const QVariantList &row : rows) {
-            table.Append();
-            for (int i = 0; i < row.size(); ++i)
-                table.Fields(i)->SetValue(row[i]);
-            table.Post();
-        }
-        table.First();
-        ds.SetDataSet(&table);
-        grid->SetDataSource(&ds);
-    }
-
-    void ShowAsTree()
-    {
-        table.TreeList().KeyFieldName = QStringLiteral("Code");
-        table.TreeList().RefParentFieldName = QStringLiteral("Root");
-        table.TreeList().DefaultNodeExpanded = true;
-        table.TreeList().Active = true;
-        table.ApplyTreeList();
-        table.First();
-    }
-
-    excel::Worksheet &Export()
-    {
-        client::WriteGridSheet(book.Sheet(1), *grid, form.Caption());
-        return book.Sheet(1);
-    }
-
-    TMemTableEh table{QStringLiteral("MMMain_")};
-    TDataSource ds{QStringLiteral("DSMain_")};
-    TForm form;
-    TDBGridEh *grid = nullptr;
-    excel::Workbook book;
-};
 
 // Products: ProductName, two figures with three-level captions, then the tree's key and parent.
 const std::vector<FieldSpec> kProductFields = {{"ProductName", ftWideString, "产品名称"},
