@@ -4,7 +4,6 @@
 #include "client/UData.h"
 
 #include "client/GridExcelSheet.h"
-#include "client/OpenDocument.h"
 #include "client/UData_App.h"
 #include "grid/DBGridEh.h"
 #include "platform/excel/ExcelError.h"
@@ -12,6 +11,8 @@
 #include "platform/gridpack/GridExportEh.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "support/MSFLEHelper.h"
+#include "support/MSSYS.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -100,9 +101,10 @@ std::optional<QString> SaveWorkbookWhereAsked(const TAPP &app, excel::Workbook &
     }
 }
 
-void OpenSavedWorkbook(const TAPP &app, const QString &fileName)
+// Opens the saved workbook in the desktop's spreadsheet program; without one, says where it is.
+void OpenSavedWorkbook(const TAPP &app, const TMSFLEHelper &files, const QString &fileName)
 {
-    if (!client::OpenDocument(fileName))
+    if (!files.RunFile(fileName, QString()))
         app.ShowInf(QStringLiteral("数据已导出到文件：\n%1\n本机没有可以打开它的电子表格程序。")
                         .arg(QDir::toNativeSeparators(fileName)));
 }
@@ -136,7 +138,7 @@ bool TDM::DBGridEH_SaveAs_Excel(TDBGridEh *Sender)
         SaveWorkbookWhereAsked(*App, *book, Sender->window(), ProposedWorkbookName(OwnerCaption(Sender)));
     if (!saved)
         return false;
-    OpenSavedWorkbook(*App, *saved);
+    OpenSavedWorkbook(*App, *MSSYS1->FLE(), *saved);
     return true;
 }
 
@@ -186,6 +188,6 @@ bool TDM::DBGridEH_SaveAs(TDBGridEh *Sender, bool SaveAll, const QString &aFileN
         }
     }
     if (aFileExec)
-        client::OpenDocument(fileName);
+        MSSYS1->FLE()->RunFile(fileName, QString());
     return true;
 }

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "client/GridExcelSheet.h"
-#include "client/OpenDocument.h"
 #include "grid/DBGridEh.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/excel/Workbook.h"
+#include "platform/shell/Desktop.h"
 #include "platform/ui/Form.h"
 
 #include <QStringList>
@@ -74,23 +74,27 @@ public:
 
 // Every "open this file" goes to the test: it records the file and answers whether a program
 // took it.
-class OpenedFiles
+class OpenedFiles : public shell::Desktop
 {
 public:
-    OpenedFiles()
-        : previous_(client::SetOpenDocumentHook([this](const QString &path) {
-              files << path;
-              return programAvailable;
-          }))
+    OpenedFiles() : scope_(*this) {}
+
+    bool Open(const QString &target, const QString &, const QString &) override
     {
+        files << target;
+        return programAvailable;
     }
-    ~OpenedFiles() { client::SetOpenDocumentHook(std::move(previous_)); }
-    OpenedFiles(const OpenedFiles &) = delete;
-    OpenedFiles &operator=(const OpenedFiles &) = delete;
+    bool Reveal(const QString &) override { return false; }
+    bool RunAndWait(const QString &, const QString &, const QString &, bool) override { return false; }
+    bool PlaySound(const QString &) override { return false; }
+    bool Power(shell::PowerAction) override { return false; }
+    quint32 IdleMilliseconds() override { return 0; }
+    QString DesktopFolder() override { return {}; }
+    std::optional<QString> PickFolder(const QString &, const QString &, const QString &) override { return {}; }
 
     QStringList files;
     bool programAvailable = true;
 
 private:
-    client::OpenDocumentHook previous_;
+    shell::ScopedDesktop scope_;
 };
