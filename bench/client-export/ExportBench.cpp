@@ -1,6 +1,8 @@
 // The client's grid export of a 10,000-row, 12-column grid (six text and six decimal columns,
 // two-level titles) into an .xlsx file, against a bare libxlsxwriter loop writing the same cells
 // with ready-made formats, in the same run. Prints the ratio and exits with 1 above 2.
+#include "../common/RecordingReporter.h"
+
 #include "client/GridExcelSheet.h"
 #include "grid/DBGridEh.h"
 #include "platform/data/TDataSource.h"
@@ -12,8 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -134,19 +134,6 @@ void BareLibxlsxwriter(benchmark::State &state)
 BENCHMARK(BareLibxlsxwriter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(GridExport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps each benchmark's time per iteration for the ratio.
-class RecordingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -159,11 +146,6 @@ int main(int argc, char **argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto bare = reporter.times.find("BareLibxlsxwriter/min_time:2.000");
-    const auto grid = reporter.times.find("GridExport/min_time:2.000");
-    if (bare == reporter.times.end() || grid == reporter.times.end())
-        return 0; // filtered run
-    const double ratio = grid->second / bare->second;
-    std::printf("grid export / bare libxlsxwriter loop: %.2f (limit 2.00)\n", ratio);
-    return ratio <= 2.0 ? 0 : 1;
+    return reporter.CheckRatio("GridExport/min_time:2.000", "BareLibxlsxwriter/min_time:2.000", 2.0,
+                               "grid export / bare libxlsxwriter loop");
 }
