@@ -39,6 +39,25 @@ struct Packages
 Packages *g_packages = nullptr;
 int g_members = 500;
 
+// The process's peak resident memory (VmHWM), and its reset to the current size (Linux).
+double PeakRssMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void ResetPeakRss()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 void FreshCopy(const QString &from, const QString &to)
 {
     QFile::remove(to);
@@ -58,13 +77,14 @@ void Exec(sqlite3 *db, const char *sql)
 }
 
 // The same statements the login runs after it found the member, on a plain file with the same
-// start-up settings (rollback journal, temporary data in memory).
+// settings (rollback journal, temporary data in memory, no zeroing of freed pages before VACUUM).
 void PlainPurgeAndVacuum(const QString &path, const QString &custCode)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the plain package");
-    Exec(db, "PRAGMA locking_mode=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=DELETE;");
+    Exec(db, "PRAGMA locking_mode=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=DELETE;"
+             "PRAGMA secure_delete=OFF;");
     Exec(db, "BEGIN IMMEDIATE");
     const char *tables[] = {"Rept_Cust_Info",          "Rept_Params_Data", "Rept_Product_Data",
                             "Rept_Product_Export_Data", "Rept_Status_Data", "Rept_Cust_Link"};
@@ -89,6 +109,7 @@ void TimeOnFreshCopies(benchmark::State &state, const QString &source, Step step
 {
     Packages &p = *g_packages;
     sqlite3_int64 highwater = 0;
+    ResetPeakRss();
     for (auto _ : state) {
         state.PauseTiming();
         FreshCopy(source, p.working);
@@ -102,6 +123,7 @@ void TimeOnFreshCopies(benchmark::State &state, const QString &source, Step step
     }
     state.counters["package_MB"] = double(QFileInfo(source).size()) / 1e6;
     state.counters["sqlite_peak_MB"] = double(highwater) / 1e6;
+    state.counters["rss_peak_MB"] = PeakRssMB();
 }
 
 void BM_LoginPackage(benchmark::State &state)
@@ -125,6 +147,24 @@ void BM_PlainSqlite(benchmark::State &state)
     });
 }
 
+// Opening alone (file, key derivation, start-up statements): the part of a login that does not grow
+// with the package.
+void BM_OpenPackage(benchmark::State &state)
+{
+    Packages &p = *g_packages;
+    ui::MessageBoxRecorder boxes;
+    TDM dm;
+    FreshCopy(p.encrypted, p.working);
+    for (auto _ : state) {
+        if (!dm.DB3CON(p.working)) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        dm.SQLITE->Close();
+    }
+}
+
+BENCHMARK(BM_OpenPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoginPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,11 +1,8 @@
 // The data grid over a 100,000-row memory table: open, scroll to the end and back, sort by a
 // column. Scrolling must cost the same whatever the row count: the grid reads only the rows on
 // screen. Frame times are the time of one synchronous repaint of the grid's rows.
-#include "../../tests/common/RowsProvider.h"
+#include "../../tests/common/ProductTreeFixture.h"
 
-#include "platform/data/TDataSetDriverEh.h"
-#include "platform/data/TDataSource.h"
-#include "platform/data/TMemTableEh.h"
 #include "platform/gridpack/BaseDBGridEh.h"
 
 #include <QApplication>
@@ -31,41 +28,25 @@ double RssMegabytes()
 }
 
 struct Setup {
-    RowsProvider source;
-    TDataSetDriverEh driver{QStringLiteral("Driver")};
-    TMemTableEh table{QStringLiteral("MMMain_")};
-    TDataSource ds{QStringLiteral("DSMain_")};
+    ProductTree data;
     TBaseDBGridEh grid;
 
-    explicit Setup(bool tree)
+    explicit Setup(bool tree) : data({}, tree)
     {
-        source.columns = {{QStringLiteral("ProductCode"), ftInteger, 0},
-                          {QStringLiteral("ProductRoot"), ftInteger, 0},
-                          {QStringLiteral("ProductName"), ftWideString, 256},
-                          {QStringLiteral("SalesCount"), ftBCD, 0},
-                          {QStringLiteral("SalesValue"), ftBCD, 0}};
-        source.rows.reserve(kRows);
+        auto &rows = data.source.rows;
+        rows.reserve(kRows);
         int root = 0;
         for (int i = 1; i <= kRows; ++i) {
             const bool heading = (i - 1) % (kChildren + 1) == 0;
             if (heading)
                 root = i;
-            source.rows.push_back({QVariant(qlonglong(i)), QVariant(qlonglong(heading ? 0 : root)),
-                                   QVariant(QStringLiteral("产品%1").arg(i)),
-                                   heading ? QVariant() : QVariant(QString::number((i * 7919) % 10000) + QStringLiteral(".5")),
-                                   heading ? QVariant() : QVariant(QString::number((i * 104729) % 100000) + QStringLiteral(".125"))});
+            rows.push_back({QVariant(qlonglong(i)), QVariant(qlonglong(heading ? 0 : root)),
+                            QVariant(QStringLiteral("产品%1").arg(i)), QVariant(heading),
+                            heading ? QVariant() : QVariant(QString::number((i * 7919) % 10000) + QStringLiteral(".5")),
+                            heading ? QVariant() : QVariant(QString::number((i * 104729) % 100000) + QStringLiteral(".125"))});
         }
-        driver.SetProviderDataSet(&source);
-        table.SetDataDriver(&driver);
-        if (tree) {
-            table.TreeList().Active = true;
-            table.TreeList().KeyFieldName = QStringLiteral("ProductCode");
-            table.TreeList().RefParentFieldName = QStringLiteral("ProductRoot");
-            table.TreeList().DefaultNodeExpanded = true;
-        }
-        ds.SetDataSet(&table);
         grid.resize(1000, 700);
-        grid.SetDataSource(&ds);
+        grid.SetDataSource(&data.ds);
         grid.BeginUpdate();
         for (const char *name : {"ProductName", "SalesCount", "SalesValue", "ProductCode"}) {
             TColumnEh *c = grid.Columns().Add();
@@ -96,16 +77,20 @@ void BM_OpenGrid(benchmark::State &state)
     double before = 0;
     double opened = 0;
     std::size_t storage = 0;
+    bool first = true; // later runs reuse the memory the first one gave back, RSS does not show them
     for (auto _ : state) {
         state.PauseTiming();
         auto s = std::make_unique<Setup>(true);
-        before = RssMegabytes(); // the source rows are there already; measure the table and grid
+        if (first)
+            before = RssMegabytes(); // the source rows are there already; measure the table and grid
         state.ResumeTiming();
-        s->table.Open();
+        s->data.table.Open();
         s->Frame();
         state.PauseTiming();
-        opened = RssMegabytes();
-        storage = s->table.StorageBytes();
+        if (first)
+            opened = RssMegabytes();
+        first = false;
+        storage = s->data.table.StorageBytes();
         benchmark::DoNotOptimize(s->grid.RowCount());
         s.reset();
         state.ResumeTiming();
@@ -119,7 +104,7 @@ BENCHMARK(BM_OpenGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ScrollToEndAndBack(benchmark::State &state)
 {
     Setup s(true);
-    s.table.Open();
+    s.data.table.Open();
     QScrollBar *bar = s.grid.View()->verticalScrollBar();
     for (auto _ : state) {
         bar->setValue(bar->maximum());
@@ -136,7 +121,7 @@ BENCHMARK(BM_ScrollToEndAndBack)->Unit(benchmark::kMillisecond);
 void BM_ScrollPageByPage(benchmark::State &state)
 {
     Setup s(true);
-    s.table.Open();
+    s.data.table.Open();
     QScrollBar *bar = s.grid.View()->verticalScrollBar();
     int value = 0;
     for (auto _ : state) {
@@ -150,10 +135,10 @@ BENCHMARK(BM_ScrollPageByPage)->Unit(benchmark::kMicrosecond);
 void BM_SortByColumn(benchmark::State &state)
 {
     Setup s(state.range(0) != 0);
-    s.table.Open();
+    s.data.table.Open();
     bool descending = false;
     for (auto _ : state) {
-        s.table.SetSortOrder(descending ? QStringLiteral("SalesValue DESC") : QStringLiteral("SalesValue"));
+        s.data.table.SetSortOrder(descending ? QStringLiteral("SalesValue DESC") : QStringLiteral("SalesValue"));
         s.Frame();
         descending = !descending;
     }

@@ -2,11 +2,16 @@
 
 #include "client/FormLayout.h"
 
+#include "client/PackageQuery.h"
+#include "client/USignFormModul.h"
+#include "platform/data/TDataSetDriverEh.h"
+#include "platform/data/TMemTableEh.h"
 #include "platform/db/TADQuery.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Action.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,12 +68,63 @@ void SetBase(QWidget *widget, const QColor &color)
     widget->setPalette(palette);
 }
 
+void FixedWindow(TForm *form, const QString &name, int width, int height)
+{
+    form->SetName(name);
+    form->SetClientSize(width, height);
+    form->SetBorderStyle(bsSingle);
+    form->SetBorderIcons(biSystemMenu);
+}
+
+QLabel *TitlePanel(QWidget *parent)
+{
+    auto *panel = new QLabel(parent);
+    panel->setObjectName(QStringLiteral("Panel_Tit"));
+    panel->setFixedHeight(30);
+    panel->setAlignment(Qt::AlignCenter);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(20);
+    font.setBold(true);
+    panel->setFont(font);
+    return panel;
+}
+
+void ShowTitle(QLabel *panel, const QString &text, const QColor &color)
+{
+    panel->setText(text);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::WindowText, color);
+    panel->setPalette(palette);
+}
+
+TAction *DataCheckAction(TFrmSignFormModul &form, std::function<void()> run)
+{
+    TAction *action = form.ActionListMain->Add(QStringLiteral("SF_Data_Check"), QStringLiteral("SF"),
+                                               QStringLiteral("数据检查"), QStringLiteral("数据检查"), 25);
+    action->OnExecute = [run = std::move(run)](TAction &) { run(); };
+    form.AddComponent(action);
+    return action;
+}
+
+void SetEnabled(TAction *action, bool enabled)
+{
+    if (action->Enabled() != enabled)
+        action->SetEnabled(enabled);
+}
+
 std::unique_ptr<TADQuery> PackageQuery(const QString &name, const QStringList &lines)
 {
-    auto query = std::make_unique<TADQuery>(name);
-    query->SetConnection(DM->SQLITE);
-    query->SQL().Assign(lines);
-    return query;
+    return client::PackageQuery(DM->SQLITE, lines, name);
+}
+
+std::unique_ptr<TDataSetDriverEh> FeedMainTable(TFrmSignFormModul &form, TADQuery *query, const QString &keyFields)
+{
+    auto driver = std::make_unique<TDataSetDriverEh>(QStringLiteral("DataSetDriverEh1"));
+    driver->SetProviderDataSet(query);
+    driver->SetKeyFields(keyFields);
+    form.MMMain_->SetDataDriver(driver.get());
+    form.AddDataSet(query);
+    return driver;
 }
 
 } // namespace formlayout

@@ -8,15 +8,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QFrame;
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class TAction;
 class TADQuery;
+class TDataSetDriverEh;
 class TDataSource;
+class TForm;
+class TFrmSignFormModul;
 
 namespace formlayout {
 
@@ -50,7 +55,19 @@ E *DataEdit(QWidget *parent, const QString &name, TDataSource *source, const QSt
     return edit;
 }
 
-// A query on the package connection with the given statement lines.
+// An editing form's window: its component name and client size, a fixed border, the system menu only.
+void FixedWindow(TForm *form, const QString &name, int width, int height);
+// The title panel above a grid (30 high, bold Tahoma 20 px) that names the current row.
+QLabel *TitlePanel(QWidget *parent);
+void ShowTitle(QLabel *panel, const QString &text, const QColor &color);
+// The form's own "数据检查" action (category SF, image 25) in its action list.
+TAction *DataCheckAction(TFrmSignFormModul &form, std::function<void()> run);
+// Enables an action only when its state really changes (as the form base does).
+void SetEnabled(TAction *action, bool enabled);
+
+// A form's query on the package connection with the given statement lines.
 std::unique_ptr<TADQuery> PackageQuery(const QString &name, const QStringList &lines);
+// The data driver that feeds the form's main table from its query (closed with the form).
+std::unique_ptr<TDataSetDriverEh> FeedMainTable(TFrmSignFormModul &form, TADQuery *query, const QString &keyFields);
 
 } // namespace formlayout

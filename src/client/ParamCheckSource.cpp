@@ -3,6 +3,7 @@
 // not pass.
 #include "client/UData.h" // first: it declares QStringList ahead
 
+#include "client/PackageQuery.h"
 #include "client/ParamDataCheck.h"
 #include "platform/data/TField.h"
 #include "platform/db/TADConnection.h"
@@ -10,22 +11,11 @@
 
 #include <memory>
 
-namespace {
-
-std::unique_ptr<TADQuery> Open(TADConnection *connection, const QStringList &lines)
-{
-    auto query = std::make_unique<TADQuery>();
-    query->SetConnection(connection);
-    query->SQL().Assign(lines);
-    query->Open();
-    return query;
-}
-
-} // namespace
+using client::OpenPackageQuery;
 
 std::optional<int> PackageParamCheckSource::FirstEmptyValue()
 {
-    auto query = Open(m_connection, {QStringLiteral("SELECT ParamCode,ParamValue FROM Rept_Params_Data;")});
+    auto query = OpenPackageQuery(m_connection, {QStringLiteral("SELECT ParamCode,ParamValue FROM Rept_Params_Data;")});
     for (query->First(); !query->Eof(); query->Next()) {
         if (query->Fields(1)->IsNull())
             return TDM::VarToInt(query->Fields(0)->Value());
@@ -35,7 +25,7 @@ std::optional<int> PackageParamCheckSource::FirstEmptyValue()
 
 std::optional<ParamCheckSource::Param> PackageParamCheckSource::ParamValue(int paramCode)
 {
-    auto query = Open(m_connection, {QStringLiteral("SELECT A.ParamCode,B.ParamName,A.ParamValue FROM Rept_Params_Data A "),
+    auto query = OpenPackageQuery(m_connection, {QStringLiteral("SELECT A.ParamCode,B.ParamName,A.ParamValue FROM Rept_Params_Data A "),
                                      QStringLiteral("LEFT JOIN Rept_Params B ON A.ParamCode=B.ParamCode"),
                                      QStringLiteral("WHERE (A.ParamCode=%1);").arg(paramCode)});
     if (query->IsEmpty())
@@ -46,7 +36,7 @@ std::optional<ParamCheckSource::Param> PackageParamCheckSource::ParamValue(int p
 
 double PackageParamCheckSource::Sum(const QString &statement)
 {
-    auto query = Open(m_connection, {statement});
+    auto query = OpenPackageQuery(m_connection, {statement});
     return query->IsEmpty() ? 0 : TDM::VarToDub(query->Fields(0)->Value());
 }
 

@@ -122,29 +122,32 @@ std::optional<ParamCheckOutcome> RunRules(ParamCheckSource &source)
             return Report(S::E4, lines, p.N(5));
         }
     }
-    if (StepParams p(source, {4}); p.complete()) {
-        const long double sum = source.SumExportValue();
-        if (!(Key(p.P(4)) >= Key(sum)))
-            return Report(S::R1,
-                          {QStringLiteral("[%1(%2)] ≥ [%3(%4)]。")
-                               .arg(p.N(4), F3(p.P(4)), QStringLiteral("出口价值.合计"), F3(sum))},
-                          p.N(4));
-    }
-    if (StepParams p(source, {2}); p.complete()) {
-        const long double sum = source.SumProductionValue();
-        if (!(Key(p.P(2)) > Key(sum)))
-            return Report(S::R2,
-                          {QStringLiteral("[%1(%2)] > [%3(%4)]。")
-                               .arg(p.N(2), F3(p.P(2)), QStringLiteral("本年度电焊机产品生产总额"), F3(sum))},
-                          p.N(2));
-    }
-    if (StepParams p(source, {3}); p.complete()) {
-        const long double sum = source.SumSalesValue();
-        if (!(Key(p.P(3)) > Key(sum)))
-            return Report(S::R3,
-                          {QStringLiteral("[%1(%2)] > [%3(%4)]。")
-                               .arg(p.N(3), F3(p.P(3)), QStringLiteral("本年度电焊机销售总额"), F3(sum))},
-                          p.N(3));
+    // A parameter against a product sum: at least equal (R1), or strictly above (R2, R3).
+    struct SumRule {
+        ParamCheckStep step;
+        int code;
+        double (ParamCheckSource::*sum)();
+        const char16_t *sumName;
+        bool strict;
+    };
+    const SumRule sumRules[] = {
+        {S::R1, 4, &ParamCheckSource::SumExportValue, u"出口价值.合计", false},
+        {S::R2, 2, &ParamCheckSource::SumProductionValue, u"本年度电焊机产品生产总额", true},
+        {S::R3, 3, &ParamCheckSource::SumSalesValue, u"本年度电焊机销售总额", true},
+    };
+    for (const SumRule &rule : sumRules) {
+        StepParams p(source, {rule.code});
+        if (!p.complete())
+            continue;
+        const long double sum = (source.*rule.sum)();
+        const qint64 key = Key(p.P(rule.code));
+        const qint64 sumKey = Key(sum);
+        if (rule.strict ? key > sumKey : key >= sumKey)
+            continue;
+        const QString format = rule.strict ? QStringLiteral("[%1(%2)] > [%3(%4)]。") : QStringLiteral("[%1(%2)] ≥ [%3(%4)]。");
+        return Report(rule.step,
+                      {format.arg(p.N(rule.code), F3(p.P(rule.code)), QString::fromUtf16(rule.sumName), F3(sum))},
+                      p.N(rule.code));
     }
     return std::nullopt;
 }

@@ -76,6 +76,21 @@ void PurgeAtomically(TADConnection *connection, const QString &custCode)
     }
 }
 
+// The purge, then VACUUM, which rewrites the file without the freed pages. Zeroing every freed page
+// first (the engine's secure delete) would only be work thrown away by the rewrite, so it is off
+// for these two steps and as it was after them.
+void PurgeAndCompact(TADConnection *connection, const QString &custCode)
+{
+    auto setting = StatementQuery(connection, {QStringLiteral("PRAGMA secure_delete;")});
+    setting->Open();
+    const QString secureDelete = setting->Fields(0)->AsString();
+    setting.reset();
+    connection->ExecSQL(QStringLiteral("PRAGMA secure_delete=OFF;"));
+    PurgeAtomically(connection, custCode);
+    connection->ExecSQL(QStringLiteral("VACUUM;"));
+    connection->ExecSQL(QStringLiteral("PRAGMA secure_delete=%1;").arg(secureDelete.toInt() ? 1 : 0));
+}
+
 // The wait cursor while a command that may take a while runs on the GUI thread.
 class WaitCursor
 {
@@ -282,8 +297,7 @@ bool TDM::DB3Login(const QString &OrganizationCode)
         query.reset();
 
         // Whatever the reporting item says: the package is the member's own from here on.
-        PurgeAtomically(SQLITE, FDB3CustCode);
-        SQLITE->ExecSQL(QStringLiteral("VACUUM;"));
+        PurgeAndCompact(SQLITE, FDB3CustCode);
         return result;
     } catch (const std::exception &error) {
         const QString message = data::ErrorMessage(error);

@@ -276,21 +276,37 @@ void TDM::DS_DO_Closed_LookupBox(QWidget *Sender)
         DS_DO_Closed(box->ListDataSet());
 }
 
+namespace {
+
+// A data edit the checks look at: enabled, not optional (Tag 2), not read-only, bound to a
+// field that is not read-only. Its value is written into the field first, in the field's own
+// type: a lookup writes its key, a number edit its number (or Null); the shown text never
+// decides. Nil for anything else.
+TCustomDBEditEh *CheckedEdit(QObject *object)
+{
+    auto *edit = qobject_cast<TCustomDBEditEh *>(object);
+    if (!edit || !edit->isEnabled() || edit->Tag == 2 || edit->ReadOnly())
+        return nullptr;
+    TField *field = edit->Field();
+    if (!edit->DataSource() || !edit->DataSet() || !field || field->ReadOnly())
+        return nullptr;
+    edit->UpdateData();
+    return edit;
+}
+
+bool HoldsValue(TCustomDBEditEh *edit)
+{
+    TField *field = edit->Field();
+    return !field->IsNull() && !field->AsString().trimmed().isEmpty();
+}
+
+} // namespace
+
 TCustomDBEditEh *TDM::DS_Find_EmptyRequired(const QList<QObject *> &controls)
 {
-    for (QObject *object : controls) {
-        auto *edit = qobject_cast<TCustomDBEditEh *>(object);
-        if (!edit || !edit->isEnabled() || edit->Tag == 2 || edit->ReadOnly())
-            continue;
-        TField *field = edit->Field();
-        if (!edit->DataSource() || !edit->DataSet() || !field || field->ReadOnly())
-            continue;
-        // The edit's value in its field's own type: a lookup writes its key, a number edit
-        // its number (or Null); the shown text never decides.
-        edit->UpdateData();
-        if (field->IsNull() || field->AsString().trimmed().isEmpty())
+    for (QObject *object : controls)
+        if (TCustomDBEditEh *edit = CheckedEdit(object); edit && !HoldsValue(edit))
             return edit;
-    }
     return nullptr;
 }
 
@@ -299,17 +315,9 @@ bool TDM::CheckDBEditPanInPutOnlyOne(QWidget *EDITPN)
     if (!EDITPN)
         return false;
     const QList<QObject *> owned = client::OwnedComponents(EDITPN);
-    for (QObject *object : owned) {
-        auto *edit = qobject_cast<TCustomDBEditEh *>(object);
-        if (!edit || !edit->isEnabled() || edit->Tag == 2 || edit->ReadOnly())
-            continue;
-        TField *field = edit->Field();
-        if (!edit->DataSource() || !edit->DataSet() || !field || field->ReadOnly())
-            continue;
-        edit->UpdateData();
-        if (!field->IsNull() && !field->AsString().trimmed().isEmpty())
+    for (QObject *object : owned)
+        if (TCustomDBEditEh *edit = CheckedEdit(object); edit && HoldsValue(edit))
             return true;
-    }
     if (TCustomDBEditEh *empty = DS_Find_EmptyRequired(owned))
         empty->setFocus();
     return false;

@@ -15,17 +15,9 @@
 #include "platform/ui/DBEditEh.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/DBLookupComboboxEh.h"
-#if __has_include("support/MSSYS.h")
 #include "support/MSDIRHelper.h"
 #include "support/MSMD5Helper.h"
 #include "support/MSSYS.h"
-#define MIRDANE_HAVE_SUPPORT 1
-#else
-#include "platform/text/AnsiCodePage.h"
-#include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
-#endif
 
 #include <QCursor>
 #include <QDateTimeEdit>
@@ -47,13 +39,7 @@ QString TDM::GridLayoutFileName(TDBGridEh *Sender) const
 {
     const QString owner = Sender->window() ? Sender->window()->objectName() : QString();
     const QString text = QStringLiteral("%1.%2.%3").arg(owner, Sender->Name()).arg(Sender->Tag);
-#if MIRDANE_HAVE_SUPPORT
-    return MSSYS1->DIR()->APPTemp() + TMSMD5Helper::MD5String_(text);
-#else
-    const QString temp = QCoreApplication::applicationDirPath() + QStringLiteral("/temp/");
-    QDir().mkpath(temp);
-    return temp + QString::fromLatin1(QCryptographicHash::hash(text::ToAnsi(text), QCryptographicHash::Md5).toHex().toUpper());
-#endif
+    return MSSYS1->DIR()->APPTemp() + MSSYS1->MD5()->MD5String_(text);
 }
 
 void TDM::LoadCnfg(QWidget *Sender)

@@ -5,6 +5,7 @@
 #include "client/UData.h" // first: it declares QStringList ahead
 
 #include "client/DelimitedText.h"
+#include "client/PackageQuery.h"
 #include "platform/data/TField.h"
 #include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
@@ -16,15 +17,6 @@
 namespace {
 
 const QString kFieldPrefix = QStringLiteral("StatusCode_");
-
-std::unique_ptr<TADQuery> OpenLines(TADConnection *connection, const QStringList &lines)
-{
-    auto query = std::make_unique<TADQuery>();
-    query->SetConnection(connection);
-    query->SQL().Assign(lines);
-    query->Open();
-    return query;
-}
 
 // Code lists go into statements as their comma text; the codes are decimal numbers.
 QString CodeList(const QStringList &codes)
@@ -65,7 +57,7 @@ bool TDM::DB3GetStatusChilds(int RootCode, QStringList &List)
             lines << QStringLiteral("WHERE (StatusRoot=%1);").arg(RootCode);
         else
             lines << QStringLiteral("WHERE (StatusRoot IN (%1)) AND (StatusCode Not IN (%1));").arg(CodeList(List));
-        auto query = OpenLines(SQLITE, lines);
+        auto query = client::OpenPackageQuery(SQLITE, lines);
         if (query->IsEmpty())
             break;
         AppendCodes(*query, List);
@@ -78,7 +70,7 @@ bool TDM::DB3GetStatusTitles(int RootCode, QStringList &List)
     QStringList childs;
     if (!DB3GetStatusChilds(RootCode, childs))
         return !List.isEmpty();
-    auto query = OpenLines(SQLITE, {QStringLiteral("SELECT StatusRoot, StatusName, StatusCode FROM %1 WHERE (StatusCode IN (%2,%3));")
+    auto query = client::OpenPackageQuery(SQLITE, {QStringLiteral("SELECT StatusRoot, StatusName, StatusCode FROM %1 WHERE (StatusCode IN (%2,%3));")
                                         .arg(QStringLiteral("Rept_Status"), CodeList(childs))
                                         .arg(RootCode)});
     TField *root = query->FieldByName(QStringLiteral("StatusRoot"));
@@ -103,7 +95,7 @@ bool TDM::DB3GetStatusTitles(int RootCode, QStringList &List)
 int TDM::DB3GetStatusDataNewID(int StatusCode)
 {
     try {
-        auto query = OpenLines(SQLITE, {QStringLiteral("SELECT MAX(StatusIndex) FROM %1 WHERE (StatusCode=%2);")
+        auto query = client::OpenPackageQuery(SQLITE, {QStringLiteral("SELECT MAX(StatusIndex) FROM %1 WHERE (StatusCode=%2);")
                                             .arg(QStringLiteral("Rept_Status_Data"))
                                             .arg(StatusCode)});
         return VarToInt(query->IsEmpty() ? QVariant() : query->Fields(0)->Value()) + 1;
@@ -119,7 +111,7 @@ bool TDM::DB3GetStatusViewSQLSelect(int RootCode, QStringList &List)
     DB3GetStatusChilds(RootCode, childs);
     QStringList items;
     {
-        auto query = OpenLines(SQLITE, {QStringLiteral("SELECT StatusCode FROM %1").arg(QStringLiteral("Rept_Status")),
+        auto query = client::OpenPackageQuery(SQLITE, {QStringLiteral("SELECT StatusCode FROM %1").arg(QStringLiteral("Rept_Status")),
                                         QStringLiteral("WHERE (IsReadOnly=0) AND (StatusCode IN (%1) ) ").arg(CodeList(childs)),
                                         QStringLiteral("ORDER BY StatusOrder,StatusRoot,StatusCode;")});
         AppendCodes(*query, items);

@@ -19,10 +19,7 @@ TFrmReptCust *FrmReptCust = nullptr;
 TFrmReptCust::TFrmReptCust(QWidget *owner) : TFrmSignFormModul(owner)
 {
     using namespace formlayout;
-    SetName(QStringLiteral("FrmReptCust"));
-    SetClientSize(810, 610);
-    SetBorderStyle(bsSingle);
-    SetBorderIcons(biSystemMenu);
+    FixedWindow(this, QStringLiteral("FrmReptCust"), 810, 610);
 
     ADQuery1 = PackageQuery(QStringLiteral("ADQuery1"),
                             {QStringLiteral("SELECT CustCode,"), QStringLiteral("        CustName,"),
@@ -31,11 +28,7 @@ TFrmReptCust::TFrmReptCust(QWidget *owner) : TFrmSignFormModul(owner)
                              QStringLiteral("        WebAddress,"), QStringLiteral("        MajorProduct,"),
                              QStringLiteral("        BusinessScope"), QStringLiteral(" FROM   Rept_Cust_Info;")});
     ADQuery1->UpdateOptions().UpdateTableName = QStringLiteral("Rept_Cust_Info");
-    DataSetDriverEh1 = std::make_unique<TDataSetDriverEh>(QStringLiteral("DataSetDriverEh1"));
-    DataSetDriverEh1->SetProviderDataSet(ADQuery1.get());
-    DataSetDriverEh1->SetKeyFields(QStringLiteral("CustCode"));
-    MMMain_->SetDataDriver(DataSetDriverEh1.get());
-    AddDataSet(ADQuery1.get());
+    DataSetDriverEh1 = FeedMainTable(*this, ADQuery1.get(), QStringLiteral("CustCode"));
 
     // The code finds the row and the name is the association's: neither is written.
     MMMain_->AddField(QStringLiteral("CustCode"), ftWideString, 8)->SetProviderFlags(pfInWhere | pfInKey);

@@ -3,6 +3,7 @@
 #include "client/UReptCustLink.h"
 
 #include "client/FormLayout.h"
+#include "client/PackageQuery.h"
 #include "client/UData_App.h"
 #include "grid/DBGridEh.h"
 #include "platform/data/DataErrors.h"
@@ -26,8 +27,7 @@ namespace {
 // contact is never stored under a number that was not read.
 int ReadNewLinkCode()
 {
-    auto query = formlayout::PackageQuery(QString(), {QStringLiteral("SELECT MAX(LinkCode) FROM Rept_Cust_Link;")});
-    query->Open();
+    auto query = client::OpenPackageQuery(DM->SQLITE, {QStringLiteral("SELECT MAX(LinkCode) FROM Rept_Cust_Link;")});
     return TDM::VarToInt(query->IsEmpty() ? QVariant() : query->Fields(0)->Value()) + 1;
 }
 
@@ -36,10 +36,7 @@ int ReadNewLinkCode()
 TFrmReptCustLink::TFrmReptCustLink(QWidget *owner) : TFrmSignFormModul(owner)
 {
     using namespace formlayout;
-    SetName(QStringLiteral("FrmReptCustLink"));
-    SetClientSize(1000, 700);
-    SetBorderStyle(bsSingle);
-    SetBorderIcons(biSystemMenu);
+    FixedWindow(this, QStringLiteral("FrmReptCustLink"), 1000, 700);
 
     ADQuery1 = PackageQuery(QStringLiteral("ADQuery1"),
                             {QStringLiteral("SELECT      A.CustCode ,"), QStringLiteral("            A.LinkCode ,"),
@@ -74,11 +71,7 @@ TFrmReptCustLink::TFrmReptCustLink(QWidget *owner) : TFrmSignFormModul(owner)
          QStringLiteral("  EMAIL, QQNUMBER"), QStringLiteral("FROM REPT_CUST_LINK"),
          QStringLiteral("WHERE CUSTCODE = :CUSTCODE AND LINKCODE = :LINKCODE")});
     ADQuery1->SetUpdateObject(ADUpdateSQL1.get());
-    DataSetDriverEh1 = std::make_unique<TDataSetDriverEh>(QStringLiteral("DataSetDriverEh1"));
-    DataSetDriverEh1->SetProviderDataSet(ADQuery1.get());
-    DataSetDriverEh1->SetKeyFields(QStringLiteral("LinkCode"));
-    MMMain_->SetDataDriver(DataSetDriverEh1.get());
-    AddDataSet(ADQuery1.get());
+    DataSetDriverEh1 = FeedMainTable(*this, ADQuery1.get(), QStringLiteral("LinkCode"));
 
     MMMain_->AddField(QStringLiteral("CustCode"), ftWideString, 8);
     MMMain_->AddField(QStringLiteral("LinkCode"), ftInteger);

@@ -27,10 +27,7 @@ TFrmReptDataParam *FrmReptDataParam = nullptr;
 TFrmReptDataParam::TFrmReptDataParam(QWidget *owner) : TFrmSignFormModul(owner)
 {
     using namespace formlayout;
-    SetName(QStringLiteral("FrmReptDataParam"));
-    SetClientSize(1000, 700);
-    SetBorderStyle(bsSingle);
-    SetBorderIcons(biSystemMenu);
+    FixedWindow(this, QStringLiteral("FrmReptDataParam"), 1000, 700);
 
     ADQuery1 = PackageQuery(QStringLiteral("ADQuery1"),
                             {QStringLiteral("SELECT  A.ParamName ,"), QStringLiteral("        A.TypeName ,"),
@@ -58,11 +55,7 @@ TFrmReptDataParam::TFrmReptDataParam(QWidget *owner) : TFrmSignFormModul(owner)
          QStringLiteral("FROM REPT_PARAMS_DATA"),
          QStringLiteral("WHERE REPTCODE = :REPTCODE AND PARAMCODE = :PARAMCODE AND CUSTCODE = :CUSTCODE")});
     ADQuery1->SetUpdateObject(ADUpdateSQL1.get());
-    DataSetDriverEh1 = std::make_unique<TDataSetDriverEh>(QStringLiteral("DataSetDriverEh1"));
-    DataSetDriverEh1->SetProviderDataSet(ADQuery1.get());
-    DataSetDriverEh1->SetKeyFields(QStringLiteral("ParamCode"));
-    MMMain_->SetDataDriver(DataSetDriverEh1.get());
-    AddDataSet(ADQuery1.get());
+    DataSetDriverEh1 = FeedMainTable(*this, ADQuery1.get(), QStringLiteral("ParamCode"));
 
     MMMain_->AddField(QStringLiteral("ParamName"), ftWideString, 256)->SetProviderFlags(0);
     MMMain_->AddField(QStringLiteral("TypeName"), ftWideString, 64);
@@ -74,14 +67,7 @@ TFrmReptDataParam::TFrmReptDataParam(QWidget *owner) : TFrmSignFormModul(owner)
     MMMain_->AddField(QStringLiteral("ParamMark"), ftWideString, 2048);
 
     QVBoxLayout *stack = StackPanels(this);
-    Panel_Tit = new QLabel(this);
-    Panel_Tit->setObjectName(QStringLiteral("Panel_Tit"));
-    Panel_Tit->setFixedHeight(30);
-    Panel_Tit->setAlignment(Qt::AlignCenter);
-    QFont titleFont(QStringLiteral("Tahoma"));
-    titleFont.setPixelSize(20);
-    titleFont.setBold(true);
-    Panel_Tit->setFont(titleFont);
+    Panel_Tit = TitlePanel(this);
 
     DBGrid_Param_Data = new TDBGridEh(this);
     DBGrid_Param_Data->SetName(QStringLiteral("DBGrid_Param_Data"));
@@ -125,10 +111,7 @@ TFrmReptDataParam::TFrmReptDataParam(QWidget *owner) : TFrmSignFormModul(owner)
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(530, 38, 240, 22);
 
-    SF_Data_Check = ActionListMain->Add(QStringLiteral("SF_Data_Check"), QStringLiteral("SF"),
-                                        QStringLiteral("数据检查"), QStringLiteral("数据检查"), 25);
-    SF_Data_Check->OnExecute = [this](TAction &) { SF_Data_CheckExecute(); };
-    AddComponent(SF_Data_Check);
+    SF_Data_Check = DataCheckAction(*this, [this] { SF_Data_CheckExecute(); });
     OP_Fresh->SetCaption(QStringLiteral("刷新"));
     ButtonRow(Panel_Edit, {OP_Mdf, OP_Save, OP_Undo, OP_Del, OP_Fresh, SF_Data_Check, OP_Excel, FM_Quit}, 86, 990,
               QSize(70, 45));
@@ -175,9 +158,7 @@ void TFrmReptDataParam::TimerMainTimer()
 void TFrmReptDataParam::DSMain_StateChange()
 {
     TFrmSignFormModul::DSMain_StateChange();
-    const bool canCheck = DM->DS_Can_DelAll(MMMain_.get());
-    if (SF_Data_Check->Enabled() != canCheck)
-        SF_Data_Check->SetEnabled(canCheck);
+    formlayout::SetEnabled(SF_Data_Check, DM->DS_Can_DelAll(MMMain_.get()));
 }
 
 void TFrmReptDataParam::OP_MdfExecute()
@@ -225,12 +206,11 @@ void TFrmReptDataParam::OP_DelExecute()
 
 void TFrmReptDataParam::ShowTitle()
 {
-    Panel_Tit->setText(MMMain_->HasCurrentRecord()
-                           ? DM->DS_Get_NodePath(MMMain_.get(), QStringLiteral("ParamName"), u'\\')
-                           : QString());
-    QPalette palette = Panel_Tit->palette();
-    palette.setColor(QPalette::WindowText, this->palette().color(QPalette::WindowText));
-    Panel_Tit->setPalette(palette);
+    formlayout::ShowTitle(Panel_Tit,
+                          MMMain_->HasCurrentRecord()
+                              ? DM->DS_Get_NodePath(MMMain_.get(), QStringLiteral("ParamName"), u'\\')
+                              : QString(),
+                          palette().color(QPalette::WindowText));
 }
 
 void TFrmReptDataParam::MMMain_AfterScroll(TDataSet *DataSet)

@@ -43,10 +43,7 @@ data::Decimal Figure(TDataSet *set, const char *field)
 TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmSignFormModul(owner)
 {
     using namespace formlayout;
-    SetName(QStringLiteral("FrmReptDataProduct"));
-    SetClientSize(1000, 700);
-    SetBorderStyle(bsSingle);
-    SetBorderIcons(biSystemMenu);
+    FixedWindow(this, QStringLiteral("FrmReptDataProduct"), 1000, 700);
 
     ADQuery1 = PackageQuery(
         QStringLiteral("ADQuery1"),
@@ -83,11 +80,7 @@ TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmSignFormModul(own
          QStringLiteral("  EXPORTCOUNT, EXPORTVALUE, INVENTORYCOUNT, INVENTORYVALUE"),
          QStringLiteral("FROM REPT_PRODUCT_DATA"), QStringLiteral("WHERE PRODUCTCODE = :PRODUCTCODE")});
     ADQuery1->SetUpdateObject(ADUpdateSQL1.get());
-    DataSetDriverEh1 = std::make_unique<TDataSetDriverEh>(QStringLiteral("DataSetDriverEh1"));
-    DataSetDriverEh1->SetProviderDataSet(ADQuery1.get());
-    DataSetDriverEh1->SetKeyFields(QStringLiteral("ProductCode"));
-    MMMain_->SetDataDriver(DataSetDriverEh1.get());
-    AddDataSet(ADQuery1.get());
+    DataSetDriverEh1 = FeedMainTable(*this, ADQuery1.get(), QStringLiteral("ProductCode"));
 
     auto &tree = MMMain_->TreeList();
     tree.Active = true;
@@ -102,14 +95,7 @@ TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmSignFormModul(own
     MMMain_->AddField(QStringLiteral("ProductCode"), ftInteger);
 
     QVBoxLayout *stack = StackPanels(this);
-    Panel_Tit = new QLabel(this);
-    Panel_Tit->setObjectName(QStringLiteral("Panel_Tit"));
-    Panel_Tit->setFixedHeight(30);
-    Panel_Tit->setAlignment(Qt::AlignCenter);
-    QFont titleFont(QStringLiteral("Tahoma"));
-    titleFont.setPixelSize(20);
-    titleFont.setBold(true);
-    Panel_Tit->setFont(titleFont);
+    Panel_Tit = TitlePanel(this);
 
     DBGrid_Product_Data = new TDBGridEh(this);
     DBGrid_Product_Data->SetName(QStringLiteral("DBGrid_Product_Data"));
@@ -163,10 +149,7 @@ TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmSignFormModul(own
         edit->setEnabled(false); // computed on every save
     }
 
-    SF_Data_Check = ActionListMain->Add(QStringLiteral("SF_Data_Check"), QStringLiteral("SF"),
-                                        QStringLiteral("数据检查"), QStringLiteral("数据检查"), 25);
-    SF_Data_Check->OnExecute = [this](TAction &) { SF_Data_CheckExecute(); };
-    AddComponent(SF_Data_Check);
+    SF_Data_Check = DataCheckAction(*this, [this] { SF_Data_CheckExecute(); });
     OP_Del->SetShortCut(ui::ShortCut(QStringLiteral("Ctrl+Del")));
     OP_CLS->SetShortCut(QKeySequence());
     OP_Fresh->SetCaption(QStringLiteral("刷新"));
@@ -242,9 +225,7 @@ void TFrmReptDataProduct::TimerMainTimer()
 void TFrmReptDataProduct::DSMain_StateChange()
 {
     TFrmSignFormModul::DSMain_StateChange();
-    const bool canCheck = DM->DS_Can_DelAll(MMMain_.get());
-    if (SF_Data_Check->Enabled() != canCheck)
-        SF_Data_Check->SetEnabled(canCheck);
+    formlayout::SetEnabled(SF_Data_Check, DM->DS_Can_DelAll(MMMain_.get()));
 }
 
 void TFrmReptDataProduct::OP_MdfExecute()
@@ -302,12 +283,11 @@ void TFrmReptDataProduct::MMMain_AfterScroll(TDataSet *DataSet)
     const bool heading = DataSet->HasCurrentRecord() && DataSet->FieldByName(QStringLiteral("IsReadOnly"))->AsBoolean();
     MMMain_->SetReadOnly(heading);
     TFrmSignFormModul::MMMain_AfterScroll(DataSet);
-    Panel_Tit->setText(DataSet->HasCurrentRecord()
-                           ? DM->DS_Get_NodePath(MMMain_.get(), QStringLiteral("ProductName"), u'\\')
-                           : QString());
-    QPalette palette = Panel_Tit->palette();
-    palette.setColor(QPalette::WindowText, heading ? QColor(Qt::red) : this->palette().color(QPalette::WindowText));
-    Panel_Tit->setPalette(palette);
+    formlayout::ShowTitle(Panel_Tit,
+                          DataSet->HasCurrentRecord()
+                              ? DM->DS_Get_NodePath(MMMain_.get(), QStringLiteral("ProductName"), u'\\')
+                              : QString(),
+                          heading ? QColor(Qt::red) : palette().color(QPalette::WindowText));
 }
 
 void TFrmReptDataProduct::FocusFieldEdit(const QString &FieldName)

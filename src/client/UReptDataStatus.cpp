@@ -3,6 +3,7 @@
 #include "client/UReptDataStatus.h"
 
 #include "client/FormLayout.h"
+#include "client/PackageQuery.h"
 #include "client/UData_App.h"
 #include "client/UReptDataStatusMdf.h"
 #include "grid/DBGridEh.h"
@@ -25,15 +26,9 @@ TFrmReptDataStatus *FrmReptDataStatus = nullptr;
 
 namespace {
 
-// Runs one statement with bound values on the package.
 int ExecBound(const QString &sql, const QList<std::pair<QString, QVariant>> &values)
 {
-    TADQuery query;
-    query.SetConnection(DM->SQLITE);
-    query.SQL().Add(sql);
-    for (const auto &[name, value] : values)
-        query.ParamByName(name)->SetValue(value);
-    return query.ExecSQL();
+    return client::ExecPackageStatement(DM->SQLITE, sql, values);
 }
 
 } // namespace
@@ -41,22 +36,16 @@ int ExecBound(const QString &sql, const QList<std::pair<QString, QVariant>> &val
 TFrmReptDataStatus::TFrmReptDataStatus(QWidget *owner) : TFrmSignFormModul(owner)
 {
     using namespace formlayout;
-    SetName(QStringLiteral("FrmReptDataStatus"));
-    SetClientSize(1000, 700);
-    SetBorderStyle(bsSingle);
-    SetBorderIcons(biSystemMenu);
+    FixedWindow(this, QStringLiteral("FrmReptDataStatus"), 1000, 700);
 
     ADQuery1 = PackageQuery(QStringLiteral("ADQuery1"), {});
-    DataSetDriverEh1 = std::make_unique<TDataSetDriverEh>(QStringLiteral("DataSetDriverEh1"));
-    DataSetDriverEh1->SetProviderDataSet(ADQuery1.get());
-    MMMain_->SetDataDriver(DataSetDriverEh1.get());
-    AddDataSet(ADQuery1.get());
+    DataSetDriverEh1 = FeedMainTable(*this, ADQuery1.get(), QString());
 
     QVBoxLayout *stack = StackPanels(this);
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFixedHeight(37);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->setIconSize(QSize(16, 16));
 
     Panel_Sel = Panel(ToolBar1, QStringLiteral("Panel_Sel"));
@@ -76,7 +65,7 @@ TFrmReptDataStatus::TFrmReptDataStatus(QWidget *owner) : TFrmSignFormModul(owner
     auto addButton = [this](TAction *action) {
         auto *button = new QToolButton(ToolBar1);
         button->setObjectName(QStringLiteral("Btn_") + action->Name());
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setFixedSize(59, 37);
         ui::BindAction(button, action);
         ToolBar1->addWidget(button);
@@ -225,12 +214,9 @@ int TFrmReptDataStatus::NewEntryIndex()
     // that a new entry never joins the texts of an existing one.
     QStringList childs;
     DM->DB3GetStatusChilds(FRootCode, childs);
-    TADQuery query;
-    query.SetConnection(DM->SQLITE);
-    query.SQL().Add(QStringLiteral("SELECT MAX(StatusIndex) FROM %1 WHERE (StatusCode IN (%2));")
-                        .arg(QStringLiteral("Rept_Status_Data"), childs.join(u',')));
-    query.Open();
-    return std::max(1, TDM::VarToInt(query.IsEmpty() ? QVariant() : query.Fields(0)->Value()) + 1);
+    auto query = client::OpenPackageQuery(DM->SQLITE, {QStringLiteral("SELECT MAX(StatusIndex) FROM %1 WHERE (StatusCode IN (%2));")
+                                                           .arg(QStringLiteral("Rept_Status_Data"), childs.join(u','))});
+    return std::max(1, TDM::VarToInt(query->IsEmpty() ? QVariant() : query->Fields(0)->Value()) + 1);
 }
 
 int TFrmReptDataStatus::SaveEntry()
@@ -306,10 +292,7 @@ void TFrmReptDataStatus::DeleteEntries(bool DelAll)
 {
     QStringList statement;
     DM->DB3GetStatusViewSQLDelete(FRootCode, FStatusIndex, DelAll, statement);
-    TADQuery query;
-    query.SetConnection(DM->SQLITE);
-    query.SQL().Assign(statement);
-    query.ExecSQL();
+    client::PackageQuery(DM->SQLITE, statement)->ExecSQL();
 }
 
 void TFrmReptDataStatus::OP_DelExecute()

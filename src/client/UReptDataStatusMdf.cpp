@@ -28,10 +28,7 @@ constexpr int kEditHeight = 24;
 TFrmReptDataStatusMdf::TFrmReptDataStatusMdf(QWidget *owner) : TFrmSignFormModul(owner)
 {
     using namespace formlayout;
-    SetName(QStringLiteral("FrmReptDataStatusMdf"));
-    SetClientSize(810, 610);
-    SetBorderStyle(bsSingle);
-    SetBorderIcons(biSystemMenu);
+    FixedWindow(this, QStringLiteral("FrmReptDataStatusMdf"), 810, 610);
 
     QVBoxLayout *stack = StackPanels(this);
     Panel_Edit = Panel(this, QStringLiteral("Panel_Edit"));
@@ -106,6 +103,7 @@ QGroupBox *TFrmReptDataStatusMdf::GroupFor(const QString &caption)
     auto *box = new QGroupBox(caption, FBoxes);
     box->setFixedHeight(200);
     FBoxStack->insertWidget(FBoxStack->count() - 1, box);
+    box->show(); // made while the window shows: not shown with it
     return box;
 }
 
@@ -135,9 +133,11 @@ void TFrmReptDataStatusMdf::BuildEdits()
         auto *edit = formlayout::DataEdit<TDBEditEh>(box, QStringLiteral("DBEdit_") + column->FieldName,
                                                      grid->DataSource(), column->FieldName,
                                                      QRect(at, QSize(kEditWidth, kEditHeight)));
+        edit->show();
         box->setFixedHeight(edit->geometry().bottom() + 1 + 10);
         DM->SetEditLabel(edit, nullptr, true, itemCaption);
     }
+    FBoxStack->activate(); // the boxes stand in place before the window first paints
 }
 
 void TFrmReptDataStatusMdf::FormDestroy()

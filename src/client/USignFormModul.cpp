@@ -215,20 +215,10 @@ void TFrmSignFormModul::SetActionEnabled(TAction *action, bool enabled)
         action->SetEnabled(enabled);
 }
 
-void TFrmSignFormModul::DSMain_StateChange()
+void TFrmSignFormModul::EnableDetailActions()
 {
     TMemTableEh *m = MMMain_.get();
     TMemTableEh *s = MMSub_.get();
-    SetActionEnabled(OP_New, DM->DS_Can_Insert(m));
-    SetActionEnabled(OP_Mdf, DM->DS_Can_Modify(m));
-    SetActionEnabled(OP_Del, DM->DS_Can_Delete(m));
-    SetActionEnabled(OP_CLS, DM->DS_Can_DelAll(m));
-    SetActionEnabled(OP_Set, DM->DS_Can_Modify(m));
-    SetActionEnabled(OP_Save, DM->DS_Can_SaveDB(m));
-    SetActionEnabled(OP_Undo, DM->DS_Can_Cancel(m));
-    SetActionEnabled(OP_Fresh, DM->DS_Can_ReLoad(m));
-    SetActionEnabled(OP_Query, DM->DS_Can_DBLoad(m));
-    SetActionEnabled(OP_SumDB, DM->DS_Can_Modify(m));
     const bool M = DM->DS_Can_Modify(m);
     SetActionEnabled(SB_New, M && DM->DS_Can_Insert(s));
     SetActionEnabled(SB_Mdf, M && DM->DS_Can_Modify(s));
@@ -239,19 +229,26 @@ void TFrmSignFormModul::DSMain_StateChange()
     SetActionEnabled(SB_Undo, M && DM->DS_Can_Cancel(s));
 }
 
-void TFrmSignFormModul::DSSub_StateChange()
+void TFrmSignFormModul::DSMain_StateChange()
 {
     TMemTableEh *m = MMMain_.get();
-    TMemTableEh *s = MMSub_.get();
-    const bool M = DM->DS_Can_Modify(m);
-    SetActionEnabled(SB_New, M && DM->DS_Can_Insert(s));
-    SetActionEnabled(SB_Mdf, M && DM->DS_Can_Modify(s));
-    SetActionEnabled(SB_Del, M && DM->DS_Can_Delete(s));
-    SetActionEnabled(SB_CLS, M && DM->DS_Can_DelAll(s));
-    SetActionEnabled(SB_Fresh, M && DM->DS_Can_ReLoad(s));
-    SetActionEnabled(SB_Save, M && DM->DS_Can_SaveDB(s));
-    SetActionEnabled(SB_Undo, M && DM->DS_Can_Cancel(s));
-    const bool free = !DM->DS_IS_InEdit(s);
+    SetActionEnabled(OP_New, DM->DS_Can_Insert(m));
+    SetActionEnabled(OP_Mdf, DM->DS_Can_Modify(m));
+    SetActionEnabled(OP_Del, DM->DS_Can_Delete(m));
+    SetActionEnabled(OP_CLS, DM->DS_Can_DelAll(m));
+    SetActionEnabled(OP_Set, DM->DS_Can_Modify(m));
+    SetActionEnabled(OP_Save, DM->DS_Can_SaveDB(m));
+    SetActionEnabled(OP_Undo, DM->DS_Can_Cancel(m));
+    SetActionEnabled(OP_Fresh, DM->DS_Can_ReLoad(m));
+    SetActionEnabled(OP_Query, DM->DS_Can_DBLoad(m));
+    SetActionEnabled(OP_SumDB, DM->DS_Can_Modify(m));
+    EnableDetailActions();
+}
+
+void TFrmSignFormModul::DSSub_StateChange()
+{
+    EnableDetailActions();
+    const bool free = !DM->DS_IS_InEdit(MMSub_.get());
     for (TAction *a : {OP_New, OP_Mdf, OP_Del, OP_CLS, OP_Fresh, OP_Export})
         SetActionEnabled(a, free);
 }
@@ -339,24 +336,43 @@ void TFrmSignFormModul::MMMain_BeforeInsert(TDataSet *DataSet)
     RememberRecord(DataSet);
 }
 
+// Steps the main and the detail table share, each with its own panel and grid.
+void TFrmSignFormModul::BeforePostOf(TDataSet *DataSet, QWidget *panel)
+{
+    CheckRequiredFields(panel);
+    DM->DS_Set_Default(DataSet);
+}
+
+void TFrmSignFormModul::AfterPostOf(TDataSet *DataSet, QWidget *panel, TDBGridEh *grid)
+{
+    DM->DS_DO_DBLoad_LookupBox(panel, FMReptCode);
+    DataSet->RefreshRecord();
+    if (IsMain(DataSet))
+        DSMain_StateChange();
+    else
+        DSSub_StateChange();
+    FocusGrid(grid);
+}
+
+void TFrmSignFormModul::AfterCancelOf(TDataSet *DataSet, TDBGridEh *grid)
+{
+    RefindRecord(DataSet);
+    FocusGrid(grid);
+}
+
 void TFrmSignFormModul::MMMain_BeforePost(TDataSet *DataSet)
 {
-    CheckRequiredFields(FMEditPN);
-    DM->DS_Set_Default(DataSet);
+    BeforePostOf(DataSet, FMEditPN);
 }
 
 void TFrmSignFormModul::MMMain_AfterPost(TDataSet *DataSet)
 {
-    DM->DS_DO_DBLoad_LookupBox(FMEditPN, FMReptCode);
-    DataSet->RefreshRecord();
-    DSMain_StateChange();
-    FocusGrid(FMGridEH);
+    AfterPostOf(DataSet, FMEditPN, FMGridEH);
 }
 
 void TFrmSignFormModul::MMMain_AfterCancel(TDataSet *DataSet)
 {
-    RefindRecord(DataSet);
-    FocusGrid(FMGridEH);
+    AfterCancelOf(DataSet, FMGridEH);
 }
 
 void TFrmSignFormModul::MMMain_AfterDelete(TDataSet *)
@@ -413,22 +429,17 @@ void TFrmSignFormModul::MMSub_BeforeInsert(TDataSet *DataSet)
 
 void TFrmSignFormModul::MMSub_BeforePost(TDataSet *DataSet)
 {
-    CheckRequiredFields(FSEditPN);
-    DM->DS_Set_Default(DataSet);
+    BeforePostOf(DataSet, FSEditPN);
 }
 
 void TFrmSignFormModul::MMSub_AfterPost(TDataSet *DataSet)
 {
-    DM->DS_DO_DBLoad_LookupBox(FSEditPN, FMReptCode);
-    DataSet->RefreshRecord();
-    DSSub_StateChange();
-    FocusGrid(FSGridEH);
+    AfterPostOf(DataSet, FSEditPN, FSGridEH);
 }
 
 void TFrmSignFormModul::MMSub_AfterCancel(TDataSet *DataSet)
 {
-    RefindRecord(DataSet);
-    FocusGrid(FSGridEH);
+    AfterCancelOf(DataSet, FSGridEH);
 }
 
 void TFrmSignFormModul::MMSub_AfterDelete(TDataSet *)

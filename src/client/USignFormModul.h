@@ -174,6 +174,10 @@ private:
     void RememberRecord(TDataSet *DataSet);
     void RefindRecord(TDataSet *DataSet);
     void SetActionEnabled(TAction *action, bool enabled);
+    void EnableDetailActions();
+    void BeforePostOf(TDataSet *DataSet, QWidget *panel);
+    void AfterPostOf(TDataSet *DataSet, QWidget *panel, TDBGridEh *grid);
+    void AfterCancelOf(TDataSet *DataSet, TDBGridEh *grid);
     void AfterMemberSelection(bool chosen);
     static void FocusGrid(TDBGridEh *grid);
 

@@ -4,6 +4,7 @@
 
 #include "client/UConst.h"
 #include "client/UData.h"
+#include "client/UData_Statement.h"
 #include "platform/db/TADConnection.h"
 #include "platform/ui/TestHooks.h"
 
@@ -19,6 +20,13 @@ const QString kNotRecognised = QStringLiteral("无法识别的数据包！");
 QStringList PurgedTables()
 {
     return PurgedDB3Tables();
+}
+
+int SecureDelete(TDM &dm)
+{
+    auto query = StatementQuery(dm.SQLITE, {QStringLiteral("PRAGMA secure_delete;")});
+    query->Open();
+    return query->Fields(0)->AsInteger();
 }
 
 // Every purged table holds only these codes (and rows without a member).
@@ -39,6 +47,7 @@ TEST(DB3Login, EachDemoMemberLogsInAndKeepsOnlyItsRows)
         ui::MessageBoxRecorder boxes;
         TDM &dm = f.DM();
         ASSERT_TRUE(dm.DB3CON(f.PackagePath()));
+        const int secureDeleteBefore = SecureDelete(dm);
         EXPECT_TRUE(dm.DB3Login(member.creditCode)) << i;
         EXPECT_EQ(dm.FDB3CustCode, member.custCode);
         EXPECT_EQ(dm.FDB3CustName, member.custName);
@@ -46,6 +55,8 @@ TEST(DB3Login, EachDemoMemberLogsInAndKeepsOnlyItsRows)
         EXPECT_FALSE(dm.FDB3ReptName.isEmpty());
         EXPECT_TRUE(dm.SQLITE->Connected()) << "the package stays open for the run";
         EXPECT_TRUE(boxes.Requests().empty());
+        // The login turns the zeroing of freed pages off only for its purge and VACUUM.
+        EXPECT_EQ(SecureDelete(dm), secureDeleteBefore);
         f.Restart();
         ExpectOnlyMember(f, member.custCode);
         EXPECT_EQ(f.CustCodes(QStringLiteral("Rept_Cust_Info")), QStringList{member.custCode});

@@ -94,6 +94,10 @@ TEST_F(LoginWindow, Face)
         EXPECT_EQ(w.OP_Quit->ImageIndex(), 7);
         EXPECT_EQ(w.OP_Login->Hint(), QStringLiteral("登录"));
         EXPECT_FALSE(w.BitBtn1->icon().isNull());
+        // A press on the picture takes hold of the window (a no-op without a window manager).
+        QTest::mousePress(w.Image1, Qt::LeftButton, {}, QPoint(40, 40));
+        QTest::mouseRelease(w.Image1, Qt::LeftButton, {}, QPoint(40, 40));
+        EXPECT_TRUE(w.isVisible());
     });
 }
 

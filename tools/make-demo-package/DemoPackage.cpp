@@ -1,5 +1,6 @@
 #include "make-demo-package/DemoPackage.h"
 
+#include "cipher/CodecApi.h"
 #include "make-demo-package/DemoCatalogue.h"
 #include "make-demo-package/DemoFigures.h"
 #include "make-demo-package/DemoMembers.h"
@@ -12,10 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#ifdef MIRDANE_HAVE_CIPHER
-#include "cipher/CodecApi.h"
-#endif
 
 namespace
 {
@@ -44,23 +41,12 @@ SqlValue Int(qint64 value)
     return value;
 }
 
-const char *OpenVfs(bool encrypted)
+// Keyed before the first statement, so the codec gives the new file its salt and the
+// reserve of mode "aes-256" (the mode of a password without a mode prefix).
+void Key(demo::SqliteFile &db)
 {
-    if (!encrypted)
-        return nullptr;
-#ifdef MIRDANE_HAVE_CIPHER
-    return CodecVfsName();
-#else
-    throw DemoPackageError("this build has no package cipher: write the package with --plain");
-#endif
-}
-
-void Key([[maybe_unused]] demo::SqliteFile &db)
-{
-#ifdef MIRDANE_HAVE_CIPHER
     if (sqlite3_key(db.handle(), kDemoPackagePassword, int(std::strlen(kDemoPackagePassword))) != 0)
         db.fail(QStringLiteral("cannot key the package"));
-#endif
 }
 
 class PackageWriter
@@ -172,7 +158,7 @@ class PackageWriter
 
 std::vector<DemoMember> Build(const QString &file, const DemoPackageOptions &options)
 {
-    demo::SqliteFile db(file, OpenVfs(options.encrypted));
+    demo::SqliteFile db(file, options.encrypted ? CodecVfsName() : nullptr);
     if (options.encrypted)
         Key(db);
     db.exec("BEGIN");

@@ -259,6 +259,10 @@ void TBaseDBGridEh::SyncColumns()
     view_->setHorizontalScrollBarPolicy(autoFit_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     ApplyPanels();
     title_->setVisible(options_.Contains(dgTitles));
+    const auto resize = options_.Contains(dgColumnResize) || optionsEh_.Contains(dghColumnResize) ? QHeaderView::Interactive
+                                                                                                  : QHeaderView::Fixed;
+    title_->setSectionResizeMode(resize);
+    view_->FrozenTitle()->setSectionResizeMode(resize);
     indicator_->setVisible(options_.Contains(dgIndicator));
     title_->InvalidateTitles();
     view_->FrozenTitle()->InvalidateTitles();
@@ -624,8 +628,27 @@ TDBGridEhSelectionType TBaseDBGridEh::SelectionType() const
     return selectedRows_.isEmpty() ? gstNon : gstRecordBookmarks;
 }
 
+bool TBaseDBGridEh::ColumnsOutOfStep() const
+{
+    if (model_->columnCount() != columns_.Count())
+        return true;
+    for (int c = 0; c < columns_.Count(); ++c) {
+        const TColumnEh *col = columns_[c];
+        if (view_->isColumnHidden(c) == col->Visible)
+            return true;
+        if (!autoFit_ && col->Visible && title_->sectionSize(c) != std::max({col->Width, col->MinWidth, 4}))
+            return true;
+    }
+    return false;
+}
+
 bool TBaseDBGridEh::eventFilter(QObject *watched, QEvent *e)
 {
+    // Columns are plain settings a form may change at any time: a paint that finds them out
+    // of step with the view brings the view along (a few columns, no rows involved).
+    if (e->type() == QEvent::Paint && watched == view_->viewport() && !syncing_ && updateLock_ == 0
+        && ColumnsOutOfStep())
+        QTimer::singleShot(0, this, [this] { LayoutChanged(); });
     if (e->type() == QEvent::MouseButtonPress && options_.Contains(dgMultiSelect)) {
         auto *me = static_cast<QMouseEvent *>(e);
         auto *vp = static_cast<QWidget *>(watched);

@@ -213,9 +213,8 @@ private:
     void OnDoubleClicked(const QPoint &viewportPos);
     void MakeDefaultColumns();
     void SyncColumns();
-    void SyncFrozen();
     void SyncRowHeight();
-    void UpdateSums();
+    bool ColumnsOutOfStep() const;
 
     GridDataLinkEh *link_;
     TColumnsEh columns_;

@@ -5,116 +5,88 @@
 #include "platform/data/FieldValue.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
+#include "platform/ui/DataSourceFollowerEh.h"
 #include "platform/data/TMemTableEh.h"
-#include "platform/gridpack/DisplayFormatEh.h"
 
-// Forwards the data source's dataset notifications to the grid as signals.
-struct GridDataLinkEh::Listener : data::DataSetListener, data::DataSourceListener {
+// Turns the followed dataset's notifications into the grid's signals.
+struct GridDataLinkEh::Listener : data::DataSetListener {
     explicit Listener(GridDataLinkEh *link) : link_(link) {}
-    using data::DataSetListener::StateChanged;
-    using data::DataSetListener::UpdateData;
-    using data::DataSourceListener::StateChanged;
-    using data::DataSourceListener::UpdateData;
-    void RowsReset(TDataSet *) override { link_->CheckActive(); emit link_->DataReset(); }
+    void RowsReset(TDataSet *) override
+    {
+        link_->CheckActive();
+        emit link_->DataReset();
+    }
     void RowChanged(TDataSet *, int row) override { emit link_->RowChanged(row); }
     void RowsInserted(TDataSet *, int, int) override { emit link_->DataReset(); }
     void RowsRemoved(TDataSet *, int, int) override { emit link_->DataReset(); }
     void CurrentRowMoved(TDataSet *, int, int newRow) override { emit link_->CurrentChanged(newRow); }
-    void StateChanged(TDataSet *) override { link_->CheckActive(); emit link_->StateChanged(); }
-    void DataSetDestroyed(TDataSet *) override
+    void StateChanged(TDataSet *) override
     {
-        link_->dataSet_ = nullptr;
-        link_->CheckActive(true);
+        link_->CheckActive();
+        emit link_->StateChanged();
     }
-    void DataSetChanged(TDataSource *) override { link_->Reattach(); }
     GridDataLinkEh *link_;
 };
 
-GridDataLinkEh::GridDataLinkEh(QObject *parent) : QObject(parent), listener_(new Listener(this)) {}
+GridDataLinkEh::GridDataLinkEh(QObject *parent)
+    : QObject(parent), listener_(std::make_unique<Listener>(this)),
+      follower_(std::make_unique<DataSourceFollowerEh>(listener_.get(), [this] { CheckActive(true); }))
+{
+}
 
 GridDataLinkEh::~GridDataLinkEh()
 {
     blockSignals(true); // whoever listens may be half gone already
-    Detach();
-    if (source_)
-        source_->RemoveListener(listener_);
-    delete listener_;
+    follower_.reset();
 }
 
 void GridDataLinkEh::SetDataSource(TDataSource *source)
 {
-    if (source == source_)
-        return;
-    Detach();
-    if (source_)
-        source_->RemoveListener(listener_);
-    source_ = source;
-    if (source_)
-        source_->AddListener(listener_);
-    Attach();
+    follower_->SetDataSource(source);
 }
 
-void GridDataLinkEh::Reattach()
+TDataSource *GridDataLinkEh::DataSource() const
 {
-    Detach();
-    Attach();
-}
-
-void GridDataLinkEh::Attach()
-{
-    dataSet_ = source_ ? source_->DataSet() : nullptr;
-    if (dataSet_)
-        dataSet_->AddListener(listener_);
-    CheckActive(true);
-}
-
-void GridDataLinkEh::Detach()
-{
-    if (dataSet_)
-        dataSet_->RemoveListener(listener_);
-    dataSet_ = nullptr;
-    CheckActive(true);
+    return follower_->DataSource();
 }
 
 void GridDataLinkEh::CheckActive(bool force)
 {
     const bool now = Active();
     if (now != active_ || force) {
-        const bool changed = now != active_;
         active_ = now;
-        if (changed || force)
-            emit ActiveChanged(now);
+        emit ActiveChanged(now);
     }
 }
 
 TDataSet *GridDataLinkEh::DataSet() const
 {
-    return dataSet_;
+    return follower_->DataSet();
 }
 
 TMemTableEh *GridDataLinkEh::MemTable() const
 {
-    return dynamic_cast<TMemTableEh *>(dataSet_);
+    return dynamic_cast<TMemTableEh *>(DataSet());
 }
 
 bool GridDataLinkEh::Active() const
 {
-    return dataSet_ && dataSet_->Active();
+    return DataSet() && DataSet()->Active();
 }
 
 bool GridDataLinkEh::InEdit() const
 {
-    return Active() && (dataSet_->State() == dsEdit || dataSet_->State() == dsInsert);
+    return Active() && (DataSet()->State() == dsEdit || DataSet()->State() == dsInsert);
 }
 
 int GridDataLinkEh::RowCount() const
 {
-    return Active() ? dataSet_->ViewRowCount() : 0;
+    return Active() ? DataSet()->ViewRowCount() : 0;
 }
 
 int GridDataLinkEh::CurrentRow() const
 {
-    return Active() ? dataSet_->CurrentRow() : -1;
+    return Active() ? DataSet()->CurrentRow() : -1;
 }
 
 void GridDataLinkEh::SetCurrentRow(int row)
@@ -122,7 +94,7 @@ void GridDataLinkEh::SetCurrentRow(int row)
     if (!Active() || row < 0 || row >= RowCount() || row == CurrentRow())
         return;
     try {
-        dataSet_->SetRecNo(row + 1);
+        DataSet()->SetRecNo(row + 1);
     } catch (const std::exception &e) {
         // A record that cannot leave its edit keeps the cursor; the grid shows it where it is.
         ReportError(e);
@@ -131,15 +103,15 @@ void GridDataLinkEh::SetCurrentRow(int row)
 
 TField *GridDataLinkEh::FindField(const QString &name) const
 {
-    return dataSet_ ? dataSet_->FindField(name) : nullptr;
+    return DataSet() ? DataSet()->FindField(name) : nullptr;
 }
 
 QStringList GridDataLinkEh::VisibleFieldNames() const
 {
     QStringList names;
-    for (int i = 0; dataSet_ && i < dataSet_->FieldCount(); ++i)
-        if (dataSet_->Fields(i)->Visible())
-            names.append(dataSet_->Fields(i)->FieldName());
+    for (int i = 0; DataSet() && i < DataSet()->FieldCount(); ++i)
+        if (DataSet()->Fields(i)->Visible())
+            names.append(DataSet()->Fields(i)->FieldName());
     return names;
 }
 
@@ -167,7 +139,7 @@ QVariant GridDataLinkEh::Value(int row, const QString &fieldName) const
     TField *f = FindField(fieldName);
     if (!f || row < 0 || row >= RowCount())
         return {};
-    return dataSet_->ViewValue(row, f->Index());
+    return DataSet()->ViewValue(row, f->Index());
 }
 
 QString GridDataLinkEh::DisplayText(int row, const QString &fieldName) const
@@ -175,10 +147,7 @@ QString GridDataLinkEh::DisplayText(int row, const QString &fieldName) const
     TField *f = FindField(fieldName);
     if (!f || row < 0 || row >= RowCount())
         return {};
-    const QVariant v = dataSet_->ViewValue(row, f->Index());
-    if (!f->DisplayFormat().isEmpty())
-        return gridpack::FormatValue(f->DisplayFormat(), v);
-    return data::ValueToText(f->DataType(), v);
+    return f->DisplayTextOf(DataSet()->ViewValue(row, f->Index()));
 }
 
 bool GridDataLinkEh::TreeActive() const
@@ -189,17 +158,17 @@ bool GridDataLinkEh::TreeActive() const
 
 int GridDataLinkEh::TreeLevel(int row) const
 {
-    return TreeActive() && row >= 0 && row < RowCount() ? std::max(0, MemTable()->TreeNodeLevel(dataSet_->ViewSlot(row)) - 1) : 0;
+    return TreeActive() && row >= 0 && row < RowCount() ? std::max(0, MemTable()->TreeNodeLevel(DataSet()->ViewSlot(row)) - 1) : 0;
 }
 
 bool GridDataLinkEh::HasChildren(int row) const
 {
-    return TreeActive() && row >= 0 && row < RowCount() && MemTable()->TreeNodeHasChildren(dataSet_->ViewSlot(row));
+    return TreeActive() && row >= 0 && row < RowCount() && MemTable()->TreeNodeHasChildren(DataSet()->ViewSlot(row));
 }
 
 bool GridDataLinkEh::Expanded(int row) const
 {
-    return TreeActive() && row >= 0 && row < RowCount() && MemTable()->TreeNodeExpanded(dataSet_->ViewSlot(row));
+    return TreeActive() && row >= 0 && row < RowCount() && MemTable()->TreeNodeExpanded(DataSet()->ViewSlot(row));
 }
 
 void GridDataLinkEh::SetExpanded(int row, bool expanded)
@@ -207,7 +176,7 @@ void GridDataLinkEh::SetExpanded(int row, bool expanded)
     if (!TreeActive() || row < 0 || row >= RowCount())
         return;
     try {
-        MemTable()->SetTreeNodeExpanded(dataSet_->ViewSlot(row), expanded);
+        MemTable()->SetTreeNodeExpanded(DataSet()->ViewSlot(row), expanded);
     } catch (const std::exception &e) {
         ReportError(e);
     }
@@ -223,7 +192,7 @@ QVariant GridDataLinkEh::Sum(const QString &fieldName) const
     double inexact = 0;
     bool allDecimal = true;
     for (int r = 0; r < RowCount(); ++r) {
-        const QVariant v = dataSet_->ViewValue(r, f->Index());
+        const QVariant v = DataSet()->ViewValue(r, f->Index());
         if (data::IsNullValue(v))
             continue;
         if (const auto d = data::DecimalFromVariant(v))

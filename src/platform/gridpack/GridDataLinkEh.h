@@ -9,11 +9,13 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 class TDataSource;
 class TDataSet;
 class TField;
 class TMemTableEh;
+class DataSourceFollowerEh;
 
 class GridDataLinkEh : public QObject
 {
@@ -23,7 +25,7 @@ public:
     ~GridDataLinkEh() override;
 
     void SetDataSource(TDataSource *source);
-    TDataSource *DataSource() const { return source_; }
+    TDataSource *DataSource() const;
     TDataSet *DataSet() const;
     TMemTableEh *MemTable() const;   // nil when the dataset is no memory table
     bool Active() const;
@@ -65,14 +67,10 @@ signals:
     void StateChanged();
 
 private:
-    void Attach();
-    void Detach();
-    void Reattach();
     void CheckActive(bool force = false);
 
-    TDataSource *source_ = nullptr;
-    TDataSet *dataSet_ = nullptr;
-    bool active_ = false;
     struct Listener;
-    Listener *listener_ = nullptr;
+    std::unique_ptr<Listener> listener_;
+    std::unique_ptr<DataSourceFollowerEh> follower_;
+    bool active_ = false;
 };

@@ -83,6 +83,9 @@ void GridDelegateEh::paint(QPainter *p, const QStyleOptionViewItem &option, cons
                               : p->fontMetrics().elidedText(params.Text, Qt::ElideRight, content.width());
     p->drawText(content, flags, text);
 
+    if (grid_->OnDrawColumnCell)
+        grid_->OnDrawColumnCell(grid_, r, colIndex, col);
+
     p->setPen(pal.color(QPalette::Midlight).darker(115));
     if (grid_->Options().Contains(dgColLines))
         p->drawLine(r.topRight(), r.bottomRight());

@@ -2,20 +2,20 @@
 
 #include "platform/data/DataSetListener.h"
 #include "platform/data/TDataSet.h"
-#include "platform/data/TDataSource.h"
 
-struct DBControlLinkEh::Listener : data::DataSetListener, data::DataSourceListener {
+struct DBControlLinkEh::Listener : data::DataSetListener {
     explicit Listener(DBControlLinkEh *link) : link_(link) {}
-    using data::DataSetListener::StateChanged;
-    using data::DataSetListener::UpdateData;
-    using data::DataSourceListener::StateChanged;
-    using data::DataSourceListener::UpdateData;
     void Changed() const
     {
         if (link_->OnDataChange)
             link_->OnDataChange();
     }
-    void RowsReset(TDataSet *) override { Changed(); if (link_->OnStateChange) link_->OnStateChange(); }
+    void RowsReset(TDataSet *) override
+    {
+        Changed();
+        if (link_->OnStateChange)
+            link_->OnStateChange();
+    }
     void RowChanged(TDataSet *ds, int row) override
     {
         // While the record is edited, only a change of the control's own field concerns it
@@ -44,35 +44,28 @@ struct DBControlLinkEh::Listener : data::DataSetListener, data::DataSourceListen
         if (link_->OnUpdateData)
             link_->OnUpdateData();
     }
-    void DataSetChanged(TDataSource *) override
-    {
-        link_->Detach();
-        link_->Attach();
-    }
     DBControlLinkEh *link_;
 };
 
-DBControlLinkEh::DBControlLinkEh() : listener_(new Listener(this)) {}
+DBControlLinkEh::DBControlLinkEh()
+    : listener_(std::make_unique<Listener>(this)),
+      follower_(std::make_unique<DataSourceFollowerEh>(listener_.get(), [this] { DataSetChanged(); }))
+{
+}
 
 DBControlLinkEh::~DBControlLinkEh()
 {
-    Detach();
-    if (source_)
-        source_->RemoveListener(listener_);
-    delete listener_;
+    OnDataChange = nullptr;
+    OnStateChange = nullptr;
+    OnUpdateData = nullptr;
+    follower_.reset();
 }
 
-void DBControlLinkEh::SetDataSource(TDataSource *source)
+void DBControlLinkEh::DataSetChanged()
 {
-    if (source == source_)
-        return;
-    Detach();
-    if (source_)
-        source_->RemoveListener(listener_);
-    source_ = source;
-    if (source_)
-        source_->AddListener(listener_);
-    Attach();
+    if (OnStateChange)
+        OnStateChange();
+    listener_->Changed();
 }
 
 void DBControlLinkEh::SetDataField(const QString &name)
@@ -81,44 +74,27 @@ void DBControlLinkEh::SetDataField(const QString &name)
     listener_->Changed();
 }
 
-void DBControlLinkEh::Attach()
-{
-    dataSet_ = source_ ? source_->DataSet() : nullptr;
-    if (dataSet_)
-        dataSet_->AddListener(listener_);
-    if (OnStateChange)
-        OnStateChange();
-    listener_->Changed();
-}
-
-void DBControlLinkEh::Detach()
-{
-    if (dataSet_)
-        dataSet_->RemoveListener(listener_);
-    dataSet_ = nullptr;
-}
-
 TField *DBControlLinkEh::Field() const
 {
     if (!Active() || fieldName_.isEmpty())
         return nullptr;
-    return dataSet_->FindField(fieldName_);
+    return DataSet()->FindField(fieldName_);
 }
 
 bool DBControlLinkEh::Active() const
 {
-    return dataSet_ && dataSet_->Active();
+    return DataSet() && DataSet()->Active();
 }
 
 bool DBControlLinkEh::HasRecord() const
 {
-    return Active() && (dataSet_->HasCurrentRecord() || dataSet_->State() == dsInsert);
+    return Active() && (DataSet()->HasCurrentRecord() || DataSet()->State() == dsInsert);
 }
 
 bool DBControlLinkEh::CanEdit() const
 {
     TField *f = Field();
-    if (!f || f->ReadOnly() || !dataSet_->CanModify())
+    if (!f || f->ReadOnly() || !DataSet()->CanModify())
         return false;
-    return dataSet_->State() == dsEdit || dataSet_->State() == dsInsert;
+    return DataSet()->State() == dsEdit || DataSet()->State() == dsInsert;
 }

@@ -2,12 +2,13 @@
 // The link of one data-aware control to one field: follows the data source's dataset and
 // tells the control when to show the field again, when its editability changes and when
 // to write its pending text into the field (just before a post).
+#include "platform/ui/DataSourceFollowerEh.h"
+
 #include <QString>
 
 #include <functional>
+#include <memory>
 
-class TDataSource;
-class TDataSet;
 class TField;
 
 class DBControlLinkEh
@@ -18,9 +19,9 @@ public:
     DBControlLinkEh(const DBControlLinkEh &) = delete;
     DBControlLinkEh &operator=(const DBControlLinkEh &) = delete;
 
-    void SetDataSource(TDataSource *source);
-    TDataSource *DataSource() const { return source_; }
-    TDataSet *DataSet() const { return dataSet_; }
+    void SetDataSource(TDataSource *source) { follower_->SetDataSource(source); }
+    TDataSource *DataSource() const { return follower_->DataSource(); }
+    TDataSet *DataSet() const { return follower_->DataSet(); }
     void SetDataField(const QString &name);
     const QString &DataField() const { return fieldName_; }
     // The field on the open dataset; nil when closed or when there is no such field.
@@ -43,12 +44,10 @@ public:
 
 private:
     struct Listener;
-    void Attach();
-    void Detach();
+    void DataSetChanged();
 
-    TDataSource *source_ = nullptr;
-    TDataSet *dataSet_ = nullptr;
     QString fieldName_;
-    Listener *listener_;
+    std::unique_ptr<Listener> listener_;
+    std::unique_ptr<DataSourceFollowerEh> follower_;
     bool writing_ = false;
 };

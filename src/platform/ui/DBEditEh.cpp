@@ -4,37 +4,21 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 
-TCustomDBEditEh::TCustomDBEditEh(QWidget *parent) : QLineEdit(parent)
+TCustomDBEditEh::TCustomDBEditEh(QWidget *parent) : TDBControlEh<QLineEdit>(parent)
 {
-    link_.OnDataChange = [this] { DataChanged(); };
-    link_.OnStateChange = [this] { SyncEditable(); };
-    link_.OnUpdateData = [this] { UpdateData(); };
     connect(this, &QLineEdit::textEdited, this, &TCustomDBEditEh::OnTextEdited);
-    SyncEditable();
-}
-
-TCustomDBEditEh::~TCustomDBEditEh()
-{
-    link_.OnDataChange = nullptr;
-    link_.OnStateChange = nullptr;
-    link_.OnUpdateData = nullptr;
-}
-
-void TCustomDBEditEh::SetReadOnly(bool on)
-{
-    readOnly_ = on;
     SyncEditable();
 }
 
 void TCustomDBEditEh::SyncEditable()
 {
-    QLineEdit::setReadOnly(readOnly_ || !link_.CanEdit());
+    QLineEdit::setReadOnly(ReadOnly() || !Editing());
 }
 
 QString TCustomDBEditEh::FieldText(bool forEditing) const
 {
     TField *f = Field();
-    if (!f || !link_.HasRecord())
+    if (!f || !Link().HasRecord())
         return {};
     return forEditing ? f->Text() : f->DisplayText();
 }
@@ -59,14 +43,14 @@ void TCustomDBEditEh::OnTextEdited()
     if (!f || !Editing())
         return;
     pending_ = true;
-    link_.SetWriting(true);
+    Link().SetWriting(true);
     try {
         WriteField(f);
         pending_ = false;
     } catch (const std::exception &) {
         // Half-typed text ("-", "1.") is no value yet; the post asks again and reports it.
     }
-    link_.SetWriting(false);
+    Link().SetWriting(false);
 }
 
 void TCustomDBEditEh::UpdateData()
@@ -74,14 +58,14 @@ void TCustomDBEditEh::UpdateData()
     TField *f = Field();
     if (!f || !Editing() || f->ReadOnly())
         return;
-    link_.SetWriting(true);
+    Link().SetWriting(true);
     try {
         WriteField(f);
     } catch (...) {
-        link_.SetWriting(false);
+        Link().SetWriting(false);
         throw;
     }
-    link_.SetWriting(false);
+    Link().SetWriting(false);
     pending_ = false;
 }
 

@@ -3,11 +3,8 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 
-TDBMemoEh::TDBMemoEh(QWidget *parent) : QPlainTextEdit(parent)
+TDBMemoEh::TDBMemoEh(QWidget *parent) : TDBControlEh<QPlainTextEdit>(parent)
 {
-    link_.OnDataChange = [this] { DataChanged(); };
-    link_.OnStateChange = [this] { SyncEditable(); };
-    link_.OnUpdateData = [this] { UpdateData(); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (loading_)
             return;
@@ -20,28 +17,15 @@ TDBMemoEh::TDBMemoEh(QWidget *parent) : QPlainTextEdit(parent)
     SyncEditable();
 }
 
-TDBMemoEh::~TDBMemoEh()
-{
-    link_.OnDataChange = nullptr;
-    link_.OnStateChange = nullptr;
-    link_.OnUpdateData = nullptr;
-}
-
-void TDBMemoEh::SetReadOnly(bool on)
-{
-    readOnly_ = on;
-    SyncEditable();
-}
-
 void TDBMemoEh::SyncEditable()
 {
-    QPlainTextEdit::setReadOnly(readOnly_ || !link_.CanEdit());
+    QPlainTextEdit::setReadOnly(ReadOnly() || !Editing());
 }
 
 void TDBMemoEh::DataChanged()
 {
     TField *f = Field();
-    const QString t = f && link_.HasRecord() ? f->AsString() : QString();
+    const QString t = f && Link().HasRecord() ? f->AsString() : QString();
     if (t != toPlainText()) {
         loading_ = true;
         setPlainText(t);
@@ -53,17 +37,17 @@ void TDBMemoEh::DataChanged()
 void TDBMemoEh::UpdateData()
 {
     TField *f = Field();
-    if (!f || !link_.CanEdit() || readOnly_)
+    if (!f || !Editing() || ReadOnly())
         return;
     const QString t = toPlainText();
     if (f->AsString() == t)
         return;
-    link_.SetWriting(true);
+    Link().SetWriting(true);
     try {
         f->SetAsString(t);
     } catch (...) {
-        link_.SetWriting(false);
+        Link().SetWriting(false);
         throw;
     }
-    link_.SetWriting(false);
+    Link().SetWriting(false);
 }

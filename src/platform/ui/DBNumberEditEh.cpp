@@ -3,7 +3,7 @@
 #include "platform/data/DataErrors.h"
 #include "platform/data/Decimal.h"
 #include "platform/data/TField.h"
-#include "platform/gridpack/DisplayFormatEh.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QRegularExpressionValidator>
 
@@ -42,7 +42,9 @@ QString TDBNumberEditEh::FieldText(bool forEditing) const
     QString mask = DisplayFormat;
     if (mask.isEmpty())
         mask = decimals_ > 0 ? QStringLiteral("#,##0.") + QString(decimals_, QLatin1Char('0')) : QStringLiteral("#,##0");
-    return gridpack::FormatValue(mask, v);
+    if (const auto dec = data::DecimalFromVariant(v))
+        return data::FormatNumber(mask, *dec);
+    return data::FormatNumber(mask, v.toDouble());
 }
 
 void TDBNumberEditEh::WriteField(TField *field)

@@ -5,6 +5,7 @@
 #include "platform/gridpack/BaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -187,6 +188,16 @@ TEST_F(BaseGridTest, LayoutFileRoundTripsWidthsAndRowHeight)
     grid.SetRowHeight(12);
     grid.RestoreGridLayoutIni(file, QStringLiteral("DBGrid"), {grpColWidthsEh});
     EXPECT_EQ(grid.RowHeight(), 12);
+}
+
+TEST_F(BaseGridTest, ColumnsChangedDirectlyReachTheViewAtTheNextPaint)
+{
+    grid.Columns()[1]->Width = 77;
+    grid.Columns()[2]->Visible = false;
+    grid.View()->viewport()->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(grid.DisplayWidth(1), 77);
+    EXPECT_TRUE(grid.View()->isColumnHidden(2));
 }
 
 TEST_F(BaseGridTest, AutoFitFillsTheViewAndKeepsDesignWidths)

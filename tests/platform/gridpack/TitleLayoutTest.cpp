@@ -1,5 +1,4 @@
 // Multi-level titles: which cells merge, which reach down, and the layout file.
-#include "platform/gridpack/DisplayFormatEh.h"
 #include "platform/gridpack/GridLayoutIniEh.h"
 #include "platform/gridpack/TitleLayoutEh.h"
 
@@ -77,29 +76,6 @@ TEST(TitleLayout, WithoutMultiTitleTheBarIsText)
     ASSERT_EQ(l.cells.size(), 1);
     EXPECT_EQ(l.rows, 1);
     EXPECT_EQ(l.cells[0].text, QStringLiteral("a|b"));
-}
-
-TEST(DisplayFormat, NumberMasks)
-{
-    struct Case {
-        const char *mask;
-        double value;
-        const char *text;
-    } cases[] = {
-        {"#,##0.###", 1234567.5, "1,234,567.5"},
-        {"#,##0.###", 0, "0"},
-        {"#,##0.###", -0.0004, "0"},
-        {"#,##0.###", 0.0625, "0.063"},       // halves away from zero, not to even
-        {"#,##0.###", -2.0005, "-2.001"},
-        {"#,##0.000", 12.3, "12.300"},
-        {"#,##0.##%", 0.12345, "12.35%"},
-        {"0.00", 2.675, "2.67"},              // a binary double just below 2.675
-        {"\xEF\xBF\xA5" "0,000.00", 12.5, "\xEF\xBF\xA5" "0,012.50"},
-        {"#,##0", 999.5, "1,000"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(gridpack::FormatNumber(QString::fromUtf8(c.mask), c.value), QString::fromUtf8(c.text))
-            << c.mask << " " << c.value;
 }
 
 TEST(GridLayoutFile, RoundTripKeepsOtherSections)

@@ -13,9 +13,7 @@
 
 #include <sqlite3.h>
 
-#ifdef MIRDANE_HAVE_CIPHER
 #include "cipher/CodecApi.h"
-#endif
 
 namespace
 {
@@ -242,7 +240,6 @@ TEST(DemoPackage, ReplacesAnOlderPackage)
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
 }
 
-#ifdef MIRDANE_HAVE_CIPHER
 class EncryptedDemoPackage : public ::testing::Test
 {
   protected:
@@ -296,6 +293,5 @@ TEST_F(EncryptedDemoPackage, StoresASaltAndTheEnvelopeReserve)
     file.seek(0);
     EXPECT_FALSE(file.readAll().contains(members[0].custName.toUtf8()));
 }
-#endif
 
 } // namespace

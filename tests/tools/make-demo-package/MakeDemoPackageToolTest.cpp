@@ -1,6 +1,8 @@
 // The make-demo-package program: what it prints, what it writes, and how it refuses.
 #include "PackageDb.h"
 
+#include "cipher/CodecApi.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -38,15 +40,16 @@ TEST(MakeDemoPackageTool, PrintsEachMembersCodeAndCustCode)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZELM.DB3"));
-    const ToolRun run =
-        RunTool({QStringLiteral("--plain"), QStringLiteral("--members"), QStringLiteral("4"), path});
+    // As the run script calls it: encrypted, as the client opens it.
+    const ToolRun run = RunTool({QStringLiteral("--members"), QStringLiteral("4"), path});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty());
 
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
-    PackageDb db(path);
+    PackageDb db(path, CodecVfsName(), kDemoPackagePassword);
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    EXPECT_EQ(db.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     for (const QString &line : lines) {
         const QStringList fields = line.split(u'\t');
         ASSERT_EQ(fields.size(), 2) << line.toStdString();

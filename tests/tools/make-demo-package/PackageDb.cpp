@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef MIRDANE_HAVE_CIPHER
 #include "cipher/CodecApi.h"
-#endif
 
 PackageDb::PackageDb(const QString &path, const char *vfs, const char *key)
 {
@@ -16,14 +14,10 @@ PackageDb::PackageDb(const QString &path, const char *vfs, const char *key)
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
         return;
     }
-#ifdef MIRDANE_HAVE_CIPHER
     if (key && sqlite3_key(m_db, key, int(std::strlen(key))) != 0) {
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
         return;
     }
-#else
-    (void)key;
-#endif
     // The first read of the schema shows whether the file opens at all.
     if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));

@@ -1,0 +1,217 @@
+// The economic parameters form on a member's package: the data check as the member meets it (boxes,
+// the report window, the grid moving to the parameter), clearing a value, the jump to the next empty
+// parameter, and a parameter whose data row is missing.
+#include "FormTestKit.h"
+#include "MemberPackageFixture.h"
+
+#include "client/ErrBox.h"
+#include "client/UReptDataParam.h"
+#include "platform/ui/DBNumberEditEh.h"
+
+#include <QCheckBox>
+
+#include <ostream>
+#include <vector>
+
+using formtest::FieldText;
+using formtest::Press;
+using formtest::Type;
+
+namespace {
+
+class ParamFormTest : public MemberPackageTest
+{
+protected:
+    void SetValue(int code, const QString &value)
+    {
+        Exec(QStringLiteral("UPDATE Rept_Params_Data SET ParamValue=%1 WHERE ParamCode=%2").arg(value).arg(code));
+    }
+    QString Stored(const char *column, int code)
+    {
+        return Text(QStringLiteral("SELECT %1 FROM Rept_Params_Data WHERE ParamCode=%2")
+                        .arg(QString::fromLatin1(column))
+                        .arg(code));
+    }
+    static int CurrentCode(TFrmReptDataParam &form)
+    {
+        return form.MMMain_->FieldByName(QStringLiteral("ParamCode"))->AsInteger();
+    }
+
+    // Reports shown in the error window.
+    QStringList reports;
+    ui::ScopedModalFormHook errorWindows{[this](TForm &form) {
+        if (auto *box = dynamic_cast<TErrBox *>(&form))
+            reports << box->Memo()->toPlainText();
+        return mrClose;
+    }};
+};
+
+TEST_F(ParamFormTest, WindowAndCaption)
+{
+    auto form = formtest::Open(FrmReptDataParam);
+    EXPECT_EQ(form->Caption(), QStringLiteral("经济运行参数--%1--%2").arg(DM->FDB3CustName, DM->FDB3ReptName));
+    EXPECT_EQ(form->ClientWidth(), 1000);
+    EXPECT_EQ(form->ClientHeight(), 700);
+    EXPECT_EQ(form->SF_Data_Check->Caption(), QStringLiteral("数据检查"));
+    EXPECT_TRUE(form->SF_Data_Check->Enabled());
+    EXPECT_EQ(form->Panel_Tit->text(), FieldText(form->MMMain_.get(), "ParamName"));
+    Press(form->OP_Mdf);
+    EXPECT_FALSE(form->SF_Data_Check->Enabled()); // no check while a value is being typed
+    formtest::Close(form, FrmReptDataParam);
+}
+
+struct FormCheckCase {
+    const char *label;
+    std::vector<std::pair<int, const char *>> values;
+    const char *box;       // the message box's text, or nullptr
+    const char *reportEnd; // the end of the error window's report, or nullptr
+    int gridCode;          // the parameter the grid stands on afterwards
+};
+
+void PrintTo(const FormCheckCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+const FormCheckCase kFormCases[] = {
+    {"the demo member passes", {}, "检查数据通过！", nullptr, 13},
+    {"a value missing", {{20, "NULL"}}, "请填写参数[专职研发人员]的值！", nullptr, 20},
+    {"P39 at 0", {{39, "0"}}, "参数[全年从业人员平均人数]不允许小于等于0！", nullptr, 39},
+    {"E4 above 60%", {{5, "80"}, {2, "100"}, {6, "0"}, {26, "0"}}, nullptr,
+     "[工业增加值(80.000)] <= [工业总产值(100.000)的60%(60.000)]。", 5},
+};
+
+class ParamFormCheckTest : public ParamFormTest, public ::testing::WithParamInterface<FormCheckCase>
+{
+};
+
+TEST_P(ParamFormCheckTest, VerdictAndWhereTheGridStands)
+{
+    const FormCheckCase &c = GetParam();
+    for (const auto &[code, value] : c.values)
+        SetValue(code, QString::fromLatin1(value));
+    auto form = formtest::Open(FrmReptDataParam);
+    ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ParamCode"), 13));
+    Press(form->SF_Data_Check);
+    if (c.box) {
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_EQ(boxes.Requests().back().text, QString::fromUtf8(c.box));
+        EXPECT_EQ(boxes.Requests().back().icon, ui::MessageIcon::Information);
+        EXPECT_EQ(boxes.Requests().back().caption, QStringLiteral("系统提示"));
+    } else {
+        EXPECT_TRUE(boxes.Requests().empty());
+    }
+    if (c.reportEnd) {
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].startsWith(QStringLiteral("等式不成立：")));
+        EXPECT_TRUE(reports[0].endsWith(QString::fromUtf8(c.reportEnd))) << reports[0].toStdString();
+    } else {
+        EXPECT_TRUE(reports.isEmpty());
+    }
+    EXPECT_EQ(CurrentCode(*form), c.gridCode);
+    EXPECT_EQ(form->Panel_Tit->text(), FieldText(form->MMMain_.get(), "ParamName"));
+    formtest::Close(form, FrmReptDataParam);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ParamFormCheckTest, ::testing::ValuesIn(kFormCases),
+                         [](const ::testing::TestParamInfo<FormCheckCase> &param) {
+                             return "case" + std::to_string(param.index);
+                         });
+
+TEST_F(ParamFormTest, ClosingWithAFailingRuleShowsTheReportAndStillCloses)
+{
+    SetValue(13, QStringLiteral("1"));
+    auto form = formtest::Open(FrmReptDataParam);
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("[年末从业人员] = [生产人员] + [工程技术人员] + [管理及其他人员]")));
+    formtest::Close(form, FrmReptDataParam);
+}
+
+TEST_F(ParamFormTest, DeleteClearsThisYearsValueOnly)
+{
+    const QString last = Stored("LastParamValue", 13);
+    auto form = formtest::Open(FrmReptDataParam);
+    ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ParamCode"), 13));
+    boxes.Answer(ui::IDNO);
+    Press(form->OP_Del);
+    EXPECT_FALSE(Stored("ParamValue", 13).isEmpty());
+    boxes.Answer(ui::IDYES);
+    Press(form->OP_Del);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT ParamValue FROM Rept_Params_Data WHERE ParamCode=13")), QVariant());
+    EXPECT_EQ(Stored("LastParamValue", 13), last);
+    EXPECT_EQ(CurrentCode(*form), 13);
+    EXPECT_EQ(form->DBNumberEditEh1->Tag, 0);
+    ASSERT_EQ(boxes.Requests().size(), 2u);
+    EXPECT_EQ(boxes.Requests()[0].text, QStringLiteral("确定要删除选择的记录？"));
+    // Outside that clearing post the value is required again.
+    Press(form->OP_Mdf);
+    Press(form->OP_Save);
+    EXPECT_EQ(form->MMMain_->State(), dsEdit);
+    EXPECT_EQ(boxes.Requests().size(), 2u);
+    formtest::Close(form, FrmReptDataParam);
+}
+
+TEST_F(ParamFormTest, ASavedValueIsReadBackAfterReopening)
+{
+    auto form = formtest::Open(FrmReptDataParam);
+    ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ParamCode"), 9));
+    Press(form->OP_Mdf);
+    Type(form->DBNumberEditEh1, QStringLiteral("1234.567"));
+    Type(form->DBNumberEditEh2, QStringLiteral("1000.5"));
+    Press(form->OP_Save);
+    EXPECT_EQ(form->MMMain_->State(), dsBrowse);
+    EXPECT_EQ(CurrentCode(*form), 9);
+    formtest::Close(form, FrmReptDataParam);
+    EXPECT_EQ(Stored("ParamValue", 9), QStringLiteral("1234.567"));
+    auto again = formtest::Open(FrmReptDataParam);
+    ASSERT_TRUE(again->MMMain_->Locate(QStringLiteral("ParamCode"), 9));
+    EXPECT_EQ(again->DBNumberEditEh1->text(), QStringLiteral("1,234.567"));
+    EXPECT_EQ(FieldText(again->MMMain_.get(), "LastParamValue"), QStringLiteral("1000.5"));
+    formtest::Close(again, FrmReptDataParam);
+}
+
+TEST_F(ParamFormTest, AParameterWithoutADataRowCannotBeSavedIntoNothing)
+{
+    Exec(QStringLiteral("DELETE FROM Rept_Params_Data WHERE ParamCode=60"));
+    auto form = formtest::Open(FrmReptDataParam);
+    ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ParamCode"), 60));
+    EXPECT_TRUE(FieldText(form->MMMain_.get(), "ParamValue").isEmpty());
+    Press(form->OP_Mdf);
+    Type(form->DBNumberEditEh1, QStringLiteral("5"));
+    Press(form->OP_Save);
+    EXPECT_EQ(form->MMMain_->State(), dsEdit); // the member's input is still there to keep or drop
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].icon, ui::MessageIcon::Error);
+    EXPECT_FALSE(boxes.Requests()[0].text.isEmpty());
+    EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM Rept_Params_Data WHERE ParamCode=60")), QStringLiteral("0"));
+    formtest::Close(form, FrmReptDataParam);
+}
+
+TEST_F(ParamFormTest, SavingMovesToTheNextEmptyParameterAndWraps)
+{
+    SetValue(14, QStringLiteral("NULL"));
+    SetValue(16, QStringLiteral("NULL"));
+    auto form = formtest::Open(FrmReptDataParam);
+    form->CheckBox1->setChecked(true);
+    auto saveAndWait = [&](const QString &value) {
+        Type(form->DBNumberEditEh1, value);
+        Press(form->OP_Save);
+        EXPECT_EQ(form->MMMain_->State(), dsBrowse);
+        return QTest::qWaitFor([&] { return form->MMMain_->State() == dsEdit; }, 3000);
+    };
+    ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ParamCode"), 15));
+    Press(form->OP_Mdf);
+    ASSERT_TRUE(saveAndWait(QStringLiteral("50")));
+    EXPECT_EQ(CurrentCode(*form), 16); // the next one down without a value
+    EXPECT_TRUE(form->DBNumberEditEh1->hasFocus());
+    ASSERT_TRUE(saveAndWait(QStringLiteral("7")));
+    EXPECT_EQ(CurrentCode(*form), 14); // none further down: from the top again
+    EXPECT_FALSE(saveAndWait(QStringLiteral("3")));
+    EXPECT_EQ(CurrentCode(*form), 14); // every parameter has a value: the cursor stays
+    formtest::Close(form, FrmReptDataParam);
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+} // namespace
