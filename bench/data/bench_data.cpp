@@ -2,6 +2,8 @@
 // that reads every cell. The memory table must cost at most three times the bare loop; the run prints
 // the ratio and the row storage per record, and exits with 1 when the ratio is above 3.
 
+#include "../common/RecordingReporter.h"
+
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/db/TADConnection.h"
@@ -144,19 +146,6 @@ BENCHMARK(OpenMemTablePlain)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(OpenMemTableTree)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(GridCellAccess);
 
-// Keeps each benchmark's time per iteration for the ratio.
-class RecordingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -165,11 +154,6 @@ int main(int argc, char **argv)
     Shared();
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto bare = reporter.times.find("BareStep/iterations:10");
-    const auto plain = reporter.times.find("OpenMemTablePlain/iterations:10");
-    if (bare == reporter.times.end() || plain == reporter.times.end())
-        return 0; // filtered run
-    const double ratio = plain->second / bare->second;
-    std::printf("memory table open / bare step loop: %.2f (limit 3.00)\n", ratio);
-    return ratio <= 3.0 ? 0 : 1;
+    return reporter.CheckRatio("OpenMemTablePlain/iterations:10", "BareStep/iterations:10", 3.0,
+                               "memory table open / bare step loop");
 }

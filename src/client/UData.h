@@ -187,6 +187,14 @@ public:
     // ==== END status-item pivot =====================================================================
 
     // ==== BEGIN grid export to Excel (UData_Export.cpp) ============================================
+    // Exports the grid as a workbook (the form's caption, the stacked titles, a tree's paths, one row
+    // per record), asks where to save it (proposing the caption in the documents folder), saves it and
+    // opens it with the desktop's spreadsheet program. True when the file was saved.
+    bool DBGridEH_SaveAs_Excel(TDBGridEh *Sender);
+    // Saves the grid as text, CSV, HTML, RTF or a workbook, chosen in a save dialog that proposes
+    // aFileName; all rows or the selection (SaveAll); opens the file afterwards when aFileExec.
+    // True when the file was written.
+    bool DBGridEH_SaveAs(TDBGridEh *Sender, bool SaveAll, const QString &aFileName, bool aFileExec);
     // ==== END grid export to Excel ==================================================================
 
     // ==== BEGIN server procedure wrappers and file settings (UData_Server.cpp) =======================

@@ -19,7 +19,6 @@
 TFrmSignFormModul::CustSelByItem TFrmSignFormModul::ReptCustSel;
 TFrmSignFormModul::CustSelByItem TFrmSignFormModul::ReptCustSel2;
 TFrmSignFormModul::CustSelByYears TFrmSignFormModul::ReptCustSel2Years;
-std::function<bool(TDBGridEh *)> TFrmSignFormModul::SaveGridAsExcel;
 
 TFrmSignFormModul::TFrmSignFormModul(QWidget *owner) : TForm(owner)
 {
@@ -467,8 +466,8 @@ void TFrmSignFormModul::OP_ExcelExecute()
     if (!FMGridEH || !FMGridEH->DataSource())
         return;
     TDataSet *ds = FMGridEH->DataSet();
-    if (DM->DS_IS_Active(ds) && !DM->DS_IS_InEdit(ds) && SaveGridAsExcel)
-        SaveGridAsExcel(FMGridEH);
+    if (DM->DS_IS_Active(ds) && !DM->DS_IS_InEdit(ds))
+        DM->DBGridEH_SaveAs_Excel(FMGridEH);
 }
 
 void TFrmSignFormModul::AfterMemberSelection(bool chosen)

@@ -73,8 +73,6 @@ public:
     static CustSelByItem ReptCustSel;
     static CustSelByItem ReptCustSel2;
     static CustSelByYears ReptCustSel2Years;
-    // The grid export to Excel of the data module (OP_Excel runs it for the main grid).
-    static std::function<bool(TDBGridEh *grid)> SaveGridAsExcel;
 
     // The required-field check of an edit panel: the first data edit placed directly on it that
     // is enabled, writable, not optional (Tag 2) and empty gets the focus, and the post is vetoed

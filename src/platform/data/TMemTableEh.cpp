@@ -163,6 +163,17 @@ std::vector<TDataSet::Slot> TMemTableEh::TreeNodeChain(Slot slot) const
     return chain;
 }
 
+std::vector<TDataSet::Slot> TMemTableEh::AllRecordsInTreeOrder() const
+{
+    if (!Active())
+        return {};
+    if (!m_treeBuilt)
+        return Order();
+    std::vector<Slot> out;
+    m_index.VisibleOrder(std::vector<std::uint8_t>(Store().SlotCount(), 1), out);
+    return out;
+}
+
 void TMemTableEh::SetTreeNodeExpanded(Slot slot, bool expanded)
 {
     if (!Active())

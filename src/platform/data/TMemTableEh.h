@@ -46,6 +46,9 @@ public:
     std::optional<Slot> TreeNodeParent(Slot slot) const;
     // From the top-level ancestor down to the record itself.
     std::vector<Slot> TreeNodeChain(Slot slot) const;
+    // Every record in tree order, also those below collapsed nodes (an export walks the whole
+    // tree, whatever the member has folded away); outside a tree list, every record in order.
+    std::vector<Slot> AllRecordsInTreeOrder() const;
     // Expands or collapses a node; the view follows (a collapsed node's descendants leave it, and a
     // cursor inside moves to the node).
     void SetTreeNodeExpanded(Slot slot, bool expanded);

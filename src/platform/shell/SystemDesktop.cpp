@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -21,12 +22,33 @@ namespace {
 
 constexpr int kDBusTimeoutMs = 3000;
 
+// The desktop's launcher starts in the background and cannot say whether a program took the
+// file, so ask first whether the file's type has a default program at all (callers then tell
+// the user where the file is instead).
+bool HasDefaultProgram(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return true;
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return true; // cannot tell; the launcher's own answer decides
+    const QString type = QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name();
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!query.waitForFinished(kDBusTimeoutMs)) {
+        query.kill();
+        query.waitForFinished();
+        return true;
+    }
+    return query.exitCode() != 0 || !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 bool OpenDocument(const QString &url)
 {
     // QDesktopServices needs a GUI application; without one there is no desktop to ask.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return false;
-    return QDesktopServices::openUrl(QUrl(url));
+    return HasDefaultProgram(QUrl(url)) && QDesktopServices::openUrl(QUrl(url));
 }
 
 QString WorkDirFor(const LaunchPlan &plan, const QString &workDir)

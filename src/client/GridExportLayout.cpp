@@ -1,0 +1,186 @@
+#include "client/GridExportLayout.h"
+
+#include <algorithm>
+
+namespace client {
+
+QStringList SplitTitleLevels(const QString &caption)
+{
+    QStringList levels;
+    if (caption.trimmed().isEmpty())
+        return levels;
+    const qsizetype n = caption.size();
+    qsizetype p = 0;
+    while (true) {
+        while (p < n && caption[p] != u'|' && caption[p].isSpace())
+            ++p;
+        QString level;
+        if (p < n && caption[p] == u'"') {
+            // Quoted: up to the closing quote, two quotes standing for one; what follows
+            // the closing quote up to the next "|" is kept as written.
+            ++p;
+            while (p < n) {
+                if (caption[p] == u'"') {
+                    if (p + 1 < n && caption[p + 1] == u'"') {
+                        level += u'"';
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                level += caption[p++];
+            }
+            const qsizetype rest = p;
+            while (p < n && caption[p] != u'|')
+                ++p;
+            level += caption.mid(rest, p - rest).trimmed();
+        } else {
+            const qsizetype start = p;
+            while (p < n && caption[p] != u'|')
+                ++p;
+            level = caption.mid(start, p - start).trimmed();
+        }
+        levels << level;
+        if (p >= n)
+            break;
+        ++p; // the "|"; one at the very end gives a last, empty level
+    }
+    return levels;
+}
+
+namespace {
+
+// One title cell of one column: the levels top..bottom.
+struct Segment
+{
+    int top = 0;
+    int bottom = 0;
+    QString text;
+    QString folded; // for comparing without regard to case
+};
+
+std::vector<Segment> ColumnSegments(const QStringList &parts, int levels)
+{
+    std::vector<QString> at(static_cast<size_t>(levels));
+    for (int s = 0; s < parts.size() && s < levels; ++s)
+        at[static_cast<size_t>(s)] = parts[s];
+    // Bottom alignment: a caption shorter than the header keeps its first level on top
+    // and moves its last level down to the bottom row.
+    if (levels > 1 && !at.front().isEmpty() && at.back().isEmpty()) {
+        for (int s = levels - 2; s >= 1; --s) {
+            if (!at[static_cast<size_t>(s)].isEmpty()) {
+                std::swap(at[static_cast<size_t>(s)], at.back());
+                break;
+            }
+        }
+    }
+    // Each level with a text reaches down over the empty levels below it; empty levels at
+    // the top form one empty cell.
+    std::vector<Segment> segments;
+    for (int s = 0; s < levels; ++s) {
+        const QString &t = at[static_cast<size_t>(s)];
+        if (!t.isEmpty() || segments.empty())
+            segments.push_back({s, s, t, t.toCaseFolded()});
+        else
+            segments.back().bottom = s;
+    }
+    return segments;
+}
+
+// Whether two columns' cells agree from the top down to and including segment `index`.
+bool SameUpTo(const std::vector<Segment> &a, const std::vector<Segment> &b, size_t index)
+{
+    if (a.size() <= index || b.size() <= index)
+        return false;
+    for (size_t i = 0; i <= index; ++i)
+        if (a[i].top != b[i].top || a[i].bottom != b[i].bottom || a[i].folded != b[i].folded)
+            return false;
+    return true;
+}
+
+} // namespace
+
+HeaderLayout LayoutHeader(const std::vector<QStringList> &columnLevels, int levels)
+{
+    HeaderLayout layout;
+    layout.levels = levels;
+    for (const QStringList &parts : columnLevels)
+        layout.levels = std::max(layout.levels, int(parts.size()));
+    if (layout.levels == 0)
+        return layout;
+
+    std::vector<std::vector<Segment>> columns;
+    columns.reserve(columnLevels.size());
+    for (const QStringList &parts : columnLevels)
+        columns.push_back(ColumnSegments(parts, layout.levels));
+
+    const int n = int(columns.size());
+    for (int level = 0; level < layout.levels; ++level) {
+        for (int c = 0; c < n;) {
+            const std::vector<Segment> &segs = columns[size_t(c)];
+            const auto it = std::find_if(segs.begin(), segs.end(), [level](const Segment &s) { return s.top == level; });
+            if (it == segs.end()) {
+                ++c;
+                continue;
+            }
+            const size_t index = size_t(it - segs.begin());
+            int end = c;
+            if (!it->text.isEmpty())
+                while (end + 1 < n && SameUpTo(segs, columns[size_t(end + 1)], index))
+                    ++end;
+            layout.areas.push_back({level, c, it->bottom - it->top + 1, end - c + 1, it->text});
+            c = end + 1;
+        }
+    }
+    return layout;
+}
+
+namespace {
+
+// Rows i and i + 1 share the node at level j: the same keys from the top down to j, and it is
+// the record's own part in neither of them.
+bool SameNode(const PathRow &a, const PathRow &b, size_t j)
+{
+    if (a.size() <= j + 1 || b.size() <= j + 1)
+        return false;
+    for (size_t k = 0; k <= j; ++k)
+        if (a[k].key != b[k].key)
+            return false;
+    return true;
+}
+
+} // namespace
+
+PathLayout LayoutPaths(const std::vector<PathRow> &rows)
+{
+    PathLayout layout;
+    for (const PathRow &r : rows)
+        layout.depth = std::max(layout.depth, int(r.size()));
+    if (layout.depth == 0)
+        return layout;
+
+    const int count = int(rows.size());
+    for (int j = 0; j < layout.depth; ++j) {
+        for (int i = 0; i < count;) {
+            const PathRow &row = rows[size_t(i)];
+            const int length = int(row.size());
+            if (j >= length) {
+                if (length == 0 && j == 0)
+                    layout.areas.push_back({i, 0, 1, layout.depth, QString()});
+                ++i;
+                continue;
+            }
+            int end = i;
+            while (end + 1 < count && SameNode(row, rows[size_t(end + 1)], size_t(j)))
+                ++end;
+            // A path's last part reaches over the levels it does not have.
+            const int cols = j == length - 1 ? layout.depth - j : 1;
+            layout.areas.push_back({i, j, end - i + 1, cols, row[size_t(j)].text});
+            i = end + 1;
+        }
+    }
+    return layout;
+}
+
+} // namespace client

@@ -1,0 +1,100 @@
+// A form holding one grid over a driverless memory table, filled row by row, for the tests of
+// the grid export: the sheet it writes, and the data module's export with its dialogs.
+#pragma once
+
+#include "client/GridExcelSheet.h"
+#include "grid/DBGridEh.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TMemTableEh.h"
+#include "platform/excel/Workbook.h"
+#include "platform/shell/Desktop.h"
+#include "platform/ui/Form.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+struct FieldSpec {
+    const char *name;
+    TFieldType type;
+    const char *caption; // column title; nullptr: no column
+};
+
+class ExportGrid
+{
+public:
+    ExportGrid(const std::vector<FieldSpec> &fields, const std::vector<QVariantList> &rows, const QString &caption)
+    {
+        form.SetCaption(caption);
+        grid = new TDBGridEh(&form);
+        grid->SetName(QStringLiteral("DBGrid_Data"));
+        for (const FieldSpec &f : fields) {
+            table.AddField(QString::fromLatin1(f.name), f.type, f.type == ftWideString ? 256 : 0);
+            if (f.caption) {
+                TColumnEh *col = grid->Columns().Add();
+                col->FieldName = QString::fromLatin1(f.name);
+                col->Title.Caption = QString::fromUtf8(f.caption);
+            }
+        }
+        table.Open();
+        for (const QVariantList &row : rows) {
+            table.Append();
+            for (int i = 0; i < row.size(); ++i)
+                table.Fields(i)->SetValue(row[i]);
+            table.Post();
+        }
+        table.First();
+        ds.SetDataSet(&table);
+        grid->SetDataSource(&ds);
+    }
+
+    void ShowAsTree()
+    {
+        table.TreeList().KeyFieldName = QStringLiteral("Code");
+        table.TreeList().RefParentFieldName = QStringLiteral("Root");
+        table.TreeList().DefaultNodeExpanded = true;
+        table.TreeList().Active = true;
+        table.ApplyTreeList();
+        table.First();
+    }
+
+    excel::Worksheet &Export()
+    {
+        client::WriteGridSheet(book.Sheet(1), *grid, form.Caption());
+        return book.Sheet(1);
+    }
+
+    TMemTableEh table{QStringLiteral("MMMain_")};
+    TDataSource ds{QStringLiteral("DSMain_")};
+    TForm form;
+    TDBGridEh *grid = nullptr;
+    excel::Workbook book;
+};
+
+// Every "open this file" goes to the test: it records the file and answers whether a program
+// took it.
+class OpenedFiles : public shell::Desktop
+{
+public:
+    OpenedFiles() : scope_(*this) {}
+
+    bool Open(const QString &target, const QString &, const QString &) override
+    {
+        files << target;
+        return programAvailable;
+    }
+    bool Reveal(const QString &) override { return false; }
+    bool RunAndWait(const QString &, const QString &, const QString &, bool) override { return false; }
+    bool PlaySound(const QString &) override { return false; }
+    bool Power(shell::PowerAction) override { return false; }
+    quint32 IdleMilliseconds() override { return 0; }
+    QString DesktopFolder() override { return {}; }
+    std::optional<QString> PickFolder(const QString &, const QString &, const QString &) override { return {}; }
+
+    QStringList files;
+    bool programAvailable = true;
+
+private:
+    shell::ScopedDesktop scope_;
+};
