@@ -1,10 +1,12 @@
 // The login on a large package: open, find the member, purge the other members' rows, VACUUM; against
 // the same purge and VACUUM on the same data kept as a plain SQLite file, in the same run. The package
 // is encrypted page by page and opened through the data-access layer, so the difference is the price
-// of the cipher and of the layer.
+// of the cipher and of the layer; the same statements on the encrypted package with the bare SQLite
+// API tell the two apart.
 //
 // Both packages are built once per run by the demo builder (--members, default 500). Every iteration
 // starts from a fresh copy of its file; copying is not timed.
+#include "cipher/CodecApi.h"
 #include "client/UData.h"
 #include "make-demo-package/DemoPackage.h"
 #include "platform/db/TADConnection.h"
@@ -76,13 +78,17 @@ void Exec(sqlite3 *db, const char *sql)
     }
 }
 
-// The same statements the login runs after it found the member, on a plain file with the same
-// settings (rollback journal, temporary data in memory, no zeroing of freed pages before VACUUM).
-void PlainPurgeAndVacuum(const QString &path, const QString &custCode)
+// The same statements the login runs after it found the member, with the bare SQLite API and the same
+// settings (rollback journal, temporary data in memory, no zeroing of freed pages before VACUUM): on a
+// plain file, or on the encrypted package through the cipher's file layer.
+void BarePurgeAndVacuum(const QString &path, const QString &custCode, bool encrypted)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot open the plain package");
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, encrypted ? CodecVfsName() : nullptr)
+        != SQLITE_OK)
+        throw std::runtime_error("cannot open the package");
+    if (encrypted && sqlite3_key(db, kDemoPackagePassword, int(std::strlen(kDemoPackagePassword))) != SQLITE_OK)
+        throw std::runtime_error("cannot key the package");
     Exec(db, "PRAGMA locking_mode=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=DELETE;"
              "PRAGMA secure_delete=OFF;");
     Exec(db, "BEGIN IMMEDIATE");
@@ -138,11 +144,21 @@ void BM_LoginPackage(benchmark::State &state)
     });
 }
 
+// The bare API on the encrypted package: what the package's cipher costs without the data module.
+void BM_BareEncrypted(benchmark::State &state)
+{
+    Packages &p = *g_packages;
+    TimeOnFreshCopies(state, p.encrypted, [&] {
+        BarePurgeAndVacuum(p.working, p.custCode, true);
+        return true;
+    });
+}
+
 void BM_PlainSqlite(benchmark::State &state)
 {
     Packages &p = *g_packages;
     TimeOnFreshCopies(state, p.plain, [&] {
-        PlainPurgeAndVacuum(p.working, p.custCode);
+        BarePurgeAndVacuum(p.working, p.custCode, false);
         return true;
     });
 }
@@ -166,6 +182,7 @@ void BM_OpenPackage(benchmark::State &state)
 
 BENCHMARK(BM_OpenPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoginPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareEncrypted)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
