@@ -2,7 +2,7 @@
 
 #include "client/UReptDataStatusMdf.h"
 
-#include "client/DelimitedText.h"
+#include "platform/text/DelimitedText.h"
 #include "client/FormLayout.h"
 #include "client/UReptDataStatus.h"
 #include "grid/DBGridEh.h"
@@ -112,12 +112,12 @@ void TFrmReptDataStatusMdf::BuildEdits()
     TDBGridEh *grid = FrmReptDataStatus->DBGrid_Status_Data;
     for (TColumnEh *column : grid->Columns()) {
         // Title levels: the category, the middle levels (the group), the item.
-        QStringList levels = delimited::ParseDelimitedText(column->TitleCaption().trimmed(), u'|');
+        QStringList levels = text::ParseDelimitedText(column->TitleCaption().trimmed(), u'|');
         if (levels.size() <= 1)
             continue;
         levels.removeFirst();
         const QString itemCaption = levels.takeLast();
-        const QString group = delimited::MakeDelimitedText(levels, u'|').trimmed();
+        const QString group = text::MakeDelimitedText(levels, u'|').trimmed();
         QGroupBox *box = GroupFor(group);
 
         // Two edits per row: the second of a row beside the first, a new row 50 lower.
