@@ -4,9 +4,10 @@ namespace text {
 
 namespace {
 
+// A NUL counts as a blank too: a reader that stopped at it without skipping it would never end.
 bool IsBlank(QChar c)
 {
-    return c.unicode() >= 1 && c.unicode() <= u' ';
+    return c.unicode() <= u' ';
 }
 
 // The item in quotes starting at `p`: up to the closing quote, a doubled quote standing for

@@ -26,6 +26,14 @@ TEST(DelimitedTextTest, ReadsWhatItWritesAndBlanksSeparateOutsideQuotes)
     EXPECT_EQ(text::MakeDelimitedText({QString()}, u'|'), QStringLiteral("\"\""));
 }
 
+TEST(DelimitedTextTest, ControlCharactersAndNulSeparateLikeBlanks)
+{
+    // A NUL read from a stored name must not stall the reader.
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b|c");
+    EXPECT_EQ(text::ParseDelimitedText(withNul, u'|'), L({"a", "b", "c"}));
+    EXPECT_EQ(text::ParseDelimitedText(QStringLiteral("\ta\n|\rb"), u'|'), L({"a", "b"}));
+}
+
 TEST(SplitTitleLevels, SplitsAtBarsOnlyAndUnquotes)
 {
     struct Case {
