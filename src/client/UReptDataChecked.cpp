@@ -3,12 +3,14 @@
 #include "client/UReptDataChecked.h"
 
 #include "client/FormLayout.h"
+#include "client/UData_App.h"
 #include "grid/DBGridEh.h"
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/db/TADQuery.h"
 #include "platform/db/TADUpdateSQL.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/MessageBox.h"
 
 TFrmReptDataChecked::TFrmReptDataChecked(QWidget *owner) : TFrmSignFormModul(owner)
 {
@@ -59,6 +61,14 @@ void TFrmReptDataChecked::OP_FreshExecute()
 {
     TFrmSignFormModul::OP_FreshExecute();
     DM->DS_DO_ReLoad(MMMain_.get(), FMGridEH);
+}
+
+bool TFrmReptDataChecked::AskToClearRow()
+{
+    if (DM->App->ShowMsg(QStringLiteral("确定要删除选择的记录？"), ui::MB_ICONWARNING | ui::MB_YESNO) == ui::IDNO)
+        return false;
+    DM->DS_DO_Modify(MMMain_.get(), FMDBEDit);
+    return DM->DS_IS_InEdit(MMMain_.get());
 }
 
 void TFrmReptDataChecked::SF_Data_CheckExecute()

@@ -37,6 +37,10 @@ protected:
     void OP_FreshExecute() override;
     void SF_Data_CheckExecute();
 
+    // "删除" on these forms clears figures and keeps the row: asks, then puts the current row in
+    // edit. False when the answer is No or the row cannot be changed.
+    bool AskToClearRow();
+
     // The form's own check of its data: whether it passed. A failure is always told, a pass
     // only with ShowPass.
     virtual bool DataCheck(bool ShowPass) = 0;

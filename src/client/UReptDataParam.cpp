@@ -144,10 +144,7 @@ void TFrmReptDataParam::OP_DelExecute()
 {
     TFrmReptDataChecked::OP_DelExecute();
     // "删除" clears this year's value; the parameter and last year's value stay.
-    if (DM->App->ShowMsg(QStringLiteral("确定要删除选择的记录？"), ui::MB_ICONWARNING | ui::MB_YESNO) == ui::IDNO)
-        return;
-    DM->DS_DO_Modify(MMMain_.get(), FMDBEDit);
-    if (!DM->DS_IS_InEdit(MMMain_.get()))
+    if (!AskToClearRow())
         return;
     // Only for this clearing post may the required value stay empty.
     DBNumberEditEh1->Tag = 2;

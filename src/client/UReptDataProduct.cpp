@@ -212,11 +212,8 @@ void TFrmReptDataProduct::OP_DelExecute()
 {
     TFrmReptDataChecked::OP_DelExecute();
     // "删除" clears this year's figures; the product row stays.
-    if (DM->App->ShowMsg(QStringLiteral("确定要删除选择的记录？"), ui::MB_ICONWARNING | ui::MB_YESNO) == ui::IDNO)
-        return;
-    DM->DS_DO_Modify(MMMain_.get(), FMDBEDit);
-    if (!DM->DS_IS_InEdit(MMMain_.get()))
-        return; // a heading row cannot be changed
+    if (!AskToClearRow())
+        return; // also on a heading row, which cannot be changed
     FIsDel = true;
     struct ClearFlag {
         bool &flag;
