@@ -1,6 +1,7 @@
 // The client's grid export of a 10,000-row, 12-column grid (six text and six decimal columns,
 // two-level titles) into an .xlsx file, against a bare libxlsxwriter loop writing the same cells
 // with ready-made formats, in the same run. Prints the ratio and exits with 1 above 2.
+#include "../common/QtBench.h"
 #include "../common/RecordingReporter.h"
 
 #include "client/GridExcelSheet.h"
@@ -138,8 +139,7 @@ BENCHMARK(GridExport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     TheFixture();

@@ -12,6 +12,8 @@
 #include "platform/db/TADConnection.h"
 #include "platform/ui/TestHooks.h"
 
+#include "../common/QtBench.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -40,18 +42,6 @@ struct Packages
 
 Packages *g_packages = nullptr;
 int g_members = 500;
-
-// The process's peak resident memory (VmHWM), and its reset to the current size (Linux).
-double PeakRssMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 void ResetPeakRss()
 {
@@ -129,7 +119,7 @@ void TimeOnFreshCopies(benchmark::State &state, const QString &source, Step step
     }
     state.counters["package_MB"] = double(QFileInfo(source).size()) / 1e6;
     state.counters["sqlite_peak_MB"] = double(highwater) / 1e6;
-    state.counters["rss_peak_MB"] = PeakRssMB();
+    state.counters["rss_peak_MB"] = bench::ProcStatusMB("VmHWM");
 }
 
 void BM_LoginPackage(benchmark::State &state)
@@ -189,8 +179,7 @@ BENCHMARK(BM_PlainSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreenPlatform();
     // "--members N" is ours; the rest goes to the benchmark library.
     int kept = 1;
     for (int i = 1; i < argc; ++i) {

@@ -2,11 +2,11 @@
 // column. Scrolling must cost the same whatever the row count: the grid reads only the rows on
 // screen. Frame times are the time of one synchronous repaint of the grid's rows.
 #include "../../tests/common/ProductTreeFixture.h"
+#include "../common/QtBench.h"
 
 #include "platform/gridpack/BaseDBGridEh.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
@@ -15,17 +15,6 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kChildren = 99; // a heading every 100 rows, as a product catalogue has
-
-double RssMegabytes()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 struct Setup {
     ProductTree data;
@@ -82,13 +71,13 @@ void BM_OpenGrid(benchmark::State &state)
         state.PauseTiming();
         auto s = std::make_unique<Setup>(true);
         if (first)
-            before = RssMegabytes(); // the source rows are there already; measure the table and grid
+            before = bench::ProcStatusMB("VmRSS"); // the source rows are there already; measure the table and grid
         state.ResumeTiming();
         s->data.table.Open();
         s->Frame();
         state.PauseTiming();
         if (first)
-            opened = RssMegabytes();
+            opened = bench::ProcStatusMB("VmRSS");
         first = false;
         storage = s->data.table.StorageBytes();
         benchmark::DoNotOptimize(s->grid.RowCount());
@@ -149,8 +138,7 @@ BENCHMARK(BM_SortByColumn)->Arg(0)->Arg(1)->ArgNames({"tree"})->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

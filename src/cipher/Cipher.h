@@ -56,6 +56,11 @@ public:
     int NextNonce(TAESBlock &N);
 
 protected:
+    // Derives the encryption and nonce keys (and the MAC key when `withMac`) from the password and
+    // salt and sets up their cryptors; a key size that cannot be derived leaves none.
+    void InitializeCryptors(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt,
+                            std::uint16_t aKeySize, bool withMac);
+
     std::unique_ptr<TADBlockAESCryptor> fEncryptor;
     std::unique_ptr<TADBlockAESCryptor> fMac;
     std::unique_ptr<TADBlockAESCryptor> fIV;

@@ -1,6 +1,5 @@
 // aes-*: page envelope = nonce, counter-mode ciphertext, CBC-MAC tag.
 #include "cipher/Cipher.h"
-#include "cipher/KeyDerivation.h"
 
 #include <openssl/crypto.h>
 
@@ -43,25 +42,7 @@ const TADCipherClassInfo TADCipherAESClassInfo{"TADCipherAES", &TADCipherAES::Re
 void TADCipherAES::Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt, int,
                               std::uint16_t aKeySize)
 {
-    FreeCryptors();
-    fEncryptor = std::make_unique<TADBlockAESCryptor>();
-    fMac = std::make_unique<TADBlockAESCryptor>();
-    fIV = std::make_unique<TADBlockAESCryptor>();
-    std::uint8_t keyE[32], keyA[32], keyR[32];
-    const std::size_t length = aKeyLength > 0 ? static_cast<std::size_t>(aKeyLength) : 0;
-    const bool ok = cipher::DeriveKey(cipher::LabelEncrypt, aKeyMaterial, length, aSalt, aKeySize, keyE)
-        && cipher::DeriveKey(cipher::LabelMac, aKeyMaterial, length, aSalt, aKeySize, keyA)
-        && cipher::DeriveKey(cipher::LabelNonce, aKeyMaterial, length, aSalt, aKeySize, keyR);
-    if (ok) {
-        fEncryptor->Initialize(keyE, aKeySize, true);
-        fMac->Initialize(keyA, aKeySize, true);
-        fIV->Initialize(keyR, aKeySize, true);
-    } else {
-        FreeCryptors();
-    }
-    OPENSSL_cleanse(keyE, sizeof keyE);
-    OPENSSL_cleanse(keyA, sizeof keyA);
-    OPENSSL_cleanse(keyR, sizeof keyR);
+    InitializeCryptors(aKeyMaterial, aKeyLength, aSalt, aKeySize, true);
 }
 
 int TADCipherAES::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum,

@@ -1,5 +1,8 @@
 // Cryptor ownership and the nonce generator shared by the two counter modes.
 #include "cipher/Cipher.h"
+#include "cipher/KeyDerivation.h"
+
+#include <openssl/crypto.h>
 
 #include <openssl/rand.h>
 
@@ -37,6 +40,30 @@ void TADCipherAESBase::FreeCryptors()
     fEncryptor.reset();
     fMac.reset();
     fIV.reset();
+}
+
+void TADCipherAESBase::InitializeCryptors(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt,
+                                          std::uint16_t aKeySize, bool withMac)
+{
+    FreeCryptors();
+    std::uint8_t keyE[32], keyA[32], keyR[32];
+    const std::size_t length = aKeyLength > 0 ? static_cast<std::size_t>(aKeyLength) : 0;
+    const bool ok = cipher::DeriveKey(cipher::LabelEncrypt, aKeyMaterial, length, aSalt, aKeySize, keyE)
+        && (!withMac || cipher::DeriveKey(cipher::LabelMac, aKeyMaterial, length, aSalt, aKeySize, keyA))
+        && cipher::DeriveKey(cipher::LabelNonce, aKeyMaterial, length, aSalt, aKeySize, keyR);
+    if (ok) {
+        fEncryptor = std::make_unique<TADBlockAESCryptor>();
+        fEncryptor->Initialize(keyE, aKeySize, true);
+        if (withMac) {
+            fMac = std::make_unique<TADBlockAESCryptor>();
+            fMac->Initialize(keyA, aKeySize, true);
+        }
+        fIV = std::make_unique<TADBlockAESCryptor>();
+        fIV->Initialize(keyR, aKeySize, true);
+    }
+    OPENSSL_cleanse(keyE, sizeof keyE);
+    OPENSSL_cleanse(keyA, sizeof keyA);
+    OPENSSL_cleanse(keyR, sizeof keyR);
 }
 
 int TADCipherAESBase::NextNonce(TAESBlock &N)

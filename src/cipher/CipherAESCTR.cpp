@@ -1,8 +1,5 @@
 // aes-ctr-*: page envelope = nonce and counter-mode ciphertext, no tag.
 #include "cipher/Cipher.h"
-#include "cipher/KeyDerivation.h"
-
-#include <openssl/crypto.h>
 
 #include <cstring>
 
@@ -28,21 +25,7 @@ const TADCipherClassInfo TADCipherAESCTRClassInfo{"TADCipherAESCTR", &TADCipherA
 void TADCipherAESCTR::Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt, int,
                                  std::uint16_t aKeySize)
 {
-    FreeCryptors();
-    fEncryptor = std::make_unique<TADBlockAESCryptor>();
-    fIV = std::make_unique<TADBlockAESCryptor>();
-    std::uint8_t keyE[32], keyR[32];
-    const std::size_t length = aKeyLength > 0 ? static_cast<std::size_t>(aKeyLength) : 0;
-    const bool ok = cipher::DeriveKey(cipher::LabelEncrypt, aKeyMaterial, length, aSalt, aKeySize, keyE)
-        && cipher::DeriveKey(cipher::LabelNonce, aKeyMaterial, length, aSalt, aKeySize, keyR);
-    if (ok) {
-        fEncryptor->Initialize(keyE, aKeySize, true);
-        fIV->Initialize(keyR, aKeySize, true);
-    } else {
-        FreeCryptors();
-    }
-    OPENSSL_cleanse(keyE, sizeof keyE);
-    OPENSSL_cleanse(keyR, sizeof keyR);
+    InitializeCryptors(aKeyMaterial, aKeyLength, aSalt, aKeySize, false);
 }
 
 int TADCipherAESCTR::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t, bool AEncrypt)

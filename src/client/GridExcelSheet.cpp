@@ -9,6 +9,7 @@
 #include "platform/excel/Workbook.h"
 #include "platform/excel/Worksheet.h"
 #include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/text/DelimitedText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -33,7 +34,7 @@ const TMemTableEh *ShownTree(const TDataSet *ds)
 
 PathRow TextPath(const QString &text, int record)
 {
-    const QStringList parts = SplitTitleLevels(text);
+    const QStringList parts = text::SplitTitleLevels(text);
     PathRow path;
     QString prefix;
     for (int j = 0; j < parts.size(); ++j) {
@@ -205,9 +206,9 @@ void WriteGridSheet(excel::Worksheet &sheet, const TBaseDBGridEh &grid, const QS
         if (!col->Visible || (depth > 0 && k == 0))
             continue;
         columns.push_back(col);
-        titles.push_back(SplitTitleLevels(col->TitleCaption()));
+        titles.push_back(text::SplitTitleLevels(col->TitleCaption()));
     }
-    const QStringList corner = depth > 0 ? SplitTitleLevels(grid.Columns()[0]->TitleCaption()) : QStringList();
+    const QStringList corner = depth > 0 ? text::SplitTitleLevels(grid.Columns()[0]->TitleCaption()) : QStringList();
     const HeaderLayout header = LayoutHeader(titles, int(corner.size()));
     const int levels = header.levels;
     const int width = depth + int(columns.size());

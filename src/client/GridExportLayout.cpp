@@ -4,51 +4,6 @@
 
 namespace client {
 
-QStringList SplitTitleLevels(const QString &caption)
-{
-    QStringList levels;
-    if (caption.trimmed().isEmpty())
-        return levels;
-    const qsizetype n = caption.size();
-    qsizetype p = 0;
-    while (true) {
-        while (p < n && caption[p] != u'|' && caption[p].isSpace())
-            ++p;
-        QString level;
-        if (p < n && caption[p] == u'"') {
-            // Quoted: up to the closing quote, two quotes standing for one; what follows
-            // the closing quote up to the next "|" is kept as written.
-            ++p;
-            while (p < n) {
-                if (caption[p] == u'"') {
-                    if (p + 1 < n && caption[p + 1] == u'"') {
-                        level += u'"';
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                level += caption[p++];
-            }
-            const qsizetype rest = p;
-            while (p < n && caption[p] != u'|')
-                ++p;
-            level += caption.mid(rest, p - rest).trimmed();
-        } else {
-            const qsizetype start = p;
-            while (p < n && caption[p] != u'|')
-                ++p;
-            level = caption.mid(start, p - start).trimmed();
-        }
-        levels << level;
-        if (p >= n)
-            break;
-        ++p; // the "|"; one at the very end gives a last, empty level
-    }
-    return levels;
-}
-
 namespace {
 
 // One title cell of one column: the levels top..bottom.

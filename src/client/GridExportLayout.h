@@ -23,12 +23,6 @@ struct SheetArea
     friend bool operator==(const SheetArea &, const SheetArea &) = default;
 };
 
-// The title levels of a caption, outermost first: the parts between "|" with blanks around
-// them removed. A part in double quotes is taken as written inside them (two quotes stand
-// for one), so a level may hold "|" or blanks. An empty or blank caption has no level;
-// "a|" has an empty second level.
-QStringList SplitTitleLevels(const QString &caption);
-
 struct HeaderLayout
 {
     int levels = 0;

@@ -4,7 +4,7 @@
 // entry (and delete entries again).
 #include "client/UData.h" // first: it declares QStringList ahead
 
-#include "client/DelimitedText.h"
+#include "platform/text/DelimitedText.h"
 #include "client/PackageQuery.h"
 #include "platform/data/TField.h"
 #include "platform/db/TADConnection.h"
@@ -87,7 +87,7 @@ bool TDM::DB3GetStatusTitles(int RootCode, QStringList &List)
                 break;
             current = root->AsInteger();
         }
-        List << QStringLiteral("%1%2=%3").arg(kFieldPrefix, child, delimited::MakeDelimitedText(levels, u'|'));
+        List << QStringLiteral("%1%2=%3").arg(kFieldPrefix, child, text::MakeDelimitedText(levels, u'|'));
     }
     return !List.isEmpty();
 }

@@ -121,8 +121,3 @@ void TFrmReptCust::OP_UndoExecute()
     TFrmSignFormModul::OP_UndoExecute();
     DM->DS_DO_Cancel(MMMain_.get(), FMDBEDit);
 }
-
-void TFrmReptCust::MMMain_AfterPost(TDataSet *DataSet)
-{
-    TFrmSignFormModul::MMMain_AfterPost(DataSet);
-}

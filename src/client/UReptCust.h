@@ -42,7 +42,6 @@ protected:
     void OP_MdfExecute() override;
     void OP_SaveExecute() override;
     void OP_UndoExecute() override;
-    void MMMain_AfterPost(TDataSet *DataSet) override;
 };
 
 extern TFrmReptCust *FrmReptCust;

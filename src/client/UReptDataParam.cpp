@@ -24,7 +24,7 @@
 
 TFrmReptDataParam *FrmReptDataParam = nullptr;
 
-TFrmReptDataParam::TFrmReptDataParam(QWidget *owner) : TFrmSignFormModul(owner)
+TFrmReptDataParam::TFrmReptDataParam(QWidget *owner) : TFrmReptDataChecked(owner)
 {
     using namespace formlayout;
     FixedWindow(this, QStringLiteral("FrmReptDataParam"), 1000, 700);
@@ -111,7 +111,6 @@ TFrmReptDataParam::TFrmReptDataParam(QWidget *owner) : TFrmSignFormModul(owner)
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(530, 38, 240, 22);
 
-    SF_Data_Check = DataCheckAction(*this, [this] { SF_Data_CheckExecute(); });
     OP_Fresh->SetCaption(QStringLiteral("刷新"));
     ButtonRow(Panel_Edit, {OP_Mdf, OP_Save, OP_Undo, OP_Del, OP_Fresh, SF_Data_Check, OP_Excel, FM_Quit}, 86, 990,
               QSize(70, 45));
@@ -131,7 +130,7 @@ void TFrmReptDataParam::ReptDataParam()
 
 void TFrmReptDataParam::FormCreate()
 {
-    TFrmSignFormModul::FormCreate();
+    TFrmReptDataChecked::FormCreate();
     SetCaption(QStringLiteral("经济运行参数--%1--%2").arg(DM->FDB3CustName, DM->FDB3ReptName));
     FMOrders = QStringLiteral("ParamCode");
     FMGridEH = DBGrid_Param_Data;
@@ -141,58 +140,11 @@ void TFrmReptDataParam::FormCreate()
     DBNumberEditEh2->Tag = 2; // last year's value is optional
 }
 
-bool TFrmReptDataParam::FormCloseQuery()
-{
-    const bool canClose = TFrmSignFormModul::FormCloseQuery();
-    // The check tells, it never keeps the form open.
-    DataCheck(false);
-    return canClose;
-}
-
-void TFrmReptDataParam::TimerMainTimer()
-{
-    TFrmSignFormModul::TimerMainTimer();
-    DM->DS_DO_DBLoad(MMMain_.get(), FMGridEH);
-}
-
-void TFrmReptDataParam::DSMain_StateChange()
-{
-    TFrmSignFormModul::DSMain_StateChange();
-    formlayout::SetEnabled(SF_Data_Check, DM->DS_Can_DelAll(MMMain_.get()));
-}
-
-void TFrmReptDataParam::OP_MdfExecute()
-{
-    TFrmSignFormModul::OP_MdfExecute();
-    DM->DS_DO_Modify(MMMain_.get(), FMDBEDit);
-}
-
-void TFrmReptDataParam::OP_SaveExecute()
-{
-    TFrmSignFormModul::OP_SaveExecute();
-    DM->DS_DO_PostDB(MMMain_.get(), true, FMGridEH);
-}
-
-void TFrmReptDataParam::OP_UndoExecute()
-{
-    TFrmSignFormModul::OP_UndoExecute();
-    DM->DS_DO_Cancel(MMMain_.get(), FMGridEH);
-}
-
-void TFrmReptDataParam::OP_FreshExecute()
-{
-    TFrmSignFormModul::OP_FreshExecute();
-    DM->DS_DO_ReLoad(MMMain_.get(), FMGridEH);
-}
-
 void TFrmReptDataParam::OP_DelExecute()
 {
-    TFrmSignFormModul::OP_DelExecute();
+    TFrmReptDataChecked::OP_DelExecute();
     // "删除" clears this year's value; the parameter and last year's value stay.
-    if (DM->App->ShowMsg(QStringLiteral("确定要删除选择的记录？"), ui::MB_ICONWARNING | ui::MB_YESNO) == ui::IDNO)
-        return;
-    DM->DS_DO_Modify(MMMain_.get(), FMDBEDit);
-    if (!DM->DS_IS_InEdit(MMMain_.get()))
+    if (!AskToClearRow())
         return;
     // Only for this clearing post may the required value stay empty.
     DBNumberEditEh1->Tag = 2;
@@ -215,25 +167,18 @@ void TFrmReptDataParam::ShowTitle()
 
 void TFrmReptDataParam::MMMain_AfterScroll(TDataSet *DataSet)
 {
-    TFrmSignFormModul::MMMain_AfterScroll(DataSet);
+    TFrmReptDataChecked::MMMain_AfterScroll(DataSet);
     ShowTitle();
 }
 
 void TFrmReptDataParam::MMMain_AfterPost(TDataSet *DataSet)
 {
-    TFrmSignFormModul::MMMain_AfterPost(DataSet);
+    TFrmReptDataChecked::MMMain_AfterPost(DataSet);
     OP_Fresh->Execute();
     if (CheckBox1->isChecked()) {
         MdfNextTimer->SetInterval(500);
         MdfNextTimer->SetEnabled(true);
     }
-}
-
-void TFrmReptDataParam::SF_Data_CheckExecute()
-{
-    DataCheck(true);
-    if (FMGridEH && FMGridEH->isVisible())
-        FMGridEH->setFocus();
 }
 
 void TFrmReptDataParam::MdfNextTimerTimer()

@@ -40,7 +40,7 @@ data::Decimal Figure(TDataSet *set, const char *field)
 
 } // namespace
 
-TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmSignFormModul(owner)
+TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmReptDataChecked(owner)
 {
     using namespace formlayout;
     FixedWindow(this, QStringLiteral("FrmReptDataProduct"), 1000, 700);
@@ -149,7 +149,6 @@ TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmSignFormModul(own
         edit->setEnabled(false); // computed on every save
     }
 
-    SF_Data_Check = DataCheckAction(*this, [this] { SF_Data_CheckExecute(); });
     OP_Del->SetShortCut(ui::ShortCut(QStringLiteral("Ctrl+Del")));
     OP_CLS->SetShortCut(QKeySequence());
     OP_Fresh->SetCaption(QStringLiteral("刷新"));
@@ -175,7 +174,7 @@ bool TFrmReptDataProduct::RowIsHeading(int row) const
 
 void TFrmReptDataProduct::FormCreate()
 {
-    TFrmSignFormModul::FormCreate();
+    TFrmReptDataChecked::FormCreate();
     SetCaption(QStringLiteral("产品产销存数据--%1--%2").arg(DM->FDB3CustName, DM->FDB3ReptName));
     FMGridEH = DBGrid_Product_Data;
     FMOrders = QStringLiteral("ProductCode");
@@ -209,58 +208,12 @@ void TFrmReptDataProduct::FormCreate()
     SetClientSize(ClientWidth() + 200, ClientHeight());
 }
 
-bool TFrmReptDataProduct::FormCloseQuery()
-{
-    const bool canClose = TFrmSignFormModul::FormCloseQuery();
-    DataCheck(false);
-    return canClose;
-}
-
-void TFrmReptDataProduct::TimerMainTimer()
-{
-    TFrmSignFormModul::TimerMainTimer();
-    DM->DS_DO_DBLoad(MMMain_.get(), FMGridEH);
-}
-
-void TFrmReptDataProduct::DSMain_StateChange()
-{
-    TFrmSignFormModul::DSMain_StateChange();
-    formlayout::SetEnabled(SF_Data_Check, DM->DS_Can_DelAll(MMMain_.get()));
-}
-
-void TFrmReptDataProduct::OP_MdfExecute()
-{
-    TFrmSignFormModul::OP_MdfExecute();
-    DM->DS_DO_Modify(MMMain_.get(), FMDBEDit);
-}
-
-void TFrmReptDataProduct::OP_SaveExecute()
-{
-    TFrmSignFormModul::OP_SaveExecute();
-    DM->DS_DO_PostDB(MMMain_.get(), true, FMGridEH);
-}
-
-void TFrmReptDataProduct::OP_UndoExecute()
-{
-    TFrmSignFormModul::OP_UndoExecute();
-    DM->DS_DO_Cancel(MMMain_.get(), FMGridEH);
-}
-
-void TFrmReptDataProduct::OP_FreshExecute()
-{
-    TFrmSignFormModul::OP_FreshExecute();
-    DM->DS_DO_ReLoad(MMMain_.get(), FMGridEH);
-}
-
 void TFrmReptDataProduct::OP_DelExecute()
 {
-    TFrmSignFormModul::OP_DelExecute();
+    TFrmReptDataChecked::OP_DelExecute();
     // "删除" clears this year's figures; the product row stays.
-    if (DM->App->ShowMsg(QStringLiteral("确定要删除选择的记录？"), ui::MB_ICONWARNING | ui::MB_YESNO) == ui::IDNO)
-        return;
-    DM->DS_DO_Modify(MMMain_.get(), FMDBEDit);
-    if (!DM->DS_IS_InEdit(MMMain_.get()))
-        return; // a heading row cannot be changed
+    if (!AskToClearRow())
+        return; // also on a heading row, which cannot be changed
     FIsDel = true;
     struct ClearFlag {
         bool &flag;
@@ -282,7 +235,7 @@ void TFrmReptDataProduct::MMMain_AfterScroll(TDataSet *DataSet)
 {
     const bool heading = DataSet->HasCurrentRecord() && DataSet->FieldByName(QStringLiteral("IsReadOnly"))->AsBoolean();
     MMMain_->SetReadOnly(heading);
-    TFrmSignFormModul::MMMain_AfterScroll(DataSet);
+    TFrmReptDataChecked::MMMain_AfterScroll(DataSet);
     formlayout::ShowTitle(Panel_Tit,
                           DataSet->HasCurrentRecord()
                               ? DM->DS_Get_NodePath(MMMain_.get(), QStringLiteral("ProductName"), u'\\')
@@ -309,7 +262,7 @@ void TFrmReptDataProduct::MMMain_BeforePost(TDataSet *DataSet)
 {
     if (FIsDel)
         return; // the clearing post: nothing to check or compute
-    TFrmSignFormModul::MMMain_BeforePost(DataSet);
+    TFrmReptDataChecked::MMMain_BeforePost(DataSet);
     auto refuse = [](TField *field) {
         DM->App->ShowInf(QStringLiteral("[%1]不允许小于0！").arg(field->DisplayLabel()));
     };
@@ -345,16 +298,9 @@ void TFrmReptDataProduct::MMMain_BeforePost(TDataSet *DataSet)
 
 void TFrmReptDataProduct::MMMain_AfterPost(TDataSet *DataSet)
 {
-    TFrmSignFormModul::MMMain_AfterPost(DataSet);
+    TFrmReptDataChecked::MMMain_AfterPost(DataSet);
     FIsDel = false;
     OP_Fresh->Execute();
-}
-
-void TFrmReptDataProduct::SF_Data_CheckExecute()
-{
-    DataCheck(true);
-    if (FMGridEH && FMGridEH->isVisible())
-        FMGridEH->setFocus();
 }
 
 bool TFrmReptDataProduct::DataCheck(bool ShowPass)

@@ -290,32 +290,28 @@ void TFrmReptDataStatus::OP_SaveExecute()
 
 void TFrmReptDataStatus::DeleteEntries(bool DelAll)
 {
+    // The current row's entry, or with DelAll every entry of the category; after asking.
+    TMemTableEh *table = MMMain_.get();
+    if (!(DelAll ? DM->DS_Can_DelAll(table) : DM->DS_Can_Delete(table)))
+        return;
+    const QString question =
+        DelAll ? QStringLiteral("确定要删除【全部】的记录？") : QStringLiteral("确定要删除选中的记录？");
+    if (DM->App->ShowMsg(question, ui::MB_ICONWARNING | ui::MB_YESNO) == ui::IDNO)
+        return;
+    FStatusIndex = table->FieldByName(QStringLiteral("StatusIndex"))->AsInteger();
     QStringList statement;
     DM->DB3GetStatusViewSQLDelete(FRootCode, FStatusIndex, DelAll, statement);
     client::PackageQuery(DM->SQLITE, statement)->ExecSQL();
+    OP_Fresh->Execute();
 }
 
 void TFrmReptDataStatus::OP_DelExecute()
 {
     TFrmSignFormModul::OP_DelExecute();
-    TMemTableEh *table = MMMain_.get();
-    if (!DM->DS_Can_Delete(table))
-        return;
-    if (DM->App->ShowMsg(QStringLiteral("确定要删除选中的记录？"), ui::MB_ICONWARNING | ui::MB_YESNO) == ui::IDNO)
-        return;
-    FStatusIndex = table->FieldByName(QStringLiteral("StatusIndex"))->AsInteger();
     DeleteEntries(false);
-    OP_Fresh->Execute();
 }
 
 void TFrmReptDataStatus::OP_CLSExecute()
 {
-    TMemTableEh *table = MMMain_.get();
-    if (!DM->DS_Can_DelAll(table))
-        return;
-    if (DM->App->ShowMsg(QStringLiteral("确定要删除【全部】的记录？"), ui::MB_ICONWARNING | ui::MB_YESNO) == ui::IDNO)
-        return;
-    FStatusIndex = table->FieldByName(QStringLiteral("StatusIndex"))->AsInteger();
     DeleteEntries(true);
-    OP_Fresh->Execute();
 }

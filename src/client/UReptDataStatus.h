@@ -52,6 +52,7 @@ private:
     // Writes the texts of the entry in edit, all or nothing; returns its entry number.
     int SaveEntry();
     int NewEntryIndex();
+    // Asks, deletes the current entry (or all of the category) and reloads.
     void DeleteEntries(bool DelAll);
 
     int FRootCode = -1;

@@ -2,12 +2,12 @@
 
 #include "client/UReptDataStatusMdf.h"
 
-#include "client/DelimitedText.h"
 #include "client/FormLayout.h"
 #include "client/UReptDataStatus.h"
 #include "grid/DBGridEh.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
+#include "platform/text/DelimitedText.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBEditEh.h"
 
@@ -112,12 +112,12 @@ void TFrmReptDataStatusMdf::BuildEdits()
     TDBGridEh *grid = FrmReptDataStatus->DBGrid_Status_Data;
     for (TColumnEh *column : grid->Columns()) {
         // Title levels: the category, the middle levels (the group), the item.
-        QStringList levels = delimited::ParseDelimitedText(column->TitleCaption().trimmed(), u'|');
+        QStringList levels = text::ParseDelimitedText(column->TitleCaption().trimmed(), u'|');
         if (levels.size() <= 1)
             continue;
         levels.removeFirst();
         const QString itemCaption = levels.takeLast();
-        const QString group = delimited::MakeDelimitedText(levels, u'|').trimmed();
+        const QString group = text::MakeDelimitedText(levels, u'|').trimmed();
         QGroupBox *box = GroupFor(group);
 
         // Two edits per row: the second of a row beside the first, a new row 50 lower.
@@ -157,18 +157,7 @@ void TFrmReptDataStatusMdf::DSMain_StateChange()
     TFrmSignFormModul::DSMain_StateChange();
     if (!FDataSet)
         return;
-    auto set = [](TAction *action, bool enabled) {
-        if (action->Enabled() != enabled)
-            action->SetEnabled(enabled);
-    };
-    set(OP_New, DM->DS_Can_Insert(FDataSet));
-    set(OP_Mdf, DM->DS_Can_Modify(FDataSet));
-    set(OP_Del, DM->DS_Can_Delete(FDataSet));
-    set(OP_CLS, DM->DS_Can_DelAll(FDataSet));
-    set(OP_Set, DM->DS_Can_Modify(FDataSet));
-    set(OP_Save, DM->DS_Can_SaveDB(FDataSet));
-    set(OP_Undo, DM->DS_Can_Cancel(FDataSet));
-    set(OP_Fresh, DM->DS_Can_ReLoad(FDataSet));
+    EnableRecordActions(FDataSet); // the list form's table
 }
 
 void TFrmReptDataStatusMdf::OP_NewExecute()

@@ -229,9 +229,8 @@ void TFrmSignFormModul::EnableDetailActions()
     SetActionEnabled(SB_Undo, M && DM->DS_Can_Cancel(s));
 }
 
-void TFrmSignFormModul::DSMain_StateChange()
+void TFrmSignFormModul::EnableRecordActions(TDataSet *m)
 {
-    TMemTableEh *m = MMMain_.get();
     SetActionEnabled(OP_New, DM->DS_Can_Insert(m));
     SetActionEnabled(OP_Mdf, DM->DS_Can_Modify(m));
     SetActionEnabled(OP_Del, DM->DS_Can_Delete(m));
@@ -240,6 +239,12 @@ void TFrmSignFormModul::DSMain_StateChange()
     SetActionEnabled(OP_Save, DM->DS_Can_SaveDB(m));
     SetActionEnabled(OP_Undo, DM->DS_Can_Cancel(m));
     SetActionEnabled(OP_Fresh, DM->DS_Can_ReLoad(m));
+}
+
+void TFrmSignFormModul::DSMain_StateChange()
+{
+    TMemTableEh *m = MMMain_.get();
+    EnableRecordActions(m);
     SetActionEnabled(OP_Query, DM->DS_Can_DBLoad(m));
     SetActionEnabled(OP_SumDB, DM->DS_Can_Modify(m));
     EnableDetailActions();

@@ -164,6 +164,10 @@ protected:
 
     void paintEvent(QPaintEvent *event) override;
 
+    // Enables the record actions (new, modify, delete, delete all, settings, save, cancel, reload)
+    // from what a table allows now.
+    void EnableRecordActions(TDataSet *table);
+
 private:
     TAction *MakeAction(const char *name, const char *category, const char *caption, const char *hint, int image,
                         const QKeySequence &shortcut, void (TFrmSignFormModul::*handler)());

@@ -10,61 +10,15 @@
 set -euo pipefail
 bin=$1
 work=$2
-xvfb=${MIRDANE_XVFB:-$(command -v Xvfb || true)}
-xdotool=${MIRDANE_XDOTOOL:-$(command -v xdotool || true)}
-import=${MIRDANE_IMPORT:-$(command -v import || true)}
-if [ ! -x "$xvfb" ] || [ ! -x "$xdotool" ]; then
-  echo "skipped: Xvfb or xdotool is not installed"
-  exit 77
-fi
-for tool in mirdane make-demo-package package-probe; do
-  [ -x "$bin/$tool" ] || { echo "missing $bin/$tool (build it first)"; exit 1; }
-done
-
-rm -rf "$work"
-mkdir -p "$work/app"
-cp "$bin/mirdane" "$work/app/"
-"$bin/make-demo-package" "$work/app/ZELM.DB3" >"$work/members.txt"
-code=$(head -n 1 "$work/members.txt" | cut -f 1)
-cust=$(head -n 1 "$work/members.txt" | cut -f 2)
+source "$(dirname "$0")/../common/x_session.sh"
+require_x_tools
+[ -x "$bin/package-probe" ] || { echo "missing $bin/package-probe (build it first)"; exit 1; }
+prepare_app "$bin" "$work"
 echo "member: code $code, CustCode $cust"
-
-# A display of our own; Xvfb tells its number through the descriptor.
-exec 3>"$work/display"
-"$xvfb" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
-
-fail() { echo "FAIL: $*"; exit 1; }
-
-# The id of a visible window whose title matches the pattern, waiting up to $2 seconds.
-wait_window() {
-  local pattern=$1 seconds=$2 id
-  for _ in $(seq $((seconds * 10))); do
-    id=$("$xdotool" search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+start_display "$work" 1280x1024
 
 snapshot() {
   [ -x "$import" ] && "$import" -window "$1" "$work/$2" 2>/dev/null || true
-}
-
-start_app() {
-  (cd "$work/app" && exec ./mirdane) >>"$work/app.log" 2>&1 &
-  app_pid=$!
 }
 
 # Waits up to $1 seconds for the program to end; fails when a main window shows meanwhile.
@@ -78,7 +32,7 @@ wait_exit_without_main() {
 }
 
 # 1. Cancel.
-start_app
+start_app "$work"
 login=$(wait_window '^会员登录$' 20) || fail "no login window"
 snapshot "$login" login.png
 geometry=$("$xdotool" getwindowgeometry "$login" | sed -n 's/.*Geometry: //p')
@@ -90,7 +44,7 @@ app_pid=
 echo "ok: cancel ends the program without a main window"
 
 # 2. A wrong code, then the member's code.
-start_app
+start_app "$work"
 login=$(wait_window '^会员登录$' 20) || fail "no login window"
 "$xdotool" windowfocus --sync "$login"
 "$xdotool" type --delay 20 "NOT-A-MEMBER"

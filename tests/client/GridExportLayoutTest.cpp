@@ -54,31 +54,6 @@ void ExpectTiled(const std::vector<SheetArea> &areas, int rows, int cols)
             EXPECT_EQ(cover[size_t(r * cols + c)], 1) << "cell " << r << "," << c;
 }
 
-TEST(SplitTitleLevels, SplitsAtBarsOnlyAndUnquotes)
-{
-    struct Case {
-        const char *caption;
-        QStringList levels;
-    } cases[] = {
-        {"", {}},
-        {"   ", {}},
-        {"产品名称", L({"产品名称"})},
-        {"上年库存|数量|台/套", L({"上年库存", "数量", "台/套"})},
-        {" 上年库存 | 数量 ", L({"上年库存", "数量"})},
-        {"a|", L({"a", ""})},
-        {"|a", L({"", "a"})},
-        {"a||b", L({"a", "", "b"})},
-        // A blank inside a level does not start a new level, as the grid shows it.
-        {"本年 内销|数量", L({"本年 内销", "数量"})},
-        // Status titles quote a level that holds a blank; two quotes stand for one.
-        {"类别|\"子 项\"|项目", L({"类别", "子 项", "项目"})},
-        {"\"a|b\"|\"say \"\"hi\"\"\"", L({"a|b", "say \"hi\""})},
-        {"\"unclosed|x", L({"unclosed|x"})},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(client::SplitTitleLevels(QString::fromUtf8(c.caption)), c.levels) << c.caption;
-}
-
 TEST(LayoutHeader, WorkedExampleOfTheProductsForm)
 {
     const client::HeaderLayout h = client::LayoutHeader(

@@ -2,7 +2,7 @@
 // column titles with their quoting, the pivot and delete statements, the next entry number.
 #include "MemberPackageFixture.h"
 
-#include "client/DelimitedText.h"
+#include "platform/text/DelimitedText.h"
 
 namespace {
 
@@ -91,9 +91,9 @@ TEST_F(StatusPivotTest, TitlesQuoteLevelsWithBlanksQuotesAndBars)
                       }));
     // Read back, every level comes out as it was named (trimmed).
     const QString value = titles[4].section(u'=', 1);
-    EXPECT_EQ(delimited::ParseDelimitedText(value, u'|'),
+    EXPECT_EQ(text::ParseDelimitedText(value, u'|'),
               (QStringList{QStringLiteral("示例类别"), QStringLiteral("A B"), QStringLiteral("say \"hi\"")}));
-    EXPECT_EQ(delimited::ParseDelimitedText(titles[5].section(u'=', 1), u'|').last(), QStringLiteral("x|y"));
+    EXPECT_EQ(text::ParseDelimitedText(titles[5].section(u'=', 1), u'|').last(), QStringLiteral("x|y"));
 }
 
 TEST_F(StatusPivotTest, TitlesOfTheDemoCatalogueAndAppending)
@@ -158,19 +158,6 @@ TEST(StatusFieldNameTest, CodeFromPivotColumnName)
         EXPECT_EQ(TDM::GetStatusCodeFromFieldName(QString::fromUtf8(c.name), code), c.ok) << c.name;
         EXPECT_EQ(code, c.code) << c.name;
     }
-}
-
-TEST(DelimitedTextTest, ReadsWhatItWritesAndBlanksSeparateOutsideQuotes)
-{
-    const QStringList items{QStringLiteral("a"), QStringLiteral("b c"), QString(), QStringLiteral("q\"q"),
-                            QStringLiteral("x|y")};
-    const QString text = delimited::MakeDelimitedText(items, u'|');
-    EXPECT_EQ(text, QStringLiteral("a|\"b c\"||\"q\"\"q\"|\"x|y\""));
-    EXPECT_EQ(delimited::ParseDelimitedText(text, u'|'), items);
-    EXPECT_EQ(delimited::ParseDelimitedText(QStringLiteral(" a b|c| "), u'|'),
-              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
-    EXPECT_EQ(delimited::ParseDelimitedText(QStringLiteral("a|"), u'|'), (QStringList{QStringLiteral("a"), QString()}));
-    EXPECT_EQ(delimited::MakeDelimitedText({QString()}, u'|'), QStringLiteral("\"\""));
 }
 
 } // namespace

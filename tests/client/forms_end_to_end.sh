@@ -6,57 +6,30 @@
 set -euo pipefail
 bin=$1
 work=$2
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "skipped: no Xvfb or xdotool"; exit 77; }
-rm -rf "$work"
-mkdir -p "$work/app"
-cp "$bin/mirdane" "$work/app/"
-"$bin/make-demo-package" "$work/app/ZELM.DB3" >"$work/members.txt"
-code=$(head -n 1 "$work/members.txt" | cut -f 1)
+source "$(dirname "$0")/../common/x_session.sh"
+require_x_tools
+prepare_app "$bin" "$work"
+start_display "$work" 1400x1000
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
-export QT_QPA_PLATFORM=xcb
-
-fail() { echo "FAIL: $*"; exit 1; }
-window() { # id of a visible window whose title matches, waiting up to 20 s
-  local id
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 gone() { # waits until no visible window matches
   for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    "$xdotool" search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
     sleep 0.1
   done
   return 1
 }
-shot() { import -window root "$work/$1.png" 2>/dev/null || true; }
-keys() { xdotool windowfocus --sync "$1"; shift; xdotool key --clearmodifiers "$@"; }
-typein() { xdotool windowfocus --sync "$1"; xdotool type --delay 25 "$2"; }
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+shot() { [ -x "$import" ] && "$import" -window root "$work/$1.png" 2>/dev/null || true; }
+keys() { "$xdotool" windowfocus --sync "$1"; shift; "$xdotool" key --clearmodifiers "$@"; }
+typein() { "$xdotool" windowfocus --sync "$1"; "$xdotool" type --delay 25 "$2"; }
+click() { "$xdotool" mousemove --window "$1" "$2" "$3" click 1; }
 
 start() {
-  (cd "$work/app" && exec ./mirdane) >>"$work/app.log" 2>&1 &
-  app_pid=$!
+  start_app "$work"
   local login
-  login=$(window '^会员登录$') || fail "no login window"
+  login=$(wait_window '^会员登录$') || fail "no login window"
   typein "$login" "$code"
-  xdotool key Return
-  main=$(window '^MIRDANE（上报端）--') || fail "no main window"
+  "$xdotool" key Return
+  main=$(wait_window '^MIRDANE（上报端）--') || fail "no main window"
   sleep 0.5
 }
 quit() {
@@ -68,14 +41,14 @@ quit() {
 # open FORM-TITLE X Y: clicks the main window's button and waits for the form and its data.
 open() {
   click "$main" "$2" "$3"
-  form=$(window "$1") || fail "form $1 did not open"
+  form=$(wait_window "$1") || fail "form $1 did not open"
   sleep 1.2
 }
 close_form() {
   keys "$form" Escape
   sleep 0.5
   # A failing parameter check shows its report on closing; Esc closes that too.
-  if xdotool search --onlyvisible --name '^错误提示$' >/dev/null 2>&1; then xdotool key Escape; fi
+  if "$xdotool" search --onlyvisible --name '^错误提示$' >/dev/null 2>&1; then "$xdotool" key Escape; fi
   gone "$1" || fail "form $1 did not close"
 }
 
@@ -104,15 +77,15 @@ open '^产品产销存数据' 394 435; keys "$form" Down Down Down; sleep 0.3; s
 close_form '^产品产销存数据'
 
 click "$main" 626 435
-form=$(window '^其它重大事项') || fail "the other major items form did not open"
+form=$(wait_window '^其它重大事项') || fail "the other major items form did not open"
 sleep 0.8
 click "$form" 150 22; sleep 0.5; shot status-categories
-xdotool key Return; sleep 1; shot status-before
+"$xdotool" key Return; sleep 1; shot status-before
 keys "$form" Insert
-edit=$(window '^重大投资项目$') || fail "no edit window"
+edit=$(wait_window '^重大投资项目$') || fail "no edit window"
 sleep 0.5
-click "$edit" 150 52; xdotool type --delay 25 "测试项目"; shot status-edit
-xdotool key Return; sleep 0.8
+click "$edit" 150 52; "$xdotool" type --delay 25 "测试项目"; shot status-edit
+"$xdotool" key Return; sleep 0.8
 keys "$edit" Escape; gone '^重大投资项目$' || fail "edit window did not close"
 sleep 0.5; shot status-saved
 close_form '^其它重大事项'
@@ -126,9 +99,9 @@ open '^经济运行参数' 186 435; shot param-restarted; close_form '^经济运
 open '^产品产销存数据' 394 435; keys "$form" Down Down Down; sleep 0.3; shot product-restarted
 close_form '^产品产销存数据'
 click "$main" 626 435
-form=$(window '^其它重大事项') || fail "the other major items form did not open"
+form=$(wait_window '^其它重大事项') || fail "the other major items form did not open"
 sleep 0.8
-click "$form" 150 22; sleep 0.5; xdotool key Return; sleep 1; shot status-restarted
+click "$form" 150 22; sleep 0.5; "$xdotool" key Return; sleep 1; shot status-restarted
 close_form '^其它重大事项'
 quit
 echo "ok: screenshots in $work"

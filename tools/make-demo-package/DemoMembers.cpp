@@ -127,42 +127,40 @@ QString Mobile(Rng &rng)
     return QString::number(rng.pick(prefixes)) + Digits(rng, 8);
 }
 
+// The first three members, written out so that tests and screenshots can name them.
+struct FixedMember {
+    const char16_t *custName;
+    const char16_t *division;
+    const char16_t *organization;
+    const char16_t *address;
+    const char16_t *postCode;
+    const char16_t *phoneNumber;
+    const char16_t *faxNumber; // empty: no fax
+    const char16_t *webAddress;
+    const char16_t *district;
+};
+
+constexpr std::array<FixedMember, 3> kFixedMembers{{
+    {u"江苏东焊电气股份有限公司", u"320506", u"73782314", u"江苏省苏州市吴中区木渎镇金枫南路1288号", u"215101",
+     u"0512-66512388", u"0512-66512389", u"www.donghan-weld.com.cn", u"苏州市吴中区"},
+    {u"杭州凯达焊割设备有限公司", u"330110", u"MA27X8KD", u"浙江省杭州市余杭区仓前街道文一西路998号", u"311121",
+     u"0571-88736215", u"0571-88736216", u"www.kaida-welding.com", u"杭州市余杭区"},
+    {u"成都蜀焊机电科技有限公司", u"510116", u"MA61U4WB", u"四川省成都市双流区西航港街道腾飞三路366号", u"610207",
+     u"028-85871460", u"", u"www.shuhan-jd.cn", u"成都市双流区"},
+}};
+
 void FillFixedMember(MemberRecord &m)
 {
-    switch (m.index) {
-    case 0:
-        m.custName = QStringLiteral("江苏东焊电气股份有限公司");
-        m.creditCode = MakeCreditCode(u"320506", u"73782314");
-        m.address = QStringLiteral("江苏省苏州市吴中区木渎镇金枫南路1288号");
-        m.postCode = QStringLiteral("215101");
-        m.phoneNumber = QStringLiteral("0512-66512388");
-        m.faxNumber = QStringLiteral("0512-66512389");
-        m.webAddress = QStringLiteral("www.donghan-weld.com.cn");
-        m.businessScope = Str(kScopes[0]);
-        m.district = QStringLiteral("苏州市吴中区");
-        break;
-    case 1:
-        m.custName = QStringLiteral("杭州凯达焊割设备有限公司");
-        m.creditCode = MakeCreditCode(u"330110", u"MA27X8KD");
-        m.address = QStringLiteral("浙江省杭州市余杭区仓前街道文一西路998号");
-        m.postCode = QStringLiteral("311121");
-        m.phoneNumber = QStringLiteral("0571-88736215");
-        m.faxNumber = QStringLiteral("0571-88736216");
-        m.webAddress = QStringLiteral("www.kaida-welding.com");
-        m.businessScope = Str(kScopes[1]);
-        m.district = QStringLiteral("杭州市余杭区");
-        break;
-    default:
-        m.custName = QStringLiteral("成都蜀焊机电科技有限公司");
-        m.creditCode = MakeCreditCode(u"510116", u"MA61U4WB");
-        m.address = QStringLiteral("四川省成都市双流区西航港街道腾飞三路366号");
-        m.postCode = QStringLiteral("610207");
-        m.phoneNumber = QStringLiteral("028-85871460");
-        m.webAddress = QStringLiteral("www.shuhan-jd.cn");
-        m.businessScope = Str(kScopes[2]);
-        m.district = QStringLiteral("成都市双流区");
-        break;
-    }
+    const FixedMember &f = kFixedMembers[size_t(m.index)];
+    m.custName = Str(f.custName);
+    m.creditCode = MakeCreditCode(f.division, f.organization);
+    m.address = Str(f.address);
+    m.postCode = Str(f.postCode);
+    m.phoneNumber = Str(f.phoneNumber);
+    m.faxNumber = Str(f.faxNumber);
+    m.webAddress = Str(f.webAddress);
+    m.businessScope = Str(kScopes[size_t(m.index)]);
+    m.district = Str(f.district);
 }
 
 void FillGeneratedMember(MemberRecord &m)
@@ -198,7 +196,7 @@ MemberRecord MakeMember(int index)
     m.profile = static_cast<ReportProfile>(index % 3);
     m.custCode = QStringLiteral("%1").arg(index + 1, 4, 10, QLatin1Char('0'));
     m.lowerCaseDigest = index == 1;
-    if (index < 3)
+    if (index < int(kFixedMembers.size()))
         FillFixedMember(m);
     else
         FillGeneratedMember(m);

@@ -1,5 +1,7 @@
 #include "platform/gridpack/TitleLayoutEh.h"
 
+#include "platform/text/DelimitedText.h"
+
 #include <algorithm>
 
 namespace gridpack {
@@ -8,10 +10,9 @@ QStringList SplitTitle(const QString &caption, bool multiTitle)
 {
     if (!multiTitle)
         return {caption};
-    QStringList parts = caption.split(QLatin1Char('|'));
-    for (QString &p : parts)
-        p = p.trimmed();
-    return parts;
+    // A blank caption still has its one (empty) title cell.
+    const QStringList levels = text::SplitTitleLevels(caption);
+    return levels.isEmpty() ? QStringList{QString()} : levels;
 }
 
 namespace {

@@ -18,7 +18,8 @@ struct TitleCell {
     bool leaf = false;  // the column's own (last) part: carries the sort marker
 };
 
-// The parts of one caption; without multi-titles the caption is a single part.
+// The parts of one caption, unquoted as the export reads them; without multi-titles the
+// caption is a single part.
 QStringList SplitTitle(const QString &caption, bool multiTitle);
 
 struct TitleLayout {

@@ -3,7 +3,7 @@
 // Items are separated by commas; outside double quotes a blank or control
 // character also ends an item. An item holding a comma, a blank, a control
 // character or a double quote is written in double quotes, with a double
-// quote inside doubled.
+// quote inside doubled: the delimited text of DelimitedText.h with a comma.
 #include <QString>
 #include <QStringList>
 

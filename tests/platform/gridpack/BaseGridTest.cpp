@@ -110,6 +110,24 @@ TEST_F(BaseGridTest, TitleClickSortsLocallyAndMarkerClearRestoresOrder)
     EXPECT_EQ(grid.Columns()[2]->Title.SortMarker, smNoneEh);
 }
 
+TEST_F(BaseGridTest, QuotedTitleLevelShowsUnquoted)
+{
+    // Status item titles quote a level holding a blank; the header shows it without the quotes.
+    grid.Columns()[1]->Title.Caption = QStringLiteral("其它重大事项|\"CE 认证情况\"");
+    grid.Columns()[2]->Title.Caption = QStringLiteral("其它重大事项|\"say \"\"hi\"\"\"");
+    grid.SetMultiTitle(true);
+    TitleHeaderEh *h = grid.TitleHeader();
+    ASSERT_EQ(h->TitleRows(), 2);
+    const auto textAt = [&](int column, int y) {
+        const gridpack::TitleCell *cell =
+            h->CellAt(QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, y));
+        return cell ? cell->text : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(textAt(1, 2), QStringLiteral("其它重大事项"));
+    EXPECT_EQ(textAt(1, h->height() - 2), QStringLiteral("CE 认证情况"));
+    EXPECT_EQ(textAt(2, h->height() - 2), QStringLiteral("say \"hi\""));
+}
+
 TEST_F(BaseGridTest, FooterSumsExactlyAndStaticText)
 {
     grid.SetFooterRowCount(1);

@@ -6,9 +6,15 @@
 #include <QString>
 #include <QStringList>
 
-namespace delimited {
+namespace text {
 
 QString MakeDelimitedText(const QStringList &items, QChar delimiter, QChar quote = u'"');
 QStringList ParseDelimitedText(const QString &text, QChar delimiter, QChar quote = u'"');
 
-} // namespace delimited
+// The title levels of a multi-level caption, outermost first, as the grid shows them and the
+// export writes them: the parts between "|" with blanks around them removed. A part in double
+// quotes is taken as written inside them (two quotes stand for one), so a level may hold "|" or
+// blanks. An empty or blank caption has no level; "a|" has an empty second level.
+QStringList SplitTitleLevels(const QString &caption);
+
+} // namespace text
