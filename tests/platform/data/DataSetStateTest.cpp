@@ -124,6 +124,19 @@ TEST_P(StateMachine, ActionLeavesTheExpectedStateAndEvents)
     if (table->Active() && table->State() != dsInsert) {
         EXPECT_EQ(table->FieldByName(QStringLiteral("Name"))->AsString(), QString::fromLatin1(c.currentName));
     }
+    // What the member typed survives a post and goes with a cancel, whichever action caused them.
+    const QString typed = c.start == Start::EditModified ? QStringLiteral("B")
+                          : c.start == Start::InsertModified ? QStringLiteral("new")
+                                                             : QString();
+    if (!typed.isEmpty() && table->Active()) {
+        const QStringList names = Column(*table, 1);
+        if (log.contains(QStringLiteral("AfterPost"))) {
+            EXPECT_TRUE(names.contains(typed)) << names.join(u',').toStdString();
+        }
+        if (log.contains(QStringLiteral("AfterCancel"))) {
+            EXPECT_FALSE(names.contains(typed)) << names.join(u',').toStdString();
+        }
+    }
 }
 
 const char *const Ins = "BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll";
@@ -141,16 +154,19 @@ const Case cases[] = {
     {Start::Inactive, Action::Cancel, true, dsInactive, 0, "", ""},
     {Start::Inactive, Action::Delete, true, dsInactive, 0, "", ""},
     {Start::Inactive, Action::Next, true, dsInactive, 0, "", ""},
+    {Start::Inactive, Action::First, true, dsInactive, 0, "", ""},
     {Start::Inactive, Action::Refresh, true, dsInactive, 0, "", ""},
     // open and empty
     {Start::BrowseEmpty, Action::Open, false, dsBrowse, 0, "", ""},
     {Start::BrowseEmpty, Action::Close, false, dsInactive, 0, "BeforeClose,AfterClose", ""},
     {Start::BrowseEmpty, Action::Append, false, dsInsert, 1, Ins, ""},
+    {Start::BrowseEmpty, Action::Insert, false, dsInsert, 1, Ins, ""},
     {Start::BrowseEmpty, Action::Edit, false, dsInsert, 1, Ins, ""}, // editing nothing inserts
     {Start::BrowseEmpty, Action::Post, false, dsBrowse, 0, "", ""},
     {Start::BrowseEmpty, Action::Cancel, false, dsBrowse, 0, "", ""},
     {Start::BrowseEmpty, Action::Delete, true, dsBrowse, 0, "", ""},
     {Start::BrowseEmpty, Action::Next, false, dsBrowse, 0, Scroll, ""},
+    {Start::BrowseEmpty, Action::First, false, dsBrowse, 0, Scroll, ""},
     {Start::BrowseEmpty, Action::Refresh, false, dsBrowse, 0, "BeforeRefresh,AfterRefresh", ""},
     // browsing three records, on the second
     {Start::Browse, Action::Open, false, dsBrowse, 3, "", "b"},
@@ -163,32 +179,54 @@ const Case cases[] = {
     {Start::Browse, Action::Delete, false, dsBrowse, 2, Del, "c"},
     {Start::Browse, Action::Next, false, dsBrowse, 3, Scroll, "c"},
     {Start::Browse, Action::First, false, dsBrowse, 3, Scroll, "a"},
-    // read-only
+    {Start::Browse, Action::Refresh, false, dsBrowse, 3, "BeforeRefresh,AfterRefresh", "b"},
+    // read-only: changes are refused and leave everything as it was; reading goes on
+    {Start::ReadOnly, Action::Open, false, dsBrowse, 3, "", "b"},
+    {Start::ReadOnly, Action::Close, false, dsInactive, 0, "BeforeClose,AfterClose", ""},
     {Start::ReadOnly, Action::Append, true, dsBrowse, 3, "", "b"},
     {Start::ReadOnly, Action::Insert, true, dsBrowse, 3, "", "b"},
     {Start::ReadOnly, Action::Edit, true, dsBrowse, 3, "", "b"},
+    {Start::ReadOnly, Action::Post, false, dsBrowse, 3, "", "b"}, // nothing in edit: nothing to refuse
+    {Start::ReadOnly, Action::Cancel, false, dsBrowse, 3, "", "b"},
     {Start::ReadOnly, Action::Delete, true, dsBrowse, 3, "", "b"},
     {Start::ReadOnly, Action::Next, false, dsBrowse, 3, Scroll, "c"},
+    {Start::ReadOnly, Action::First, false, dsBrowse, 3, Scroll, "a"},
+    {Start::ReadOnly, Action::Refresh, false, dsBrowse, 3, "BeforeRefresh,AfterRefresh", "b"},
     // editing a changed record
     {Start::EditModified, Action::Open, false, dsEdit, 3, "", "B"},
     {Start::EditModified, Action::Close, false, dsInactive, 0, "BeforeClose,AfterClose", ""},
     {Start::EditModified, Action::Append, false, dsInsert, 4, "BeforePost,AfterPost,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
+    {Start::EditModified, Action::Insert, false, dsInsert, 4, "BeforePost,AfterPost,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
     {Start::EditModified, Action::Edit, false, dsEdit, 3, "", "B"},
     {Start::EditModified, Action::Post, false, dsBrowse, 3, "BeforePost,AfterPost", "B"},
     {Start::EditModified, Action::Cancel, false, dsBrowse, 3, "BeforeCancel,AfterCancel", "b"},
     {Start::EditModified, Action::Delete, false, dsBrowse, 2, Del, "c"},
     {Start::EditModified, Action::Next, false, dsBrowse, 3, "BeforePost,AfterPost,BeforeScroll,AfterScroll", "c"},
+    {Start::EditModified, Action::First, false, dsBrowse, 3, "BeforePost,AfterPost,BeforeScroll,AfterScroll", "a"},
     {Start::EditModified, Action::Refresh, false, dsBrowse, 3, "BeforePost,AfterPost,BeforeRefresh,AfterRefresh", "B"},
     // editing an unchanged record: leaving it cancels
-    {Start::EditUnmodified, Action::Next, false, dsBrowse, 3, "BeforeCancel,AfterCancel,BeforeScroll,AfterScroll", "c"},
+    {Start::EditUnmodified, Action::Open, false, dsEdit, 3, "", "b"},
+    {Start::EditUnmodified, Action::Close, false, dsInactive, 0, "BeforeClose,AfterClose", ""},
+    {Start::EditUnmodified, Action::Append, false, dsInsert, 4, "BeforeCancel,AfterCancel,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
+    {Start::EditUnmodified, Action::Insert, false, dsInsert, 4, "BeforeCancel,AfterCancel,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
+    {Start::EditUnmodified, Action::Edit, false, dsEdit, 3, "", "b"},
     {Start::EditUnmodified, Action::Post, false, dsBrowse, 3, "BeforePost,AfterPost", "b"},
-    // inserting a changed record
+    {Start::EditUnmodified, Action::Cancel, false, dsBrowse, 3, "BeforeCancel,AfterCancel", "b"},
+    {Start::EditUnmodified, Action::Delete, false, dsBrowse, 2, Del, "c"},
+    {Start::EditUnmodified, Action::Next, false, dsBrowse, 3, "BeforeCancel,AfterCancel,BeforeScroll,AfterScroll", "c"},
+    {Start::EditUnmodified, Action::First, false, dsBrowse, 3, "BeforeCancel,AfterCancel,BeforeScroll,AfterScroll", "a"},
+    {Start::EditUnmodified, Action::Refresh, false, dsBrowse, 3, "BeforeCancel,AfterCancel,BeforeRefresh,AfterRefresh", "b"},
+    // inserting a changed record (appended after "c")
+    {Start::InsertModified, Action::Open, false, dsInsert, 4, "", ""},
     {Start::InsertModified, Action::Post, false, dsBrowse, 4, "BeforePost,AfterPost", "new"},
     {Start::InsertModified, Action::Cancel, false, dsBrowse, 3, "BeforeCancel,AfterCancel", "b"},
     {Start::InsertModified, Action::Delete, false, dsBrowse, 3, "BeforeCancel,AfterCancel", "b"},
     {Start::InsertModified, Action::Edit, false, dsInsert, 4, "", ""},
     {Start::InsertModified, Action::Append, false, dsInsert, 5, "BeforePost,AfterPost,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
+    {Start::InsertModified, Action::Insert, false, dsInsert, 5, "BeforePost,AfterPost,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
+    {Start::InsertModified, Action::Next, false, dsBrowse, 4, "BeforePost,AfterPost,BeforeScroll,AfterScroll", "new"}, // already last
     {Start::InsertModified, Action::First, false, dsBrowse, 4, "BeforePost,AfterPost,BeforeScroll,AfterScroll", "a"},
+    {Start::InsertModified, Action::Refresh, false, dsBrowse, 4, "BeforePost,AfterPost,BeforeRefresh,AfterRefresh", "new"},
     {Start::InsertModified, Action::Close, false, dsInactive, 0, "BeforeClose,AfterClose", ""},
 };
 
@@ -197,6 +235,19 @@ INSTANTIATE_TEST_SUITE_P(EveryActionInEveryState, StateMachine, ::testing::Value
                              return std::string(Name(p.param.start)) + "_" + Name(p.param.action) + "_" +
                                     std::to_string(p.index);
                          });
+
+TEST(StateMachineTable, CoversEveryActionInEveryStateOnce)
+{
+    constexpr int starts = int(Start::InsertModified) + 1;
+    constexpr int actions = int(Action::Refresh) + 1;
+    int seen[starts][actions] = {};
+    for (const Case &c : cases)
+        ++seen[int(c.start)][int(c.action)];
+    for (int s = 0; s < starts; ++s) {
+        for (int a = 0; a < actions; ++a)
+            EXPECT_EQ(seen[s][a], 1) << Name(Start(s)) << " x " << Name(Action(a));
+    }
+}
 
 } // namespace
 
