@@ -3,11 +3,16 @@
 
 #include "SupportFixture.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +50,58 @@ TEST(SysHelper, NamesAreWhole)
     EXPECT_FALSE(sys.GetSystemComputerName().contains(u'.'));
     EXPECT_EQ(sys.GetSystemUserName(), QString::fromLocal8Bit(getpwuid(geteuid())->pw_name));
     EXPECT_FALSE(sys.GetSystemIsWin64());
+}
+
+// The old system calls gave at most 15 characters of a machine or user name. Names that long
+// are rare on a test machine, so a child process gets its own host name (a new UTS namespace)
+// and its own user table (a private mount with a passwd file bound over the system's), and
+// reports what the helper reads there.
+TEST(SysHelper, LongNamesComeBackWhole)
+{
+    const QByteArray computer = "zelm-member-office-workstation-07"; // 33 characters
+    const QByteArray host = computer + ".corp";
+    const QByteArray user = "zelm-member-office-clerk-account"; // 32 characters
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray passwd = QFile::encodeName(dir.filePath(QStringLiteral("passwd")));
+    {
+        QFile f(QString::fromLocal8Bit(passwd));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(user + ":x:" + QByteArray::number(geteuid()) + ":" + QByteArray::number(getegid()) + "::/:/bin/sh\n");
+    }
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        constexpr int cannot = 77;
+        if (unshare(CLONE_NEWUTS | CLONE_NEWNS) != 0 || sethostname(host.constData(), size_t(host.size())) != 0
+            || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount(passwd.constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
+            _exit(cannot);
+        TMSSYSHelper sys;
+        const QByteArray seen = (sys.GetSystemHostName() + u'\n' + sys.GetSystemComputerName() + u'\n' + sys.GetSystemUserName()).toLocal8Bit();
+        const bool written = write(fds[1], seen.constData(), size_t(seen.size())) == seen.size();
+        _exit(written ? 0 : 1);
+    }
+    close(fds[1]);
+    QByteArray seen;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        seen.append(buf, n);
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no right to give a child its own host name and user table";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const QList<QByteArray> names = seen.split('\n');
+    ASSERT_EQ(names.size(), 3) << seen.toStdString();
+    EXPECT_EQ(names[0].toStdString(), host.toStdString());
+    EXPECT_EQ(names[1].toStdString(), computer.toStdString());
+    EXPECT_EQ(names[2].toStdString(), user.toStdString());
 }
 
 TEST(SysHelper, GuidsAreNewBracedAndUpperCase)

@@ -8,6 +8,10 @@ TDataSource::~TDataSource()
 {
     if (m_dataSet)
         m_dataSet->RemoveListener(this);
+    const std::vector<data::DataSourceListener *> listeners = m_listeners;
+    m_listeners.clear();
+    for (data::DataSourceListener *l : listeners)
+        l->DataSourceDestroyed(this);
 }
 
 void TDataSource::SetDataSet(TDataSet *dataSet)

@@ -25,6 +25,8 @@ public:
     virtual void UpdateData(TDataSource *) {}
     // The data source now points at another dataset (or none).
     virtual void DataSetChanged(TDataSource *) {}
+    // The data source is going away; whoever still points at it must let go.
+    virtual void DataSourceDestroyed(TDataSource *) {}
 };
 
 } // namespace data

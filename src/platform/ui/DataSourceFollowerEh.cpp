@@ -56,3 +56,12 @@ void DataSourceFollowerEh::DataSetChanged(TDataSource *)
     Detach();
     Attach();
 }
+
+void DataSourceFollowerEh::DataSourceDestroyed(TDataSource *source)
+{
+    if (source != source_)
+        return;
+    Detach();
+    source_ = nullptr;
+    Attach();
+}

@@ -1,7 +1,7 @@
 #pragma once
 // Follows a data source: hands the notifications of the dataset it points at to a listener,
-// moves along when the source is pointed at another dataset, and lets go of a dataset that is
-// destroyed. Data-aware controls and the grid see their data through one of these.
+// moves along when the source is pointed at another dataset, and lets go of a dataset or a
+// source that is destroyed. Data-aware controls and the grid see their data through one of these.
 #include "platform/data/DataSetListener.h"
 #include "platform/data/TDataSource.h"
 
@@ -36,6 +36,7 @@ private:
     void UpdateData(TDataSet *ds) override { target_->UpdateData(ds); }
     void DataSetDestroyed(TDataSet *ds) override;
     void DataSetChanged(TDataSource *) override;
+    void DataSourceDestroyed(TDataSource *source) override;
     void Attach();
     void Detach();
 

@@ -240,3 +240,44 @@ TEST(BaseGrid, DefaultColumnsShowEveryField)
     data.table.Close();
     EXPECT_EQ(grid.RowCount(), 0);
 }
+
+// The grid lets go of its dataset or data source when either is destroyed under it: it shows
+// no rows, paints, and is destroyed later without touching the freed object.
+TEST(BaseGridLifetime, DataSetOrSourceDestroyedUnderTheGrid)
+{
+    for (const bool sourceFirst : {false, true}) {
+        SCOPED_TRACE(sourceFirst ? "data source destroyed first" : "dataset destroyed first");
+        auto table = std::make_unique<TMemTableEh>(QStringLiteral("MM"));
+        table->AddField(QStringLiteral("Name"), ftWideString, 20);
+        table->Open();
+        for (const char *n : {"甲", "乙"}) {
+            table->Append();
+            table->FieldByName(QStringLiteral("Name"))->SetAsString(QString::fromUtf8(n));
+            table->Post();
+        }
+        auto source = std::make_unique<TDataSource>();
+        source->SetDataSet(table.get());
+        auto grid = std::make_unique<TBaseDBGridEh>();
+        grid->resize(400, 200);
+        grid->SetDataSource(source.get());
+        grid->Columns().Add()->FieldName = QStringLiteral("Name");
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+        ASSERT_EQ(grid->RowCount(), 2);
+
+        if (sourceFirst) {
+            source.reset();
+            EXPECT_EQ(grid->DataSource(), nullptr);
+            table->Next();
+            table.reset();
+        } else {
+            table.reset();
+            EXPECT_EQ(source->DataSet(), nullptr);
+        }
+        EXPECT_EQ(grid->DataLink()->DataSet(), nullptr);
+        EXPECT_EQ(grid->RowCount(), 0);
+        grid->repaint();
+        QApplication::processEvents();
+        grid.reset();
+    }
+}

@@ -162,3 +162,92 @@ TEST(DBLookup, UnboundBoxKeepsItsKeyAndReportsChanges)
     EXPECT_EQ(changes, 2);
     EXPECT_TRUE(box.text().isEmpty());
 }
+
+// Another edit writing its field tells every control of the record; an edit still holding
+// half-typed text (no value yet, so not in its field) must keep it, and the post stores both.
+TEST_F(DBEditsTest, AnotherEditWritingItsFieldLeavesPendingTextAlone)
+{
+    TDBEditEh duty2;
+    duty2.SetDataSource(&source);
+    duty2.SetDataField(QStringLiteral("Duty"));
+    struct Case {
+        QLineEdit *edit;
+        const char *half, *rest;
+        const char *field;
+        QVariant stored;
+    };
+    const Case cases[] = {
+        {&amount, "-", "5.25", "Amount", QStringLiteral("-5.25")},
+        {&duty2, "-", "7", "Duty", -7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        table.First();
+        table.Edit();
+        c.edit->clear();
+        QTest::keyClicks(c.edit, QString::fromLatin1(c.half));
+        ASSERT_EQ(c.edit->text().toStdString(), c.half);
+        name.selectAll();
+        QTest::keyClicks(&name, QStringLiteral("Bing"));
+        ASSERT_EQ(F("Name")->AsString(), QStringLiteral("Bing"));
+        EXPECT_EQ(c.edit->text().toStdString(), c.half);
+        QTest::keyClicks(c.edit, QString::fromLatin1(c.rest));
+        table.Post();
+        EXPECT_EQ(F("Name")->AsString(), QStringLiteral("Bing"));
+        EXPECT_EQ(F(c.field)->AsString().toStdString(), c.stored.toString().toStdString());
+    }
+}
+
+// Whatever goes first, the dataset or its data source, the controls bound to it let go of it:
+// they show nothing and can still be used and destroyed.
+TEST(DBEditsLifetime, DataSetOrSourceDestroyedUnderBoundControls)
+{
+    for (const bool sourceFirst : {false, true}) {
+        SCOPED_TRACE(sourceFirst ? "data source destroyed first" : "dataset destroyed first");
+        auto table = std::make_unique<TMemTableEh>(QStringLiteral("MM"));
+        table->AddField(QStringLiteral("Name"), ftWideString, 20);
+        table->AddField(QStringLiteral("Amount"), ftBCD);
+        table->Open();
+        table->Append();
+        table->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("甲"));
+        table->FieldByName(QStringLiteral("Amount"))->SetAsString(QStringLiteral("12.5"));
+        table->Post();
+        auto source = std::make_unique<TDataSource>();
+        source->SetDataSet(table.get());
+        auto name = std::make_unique<TDBEditEh>();
+        name->SetDataSource(source.get());
+        name->SetDataField(QStringLiteral("Name"));
+        auto amount = std::make_unique<TDBNumberEditEh>();
+        amount->SetDataSource(source.get());
+        amount->SetDataField(QStringLiteral("Amount"));
+        auto memo = std::make_unique<TDBMemoEh>();
+        memo->SetDataSource(source.get());
+        memo->SetDataField(QStringLiteral("Name"));
+        ASSERT_EQ(name->text(), QStringLiteral("甲"));
+        table->Edit();
+
+        if (sourceFirst) {
+            source.reset();
+            EXPECT_EQ(name->DataSource(), nullptr);
+            table->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("乙"));
+            table->Cancel();
+            table.reset();
+        } else {
+            table.reset();
+            EXPECT_EQ(source->DataSet(), nullptr);
+        }
+        for (TCustomDBEditEh *e : {static_cast<TCustomDBEditEh *>(name.get()), static_cast<TCustomDBEditEh *>(amount.get())}) {
+            EXPECT_EQ(e->DataSet(), nullptr);
+            EXPECT_EQ(e->Field(), nullptr);
+            EXPECT_TRUE(e->text().isEmpty());
+            EXPECT_TRUE(e->isReadOnly());
+            QTest::keyClicks(e, QStringLiteral("1"));
+            e->UpdateData();
+        }
+        EXPECT_EQ(memo->DataSet(), nullptr);
+        memo->setPlainText(QStringLiteral("多行"));
+        name.reset();
+        amount.reset();
+        memo.reset();
+    }
+}
