@@ -112,6 +112,27 @@ TEST_F(StatusFormTest, AnEmptyCategoryGivesAnEmptyGridWithoutError)
     EXPECT_TRUE(boxes.Requests().empty());
 }
 
+TEST_F(StatusFormTest, ChoosingAnotherCategoryTitlesItsColumnsOnly)
+{
+    auto titles = [&] {
+        QStringList list;
+        for (TColumnEh *column : form->DBGrid_Status_Data->Columns())
+            list << column->TitleCaption();
+        return list;
+    };
+    // 获奖及荣誉 has a read-only item, 协会审核意见, whose title names no column.
+    Open(3);
+    // The catalogue moves that item to another category as a text item under a new name.
+    Exec(QStringLiteral("UPDATE Rept_Status SET StatusRoot=5, IsReadOnly=0, StatusName='整改措施' WHERE StatusCode=304"));
+    const QStringList expected{QStringLiteral("安全生产与环保|事项类别"), QStringLiteral("安全生产与环保|情况说明"),
+                               QStringLiteral("安全生产与环保|整改措施")};
+    form->DBRootCode->SetKeyValue(5);
+    EXPECT_EQ(titles(), expected);
+    Press(form->OP_Fresh);
+    EXPECT_EQ(titles(), expected);
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
 TEST_F(StatusFormTest, EditWindowOfItemsDirectlyUnderTheCategory)
 {
     Open(1);
@@ -229,15 +250,58 @@ TEST_F(StatusFormTest, ASaveWritesAllTextsOrNone)
         Type(EditOf(window, 101), QStringLiteral("项目乙")); // written first, then taken back
         Type(EditOf(window, 102), QStringLiteral("坏"));
         Press(window.OP_Save);
+
+        // Nothing half-written, the error shown, and the typed texts still there to retry.
+        EXPECT_EQ(StoredText(101, 1).toString(), QStringLiteral("项目甲"));
+        EXPECT_EQ(Rows(QStringLiteral("1")), 1);
+        EXPECT_FALSE(DM->SQLITE->InTransaction());
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].icon, ui::MessageIcon::Error);
+        EXPECT_TRUE(boxes.Requests()[0].text.contains(QStringLiteral("写入被拒绝")))
+            << boxes.Requests()[0].text.toStdString();
+        EXPECT_EQ(form->MMMain_->State(), dsEdit);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(EditOf(window, 101)->text(), QStringLiteral("项目乙"));
+        EXPECT_EQ(EditOf(window, 102)->text(), QStringLiteral("坏"));
+        EXPECT_TRUE(window.OP_Save->Enabled());
+
+        // With the cause gone the same texts go in, all of them.
+        Exec(QStringLiteral("DROP TRIGGER refuse"));
+        Press(window.OP_Save);
         EXPECT_EQ(form->MMMain_->State(), dsBrowse);
     });
     Press(form->OP_Mdf);
-    EXPECT_EQ(StoredText(101, 1).toString(), QStringLiteral("项目甲"));
-    EXPECT_EQ(Rows(QStringLiteral("1")), 1);
-    ASSERT_EQ(boxes.Requests().size(), 1u);
-    EXPECT_EQ(boxes.Requests()[0].icon, ui::MessageIcon::Error);
-    EXPECT_TRUE(boxes.Requests()[0].text.contains(QStringLiteral("写入被拒绝"))) << boxes.Requests()[0].text.toStdString();
-    EXPECT_FALSE(DM->SQLITE->InTransaction());
+    EXPECT_EQ(StoredText(101, 1).toString(), QStringLiteral("项目乙"));
+    EXPECT_EQ(StoredText(102, 1).toString(), QStringLiteral("坏"));
+    EXPECT_EQ(Rows(QStringLiteral("1")), 2);
+    EXPECT_EQ(boxes.Requests().size(), 1u);
+}
+
+TEST_F(StatusFormTest, AFailedNewEntryKeepsItsTextsAndTakesTheNextNumberOnRetry)
+{
+    Exec(QStringLiteral("DELETE FROM Rept_Status_Data"));
+    Entry(101, 3, QStringLiteral("项目甲"));
+    Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Rept_Status_Data WHEN NEW.StatusData='坏' "
+                        "BEGIN SELECT RAISE(ABORT, '写入被拒绝'); END"));
+    Open(1);
+    InWindow([&](TFrmReptDataStatusMdf &window) {
+        Type(EditOf(window, 101), QStringLiteral("项目乙"));
+        Type(EditOf(window, 103), QStringLiteral("坏"));
+        Press(window.OP_Save);
+        EXPECT_EQ(Rows(QStringLiteral("1")), 1);
+        EXPECT_EQ(form->MMMain_->State(), dsInsert);
+        EXPECT_EQ(EditOf(window, 101)->text(), QStringLiteral("项目乙"));
+        EXPECT_EQ(EditOf(window, 103)->text(), QStringLiteral("坏"));
+
+        Exec(QStringLiteral("DROP TRIGGER refuse"));
+        Press(window.OP_Save);
+        EXPECT_EQ(form->MMMain_->State(), dsBrowse);
+    });
+    Press(form->OP_New);
+    EXPECT_EQ(StoredText(101, 4).toString(), QStringLiteral("项目乙"));
+    EXPECT_EQ(StoredText(103, 4).toString(), QStringLiteral("坏"));
+    EXPECT_EQ(Rows(QStringLiteral("1")), 3);
+    EXPECT_EQ(boxes.Requests().size(), 1u);
 }
 
 TEST_F(StatusFormTest, SavingWithEveryTextEmptyWritesNothing)
