@@ -273,19 +273,14 @@ void TFrmReptDataStatus::OP_SaveExecute()
         return;
     TMemTableEh *table = MMMain_.get();
     DM->DS_Set_Default(table);
-    std::exception_ptr failure;
-    try {
-        FStatusIndex = SaveEntry();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    // A failed save has been rolled back and reaches the default error display; the row stays in
+    // edit with every text the member typed, to retry or to cancel.
+    FStatusIndex = SaveEntry();
     // The pivot row itself is never posted: it is read again from what was written.
     DM->DS_DO_Cancel(table);
     DM->DS_DO_ReLoad(table, FMGridEH);
     if (table->Active())
         table->Locate(QStringLiteral("StatusIndex"), FStatusIndex);
-    if (failure)
-        std::rethrow_exception(failure); // to the default error display; nothing of the entry was written
 }
 
 void TFrmReptDataStatus::DeleteEntries(bool DelAll)

@@ -112,6 +112,27 @@ TEST_F(StatusFormTest, AnEmptyCategoryGivesAnEmptyGridWithoutError)
     EXPECT_TRUE(boxes.Requests().empty());
 }
 
+TEST_F(StatusFormTest, ChoosingAnotherCategoryTitlesItsColumnsOnly)
+{
+    auto titles = [&] {
+        QStringList list;
+        for (TColumnEh *column : form->DBGrid_Status_Data->Columns())
+            list << column->TitleCaption();
+        return list;
+    };
+    // 获奖及荣誉 has a read-only item, 协会审核意见, whose title names no column.
+    Open(3);
+    // The catalogue moves that item to another category as a text item under a new name.
+    Exec(QStringLiteral("UPDATE Rept_Status SET StatusRoot=5, IsReadOnly=0, StatusName='整改措施' WHERE StatusCode=304"));
+    const QStringList expected{QStringLiteral("安全生产与环保|事项类别"), QStringLiteral("安全生产与环保|情况说明"),
+                               QStringLiteral("安全生产与环保|整改措施")};
+    form->DBRootCode->SetKeyValue(5);
+    EXPECT_EQ(titles(), expected);
+    Press(form->OP_Fresh);
+    EXPECT_EQ(titles(), expected);
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
 TEST_F(StatusFormTest, EditWindowOfItemsDirectlyUnderTheCategory)
 {
     Open(1);
@@ -219,25 +240,55 @@ TEST_F(StatusFormTest, AnEmptiedTextIsRemoved)
 
 TEST_F(StatusFormTest, ASaveWritesAllTextsOrNone)
 {
-    Exec(QStringLiteral("DELETE FROM Rept_Status_Data"));
-    Entry(101, 1, QStringLiteral("项目甲"));
-    Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Rept_Status_Data WHEN NEW.StatusData='坏' "
-                        "BEGIN SELECT RAISE(ABORT, '写入被拒绝'); END"));
-    Open(1);
-    ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("StatusIndex"), 1));
-    InWindow([&](TFrmReptDataStatusMdf &window) {
-        Type(EditOf(window, 101), QStringLiteral("项目乙")); // written first, then taken back
-        Type(EditOf(window, 102), QStringLiteral("坏"));
-        Press(window.OP_Save);
-        EXPECT_EQ(form->MMMain_->State(), dsBrowse);
-    });
-    Press(form->OP_Mdf);
-    EXPECT_EQ(StoredText(101, 1).toString(), QStringLiteral("项目甲"));
-    EXPECT_EQ(Rows(QStringLiteral("1")), 1);
-    ASSERT_EQ(boxes.Requests().size(), 1u);
-    EXPECT_EQ(boxes.Requests()[0].icon, ui::MessageIcon::Error);
-    EXPECT_TRUE(boxes.Requests()[0].text.contains(QStringLiteral("写入被拒绝"))) << boxes.Requests()[0].text.toStdString();
-    EXPECT_FALSE(DM->SQLITE->InTransaction());
+    // A refused text fails the save of a changed and of a new entry; a retry without the cause
+    // writes every text under the entry's number.
+    struct Case {
+        bool isNew;
+        int badCode; // the item that gets the refused text
+        TDataSetState inEdit;
+        int savedIndex;
+        int rowsAfter;
+    };
+    const Case cases[] = {{false, 102, dsEdit, 3, 2}, {true, 103, dsInsert, 4, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.isNew ? "new entry" : "changed entry");
+        Exec(QStringLiteral("DELETE FROM Rept_Status_Data"));
+        Entry(101, 3, QStringLiteral("项目甲"));
+        Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Rept_Status_Data WHEN NEW.StatusData='坏' "
+                            "BEGIN SELECT RAISE(ABORT, '写入被拒绝'); END"));
+        const size_t boxesBefore = boxes.Requests().size();
+        Open(1);
+        ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("StatusIndex"), 3));
+        InWindow([&](TFrmReptDataStatusMdf &window) {
+            Type(EditOf(window, 101), QStringLiteral("项目乙")); // written first, then taken back
+            Type(EditOf(window, c.badCode), QStringLiteral("坏"));
+            Press(window.OP_Save);
+
+            // Nothing half-written, the error shown, and the typed texts still there to retry.
+            EXPECT_EQ(StoredText(101, 3).toString(), QStringLiteral("项目甲"));
+            EXPECT_EQ(Rows(QStringLiteral("1")), 1);
+            EXPECT_FALSE(DM->SQLITE->InTransaction());
+            ASSERT_EQ(boxes.Requests().size(), boxesBefore + 1);
+            EXPECT_EQ(boxes.Requests().back().icon, ui::MessageIcon::Error);
+            EXPECT_TRUE(boxes.Requests().back().text.contains(QStringLiteral("写入被拒绝")))
+                << boxes.Requests().back().text.toStdString();
+            EXPECT_EQ(form->MMMain_->State(), c.inEdit);
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(EditOf(window, 101)->text(), QStringLiteral("项目乙"));
+            EXPECT_EQ(EditOf(window, c.badCode)->text(), QStringLiteral("坏"));
+            EXPECT_TRUE(window.OP_Save->Enabled());
+
+            // With the cause gone the same texts go in, all of them.
+            Exec(QStringLiteral("DROP TRIGGER refuse"));
+            Press(window.OP_Save);
+            EXPECT_EQ(form->MMMain_->State(), dsBrowse);
+        });
+        Press(c.isNew ? form->OP_New : form->OP_Mdf);
+        EXPECT_EQ(StoredText(101, c.savedIndex).toString(), QStringLiteral("项目乙"));
+        EXPECT_EQ(StoredText(c.badCode, c.savedIndex).toString(), QStringLiteral("坏"));
+        EXPECT_EQ(Rows(QStringLiteral("1")), c.rowsAfter);
+        EXPECT_EQ(boxes.Requests().size(), boxesBefore + 1);
+    }
 }
 
 TEST_F(StatusFormTest, SavingWithEveryTextEmptyWritesNothing)
