@@ -28,12 +28,17 @@ void TCustomDBEditEh::WriteField(TField *field)
     field->SetText(text());
 }
 
+void TCustomDBEditEh::ShowFieldText(bool forEditing)
+{
+    shown_ = FieldText(forEditing);
+    if (shown_ != text())
+        setText(shown_);
+}
+
 void TCustomDBEditEh::DataChanged()
 {
     pending_ = false;
-    const QString t = FieldText(Editing() && hasFocus());
-    if (t != text())
-        setText(t);
+    ShowFieldText(Editing() && hasFocus());
     SyncEditable();
 }
 
@@ -56,7 +61,9 @@ void TCustomDBEditEh::OnTextEdited()
 void TCustomDBEditEh::UpdateData()
 {
     TField *f = Field();
-    if (!f || !Editing() || f->ReadOnly())
+    // The shown text may be the field rounded for reading ("9,876.13" of 9876.125): writing it
+    // back would lose what the member typed, so only the user's own text goes in.
+    if (!f || !Editing() || f->ReadOnly() || !HoldsUserText())
         return;
     Link().SetWriting(true);
     try {
@@ -72,11 +79,8 @@ void TCustomDBEditEh::UpdateData()
 void TCustomDBEditEh::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
-    if (Editing() && !pending_) {
-        const QString t = FieldText(true);
-        if (t != text())
-            setText(t);
-    }
+    if (Editing() && !pending_)
+        ShowFieldText(true);
 }
 
 void TCustomDBEditEh::focusOutEvent(QFocusEvent *e)

@@ -2,7 +2,8 @@
 // The grid pack's data-aware edit family (plain, number and lookup edits share this base):
 // an edit shows its field of the current record, is read-only while the dataset browses,
 // becomes editable when the dataset edits or inserts, and writes the field as the user
-// types (and once more just before a post).
+// types (and once more just before a post, but only text the user put there: the edit's own
+// redisplay, rounded to fewer decimals than the field keeps, is never read back).
 #include "platform/ui/DBControlEh.h"
 
 #include <QLineEdit>
@@ -27,8 +28,13 @@ protected:
 
 private:
     void OnTextEdited();
+    // Puts up the field's text, remembering it as the edit's own.
+    void ShowFieldText(bool forEditing);
+    // The text is the user's, not what the edit last showed of its field.
+    bool HoldsUserText() const { return pending_ || text() != shown_; }
 
     bool pending_ = false; // typed text not yet taken by the field
+    QString shown_;        // the text the edit last put up from its field
 };
 
 class TDBEditEh : public TCustomDBEditEh

@@ -7,6 +7,8 @@
 #include "platform/ui/DBMemoEh.h"
 #include "platform/ui/DBNumberEditEh.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -249,5 +251,51 @@ TEST(DBEditsLifetime, DataSetOrSourceDestroyedUnderBoundControls)
         name.reset();
         amount.reset();
         memo.reset();
+    }
+}
+
+// A number edit shows fewer decimals than its field keeps; what the member typed is stored as
+// typed (to the field's three places), never the rounded text the edit shows after losing focus.
+TEST_F(DBEditsTest, NumberEditStoresTheTypedFigureNotItsRoundedDisplay)
+{
+    struct Case {
+        int decimals;
+        const char *typed;
+        const char *shown;  // after focus leaves the edit
+        const char *stored; // nil: Null
+    };
+    const Case cases[] = {
+        {2, "9876.125", "9,876.13", "9876.125"},
+        {0, "12.5", "13", "12.5"},
+        {3, "1.0005", "1.001", "1.001"}, // the field's own rounding: half away from zero
+        {2, "1,234.50", "1,234.50", "1234.5"},
+        {2, "-0.005", "-0.01", "-0.005"},
+        {2, "", "", nullptr},
+    };
+    const auto leaveFocus = [this] {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(&amount, &out);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        amount.SetDecimalPlaces(c.decimals);
+        table.First();
+        table.Edit();
+        amount.selectAll();
+        QTest::keyClick(&amount, Qt::Key_Backspace);
+        QTest::keyClicks(&amount, QString::fromLatin1(c.typed));
+        leaveFocus();
+        EXPECT_EQ(amount.text().toStdString(), c.shown);
+        table.Post();
+        const auto stored = [this] { return F("Amount")->IsNull() ? std::string("<null>") : F("Amount")->AsString().toStdString(); };
+        EXPECT_EQ(stored(), c.stored ? c.stored : "<null>");
+
+        // Edited again without a keystroke, through focus in and out: the post keeps the value.
+        table.Edit();
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(&amount, &in);
+        leaveFocus();
+        table.Post();
+        EXPECT_EQ(stored(), c.stored ? c.stored : "<null>");
     }
 }
