@@ -22,7 +22,8 @@ std::unique_ptr<TADCipher> Aes256()
 }
 
 // The same blocks through plain EVP calls: what the envelope cannot be faster than.
-class Reference {
+class Reference
+{
 public:
     Reference()
     {
@@ -55,7 +56,8 @@ private:
     std::vector<std::uint8_t> scratch_ = std::vector<std::uint8_t>(kPageSize);
 };
 
-struct Pages {
+struct Pages
+{
     std::vector<std::uint8_t> plain = std::vector<std::uint8_t>(kPageSize, 0x5a);
     std::vector<std::uint8_t> stored = std::vector<std::uint8_t>(kPageSize);
     std::vector<std::uint8_t> back = std::vector<std::uint8_t>(kPageSize);

@@ -17,17 +17,16 @@
 
 namespace {
 
-constexpr const char *kInsert =
-    "BEGIN; CREATE TABLE t(id INTEGER PRIMARY KEY, body TEXT);"
-    "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM k WHERE x<200000)"
-    " INSERT INTO t(body) SELECT printf('%08d-%s', x, hex(randomblob(45))) FROM k; COMMIT;";
+constexpr const char *kInsert = "BEGIN; CREATE TABLE t(id INTEGER PRIMARY KEY, body TEXT);"
+                                "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM k WHERE x<200000)"
+                                " INSERT INTO t(body) SELECT printf('%08d-%s', x, hex(randomblob(45))) FROM k; COMMIT;";
 constexpr const char *kScanRows = "SELECT * FROM t;";
 constexpr const char *kScan = "SELECT sum(length(body)) FROM t;";
-constexpr const char *kLookups =
-    "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM k WHERE x<10000)"
-    " SELECT sum(length(body)) FROM k JOIN t ON t.id=(x*7919)%200000+1;";
+constexpr const char *kLookups = "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM k WHERE x<10000)"
+                                 " SELECT sum(length(body)) FROM k JOIN t ON t.id=(x*7919)%200000+1;";
 
-struct Folder {
+struct Folder
+{
     Folder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "mirdane-bench-XXXXXX").string();
@@ -39,7 +38,8 @@ struct Folder {
     std::filesystem::path path;
 };
 
-struct Connection {
+struct Connection
+{
     Connection(const std::string &file, bool codec)
     {
         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,

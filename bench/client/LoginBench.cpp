@@ -8,9 +8,9 @@
 // starts from a fresh copy of its file; copying is not timed.
 #include "cipher/CodecApi.h"
 #include "client/UData.h"
+#include "common/TestHooks.h"
 #include "make-demo-package/DemoPackage.h"
 #include "platform/db/TADConnection.h"
-#include "platform/ui/TestHooks.h"
 
 #include "../common/QtBench.h"
 
@@ -82,7 +82,7 @@ void BarePurgeAndVacuum(const QString &path, const QString &custCode, bool encry
     Exec(db, "PRAGMA locking_mode=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA journal_mode=DELETE;"
              "PRAGMA secure_delete=OFF;");
     Exec(db, "BEGIN IMMEDIATE");
-    const char *tables[] = {"Rept_Cust_Info",          "Rept_Params_Data", "Rept_Product_Data",
+    const char *tables[] = {"Rept_Cust_Info",           "Rept_Params_Data", "Rept_Product_Data",
                             "Rept_Product_Export_Data", "Rept_Status_Data", "Rept_Cust_Link"};
     for (const char *table : tables) {
         sqlite3_stmt *stmt = nullptr;
@@ -206,8 +206,7 @@ int main(int argc, char **argv)
     packages.creditCode = member.creditCode;
     packages.custCode = member.custCode;
     std::printf("package: %d members, %.1f MB encrypted, %.1f MB plain\n", g_members,
-                double(QFileInfo(packages.encrypted).size()) / 1e6,
-                double(QFileInfo(packages.plain).size()) / 1e6);
+                double(QFileInfo(packages.encrypted).size()) / 1e6, double(QFileInfo(packages.plain).size()) / 1e6);
     g_packages = &packages;
 
     benchmark::RunSpecifiedBenchmarks();

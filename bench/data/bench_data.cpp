@@ -34,14 +34,14 @@ struct Package
         TADConnection c;
         c.Params().SetValue(QStringLiteral("Database"), path);
         c.Open();
-        c.ExecSQL(QStringLiteral(
-            "CREATE TABLE Product (Code INTEGER, Root INTEGER, Name NVARCHAR(64), Spec NVARCHAR(256), "
-            "V1 DECIMAL(18,3), V2 DECIMAL(18,3), V3 DECIMAL(18,3), V4 DECIMAL(18,3), V5 DECIMAL(18,3), "
-            "V6 DECIMAL(18,3), Flag BIT);"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
-            "INSERT INTO Product SELECT i, i/10, '产品' || i, 'description of product ' || i, "
-            "i*1.5, i*0.001, i%7, NULL, i*100.125, -i*0.5, i%2 FROM n;")
-                      .arg(Rows));
+        c.ExecSQL(
+            QStringLiteral("CREATE TABLE Product (Code INTEGER, Root INTEGER, Name NVARCHAR(64), Spec NVARCHAR(256), "
+                           "V1 DECIMAL(18,3), V2 DECIMAL(18,3), V3 DECIMAL(18,3), V4 DECIMAL(18,3), V5 DECIMAL(18,3), "
+                           "V6 DECIMAL(18,3), Flag BIT);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                           "INSERT INTO Product SELECT i, i/10, '产品' || i, 'description of product ' || i, "
+                           "i*1.5, i*0.001, i%7, NULL, i*100.125, -i*0.5, i%2 FROM n;")
+                .arg(Rows));
     }
 };
 

@@ -18,8 +18,8 @@ constexpr int kCols = 12;
 
 struct Data
 {
-    std::vector<QString> texts;       // as the stand-in's callers hold them
-    std::vector<std::string> utf8;    // as a bare C loop would hold them
+    std::vector<QString> texts;    // as the stand-in's callers hold them
+    std::vector<std::string> utf8; // as a bare C loop would hold them
     std::vector<double> numbers;
     Data()
     {

@@ -16,7 +16,8 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kChildren = 99; // a heading every 100 rows, as a product catalogue has
 
-struct Setup {
+struct Setup
+{
     ProductTree data;
     TBaseDBGridEh grid;
 
@@ -29,10 +30,11 @@ struct Setup {
             const bool heading = (i - 1) % (kChildren + 1) == 0;
             if (heading)
                 root = i;
-            rows.push_back({QVariant(qlonglong(i)), QVariant(qlonglong(heading ? 0 : root)),
-                            QVariant(QStringLiteral("产品%1").arg(i)), QVariant(heading),
-                            heading ? QVariant() : QVariant(QString::number((i * 7919) % 10000) + QStringLiteral(".5")),
-                            heading ? QVariant() : QVariant(QString::number((i * 104729) % 100000) + QStringLiteral(".125"))});
+            rows.push_back(
+                {QVariant(qlonglong(i)), QVariant(qlonglong(heading ? 0 : root)),
+                 QVariant(QStringLiteral("产品%1").arg(i)), QVariant(heading),
+                 heading ? QVariant() : QVariant(QString::number((i * 7919) % 10000) + QStringLiteral(".5")),
+                 heading ? QVariant() : QVariant(QString::number((i * 104729) % 100000) + QStringLiteral(".125"))});
         }
         grid.resize(1000, 700);
         grid.SetDataSource(&data.ds);
@@ -102,8 +104,8 @@ void BM_ScrollToEndAndBack(benchmark::State &state)
         s.Frame();
     }
     // Seconds per frame (two frames an iteration).
-    state.counters["s_per_frame"] = benchmark::Counter(double(state.iterations()) * 2,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_frame"] =
+        benchmark::Counter(double(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScrollToEndAndBack)->Unit(benchmark::kMillisecond);
 

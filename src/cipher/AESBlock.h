@@ -23,7 +23,7 @@ inline void PutBE32(std::uint8_t *to, std::uint32_t value)
 inline std::uint32_t GetBE32(const std::uint8_t *from)
 {
     return (std::uint32_t(from[0]) << 24) | (std::uint32_t(from[1]) << 16) | (std::uint32_t(from[2]) << 8)
-        | std::uint32_t(from[3]);
+           | std::uint32_t(from[3]);
 }
 
 inline void XorBlock(TAESBlock &into, const std::uint8_t *with)

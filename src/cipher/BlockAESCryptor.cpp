@@ -22,8 +22,7 @@ EVP_CIPHER_CTX *NewContext(const EVP_CIPHER *type, const void *key, bool encrypt
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     if (!ctx)
         throw std::bad_alloc();
-    if (EVP_CipherInit_ex(ctx, type, nullptr, static_cast<const unsigned char *>(key), nullptr, encrypt ? 1 : 0)
-        != 1) {
+    if (EVP_CipherInit_ex(ctx, type, nullptr, static_cast<const unsigned char *>(key), nullptr, encrypt ? 1 : 0) != 1) {
         EVP_CIPHER_CTX_free(ctx);
         throw std::runtime_error("AES key setup failed");
     }
@@ -111,8 +110,7 @@ void TADBlockAESCryptor::CounterXor(const TAESBlock &counter0, const std::uint8_
     Update(FCounterCtx, in, out, count);
 }
 
-void TADBlockAESCryptor::ChainMac(TAESBlock &chain, const TAESBlock *first, const std::uint8_t *data,
-                                  std::size_t count)
+void TADBlockAESCryptor::ChainMac(TAESBlock &chain, const TAESBlock *first, const std::uint8_t *data, std::size_t count)
 {
     // CBC with the chaining value as IV is exactly the chain rule; the ciphertext goes to a scratch area
     // on the stack, chunk by chunk, and only its last block is kept.

@@ -10,7 +10,8 @@
 
 typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
 
-class TADBlockAESCryptor {
+class TADBlockAESCryptor
+{
 public:
     TADBlockAESCryptor() = default;
     ~TADBlockAESCryptor();

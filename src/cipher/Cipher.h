@@ -12,7 +12,8 @@
 
 class TADCipher;
 
-struct TADCipherClassInfo {
+struct TADCipherClassInfo
+{
     const char *ClassName;
     unsigned (*ReserveLength)();
     std::unique_ptr<TADCipher> (*Create)();
@@ -32,7 +33,8 @@ enum : int {
     ProcessUnverified = 3,     // done; this mode cannot verify what it decrypted
 };
 
-class TADCipher {
+class TADCipher
+{
 public:
     virtual ~TADCipher() = default;
     virtual void FreeCryptors() = 0;
@@ -40,15 +42,15 @@ public:
     // aKeyMaterial: the whole password, mode prefix included; aSalt: the file's salt (aSaltLength is 16);
     // aKeySize: the AES key size in bits. Any other size than 128, 192, 256 leaves the object without
     // cryptors.
-    virtual void Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt,
-                            int aSaltLength, std::uint16_t aKeySize) = 0;
+    virtual void Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt, int aSaltLength,
+                            std::uint16_t aKeySize) = 0;
     // One page region of ACount blocks from ApIn into ApOut (distinct buffers). Never throws.
-    virtual int Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum,
-                        bool AEncrypt) = 0;
+    virtual int Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum, bool AEncrypt) = 0;
 };
 
 // Shared by the two counter modes: the AES cryptors and the nonce generator.
-class TADCipherAESBase : public TADCipher {
+class TADCipherAESBase : public TADCipher
+{
 public:
     TADCipherAESBase();
     void FreeCryptors() override;
@@ -68,37 +70,37 @@ protected:
 };
 
 // aes-128/192/256: counter mode with the page number in the counter, and a CBC-MAC tag. 32 reserved bytes.
-class TADCipherAES final : public TADCipherAESBase {
+class TADCipherAES final : public TADCipherAESBase
+{
 public:
     static unsigned ReserveLength() { return 32; }
     static constexpr TADCipherClass ClassRef() { return &TADCipherAESClassInfo; }
     void Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt, int aSaltLength,
                     std::uint16_t aKeySize) override;
-    int Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum,
-                bool AEncrypt) override;
+    int Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum, bool AEncrypt) override;
 };
 
 // aes-ctr-128/192/256: counter mode without a tag. 16 reserved bytes.
-class TADCipherAESCTR final : public TADCipherAESBase {
+class TADCipherAESCTR final : public TADCipherAESBase
+{
 public:
     static unsigned ReserveLength() { return 16; }
     static constexpr TADCipherClass ClassRef() { return &TADCipherAESCTRClassInfo; }
     void Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt, int aSaltLength,
                     std::uint16_t aKeySize) override;
-    int Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum,
-                bool AEncrypt) override;
+    int Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum, bool AEncrypt) override;
 };
 
 // aes-ecb-128/192/256: every block on its own, key from MD5. No reserved bytes.
-class TADCipherAESECB final : public TADCipher {
+class TADCipherAESECB final : public TADCipher
+{
 public:
     static unsigned ReserveLength() { return 0; }
     static constexpr TADCipherClass ClassRef() { return &TADCipherAESECBClassInfo; }
     void FreeCryptors() override;
     void Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt, int aSaltLength,
                     std::uint16_t aKeySize) override;
-    int Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum,
-                bool AEncrypt) override;
+    int Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum, bool AEncrypt) override;
 
 private:
     std::unique_ptr<TADBlockAESCryptor> fEncryptor;

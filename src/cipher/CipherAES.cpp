@@ -23,8 +23,8 @@ TAESBlock FirstCounter(std::uint32_t page, const std::uint8_t *nonce)
 
 // The tag: CBC-MAC from a zero chain over BE32(page) || N[8..16) || BE32(n), then the nonce and the
 // ciphertext blocks, which lie together in `blocks` (count of them).
-TAESBlock Tag(TADBlockAESCryptor &mac, std::uint32_t page, const std::uint8_t *nonce, int n,
-              const std::uint8_t *blocks, std::size_t count)
+TAESBlock Tag(TADBlockAESCryptor &mac, std::uint32_t page, const std::uint8_t *nonce, int n, const std::uint8_t *blocks,
+              std::size_t count)
 {
     TAESBlock start{};
     cipher::PutBE32(start.data(), page);
@@ -45,8 +45,7 @@ void TADCipherAES::Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, 
     InitializeCryptors(aKeyMaterial, aKeyLength, aSalt, aKeySize, true);
 }
 
-int TADCipherAES::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum,
-                          bool AEncrypt)
+int TADCipherAES::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum, bool AEncrypt)
 {
     if (!fEncryptor || !fMac || !fIV || ACount < 2)
         return ProcessNotInitialized;

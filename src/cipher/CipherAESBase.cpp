@@ -49,8 +49,8 @@ void TADCipherAESBase::InitializeCryptors(const std::uint8_t *aKeyMaterial, int 
     std::uint8_t keyE[32], keyA[32], keyR[32];
     const std::size_t length = aKeyLength > 0 ? static_cast<std::size_t>(aKeyLength) : 0;
     const bool ok = cipher::DeriveKey(cipher::LabelEncrypt, aKeyMaterial, length, aSalt, aKeySize, keyE)
-        && (!withMac || cipher::DeriveKey(cipher::LabelMac, aKeyMaterial, length, aSalt, aKeySize, keyA))
-        && cipher::DeriveKey(cipher::LabelNonce, aKeyMaterial, length, aSalt, aKeySize, keyR);
+                    && (!withMac || cipher::DeriveKey(cipher::LabelMac, aKeyMaterial, length, aSalt, aKeySize, keyA))
+                    && cipher::DeriveKey(cipher::LabelNonce, aKeyMaterial, length, aSalt, aKeySize, keyR);
     if (ok) {
         fEncryptor = std::make_unique<TADBlockAESCryptor>();
         fEncryptor->Initialize(keyE, aKeySize, true);

@@ -31,8 +31,7 @@ void TADCipherAESECB::Initialize(const std::uint8_t *aKeyMaterial, int aKeyLengt
         return;
     std::vector<std::uint8_t> input(aKeyMaterial, aKeyMaterial + (aKeyLength > 0 ? aKeyLength : 0));
     input.insert(input.end(), aSalt.begin(), aSalt.end());
-    TADDigest128 d = TADMD5Hash::Hash(
-        std::string_view(reinterpret_cast<const char *>(input.data()), input.size()));
+    TADDigest128 d = TADMD5Hash::Hash(std::string_view(reinterpret_cast<const char *>(input.data()), input.size()));
     OPENSSL_cleanse(input.data(), input.size());
 
     // 128: D; 192: D || D[0..8); 256: D || D.

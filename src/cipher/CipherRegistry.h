@@ -6,7 +6,8 @@
 #include <array>
 #include <string>
 
-struct TADCipherRegRow {
+struct TADCipherRegRow
+{
     TADCipherClass FClass;
     int FKeyLen; // AES key length in bytes
     const char *FName;

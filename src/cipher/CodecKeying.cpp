@@ -1,6 +1,6 @@
 // Keying a database, changing its key, and what the driver asks of the codec afterwards.
-#include "cipher/CodecApi.h"
 #include "cipher/CipherRegistry.h"
+#include "cipher/CodecApi.h"
 #include "cipher/CodecRewrite.h"
 #include "cipher/CodecVfs.h"
 #include "cipher/JournalSalt.h"
@@ -30,7 +30,7 @@ int Failed(sqlite3 *db, const std::string &text, int rc = 1)
 bool SameKey(const CodecKeySlot &slot, const void *key, int length)
 {
     return slot.KeyMaterialLength == length
-        && std::memcmp(slot.KeyMaterial.data(), key, static_cast<std::size_t>(length)) == 0;
+           && std::memcmp(slot.KeyMaterial.data(), key, static_cast<std::size_t>(length)) == 0;
 }
 
 // The salt a file keeps: its first 16 bytes; for a new or empty file 16 random bytes. A file that shows the

@@ -7,12 +7,14 @@ namespace cipher {
 
 namespace {
 
-struct SqliteFree {
+struct SqliteFree
+{
     void operator()(unsigned char *p) const { sqlite3_free(p); }
 };
 using Image = std::unique_ptr<unsigned char, SqliteFree>;
 
-struct ConnectionClose {
+struct ConnectionClose
+{
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
 };
 using Connection = std::unique_ptr<sqlite3, ConnectionClose>;
@@ -41,8 +43,8 @@ int LogicalCopy(sqlite3 *target, Image image, sqlite3_int64 size, int newReserve
     const std::uint32_t cacheSize = GetBE32(h + 48);
 
     std::string sql = std::string("PRAGMA encoding='") + encodings[encoding <= 3 ? encoding : 1] + "';"
-        + "PRAGMA main.page_size=" + std::to_string(ImagePageSize(h)) + ";"
-        + "PRAGMA main.auto_vacuum=" + (autoVacuum ? (incremental ? "2" : "1") : "0") + ";";
+                      + "PRAGMA main.page_size=" + std::to_string(ImagePageSize(h)) + ";"
+                      + "PRAGMA main.auto_vacuum=" + (autoVacuum ? (incremental ? "2" : "1") : "0") + ";";
     int rc = ExecSql(target, sql, message);
     if (rc != SQLITE_OK)
         return rc;
@@ -78,8 +80,8 @@ int LogicalCopy(sqlite3 *target, Image image, sqlite3_int64 size, int newReserve
     for (const std::string &table : tables) {
         if (rc != SQLITE_OK)
             break;
-        char *insert = sqlite3_mprintf("INSERT INTO main.\"%w\" SELECT*FROM cipher_source.\"%w\"", table.c_str(),
-                                       table.c_str());
+        char *insert =
+            sqlite3_mprintf("INSERT INTO main.\"%w\" SELECT*FROM cipher_source.\"%w\"", table.c_str(), table.c_str());
         rc = ExecSql(target, insert, message);
         sqlite3_free(insert);
     }
@@ -105,8 +107,8 @@ int LogicalCopy(sqlite3 *target, Image image, sqlite3_int64 size, int newReserve
     const auto applicationId = QueryColumn(target, "PRAGMA cipher_source.application_id", rc, message);
     if (rc != SQLITE_OK || userVersion.empty() || applicationId.empty())
         return Fail(rc, message, message.empty() ? "cannot read the header values" : message);
-    sql = "PRAGMA main.user_version=" + userVersion.front() + ";PRAGMA main.application_id="
-        + applicationId.front() + ";";
+    sql = "PRAGMA main.user_version=" + userVersion.front() + ";PRAGMA main.application_id=" + applicationId.front()
+          + ";";
     if (cacheSize != 0)
         sql += "PRAGMA main.default_cache_size=" + std::to_string(static_cast<std::int32_t>(cacheSize)) + ";";
     sql += "COMMIT; DETACH cipher_source; PRAGMA writable_schema=OFF";

@@ -19,8 +19,8 @@
 // fails with SQLITE_IOERR_DATA (short reads keep SQLite's own SQLITE_IOERR_SHORT_READ, zero-filled).
 // No memory map is offered, and a keyed database refuses write-ahead logging: WAL frames would bypass
 // the journal rules above.
-#include "cipher/CodecApi.h"
 #include "cipher/CodecVfs.h"
+#include "cipher/CodecApi.h"
 
 #include <cstring>
 #include <mutex>
@@ -101,8 +101,7 @@ int xClose(sqlite3_file *file)
 
 // A whole stored page: read into the codec's buffer and decrypted from there into the engine's buffer.
 // A short read is passed up zero-filled and never decrypted.
-int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite3_int64 offset,
-             std::uint32_t number)
+int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite3_int64 offset, std::uint32_t number)
 {
     std::uint8_t *stored = CodecPageBuffer(codec, amount);
     if (!stored)
@@ -112,8 +111,7 @@ int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite
         std::memcpy(buffer, stored, static_cast<std::size_t>(amount));
     if (rc != SQLITE_OK)
         return rc;
-    return CodecDecodePage(codec, static_cast<std::uint8_t *>(buffer), amount, number) ? SQLITE_OK
-                                                                                       : SQLITE_IOERR_DATA;
+    return CodecDecodePage(codec, static_cast<std::uint8_t *>(buffer), amount, number) ? SQLITE_OK : SQLITE_IOERR_DATA;
 }
 
 int xRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
@@ -214,8 +212,7 @@ bool SameText(const char *a, const char *b)
 int xFileControl(sqlite3_file *file, int op, void *arg)
 {
     CodecFile *self = Self(file);
-    if (op == SQLITE_FCNTL_PRAGMA && self->kind == CodecFileKind::Database && self->codec
-        && CodecKeyed(*self->codec)) {
+    if (op == SQLITE_FCNTL_PRAGMA && self->kind == CodecFileKind::Database && self->codec && CodecKeyed(*self->codec)) {
         char **pragma = static_cast<char **>(arg);
         const char *name = pragma[1];
         const char *value = pragma[2];
@@ -230,8 +227,8 @@ int xFileControl(sqlite3_file *file, int op, void *arg)
         // A stored file keeps its page size: its pages are sealed one by one at that size, and VACUUM
         // would read them back at the new one. The request is accepted and has no effect.
         sqlite3_int64 size = 0;
-        if (SameText(name, "page_size") && value
-            && self->real->pMethods->xFileSize(self->real, &size) == SQLITE_OK && size > 0)
+        if (SameText(name, "page_size") && value && self->real->pMethods->xFileSize(self->real, &size) == SQLITE_OK
+            && size > 0)
             return SQLITE_OK;
     }
     return self->real->pMethods->xFileControl(self->real, op, arg);
@@ -295,8 +292,7 @@ int xUnfetch(sqlite3_file *, sqlite3_int64, void *)
 int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags)
 {
     auto *self = new (file) CodecFile{};
-    self->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(file)
-                                                  + (sizeof(CodecFile) + 7) / 8 * 8);
+    self->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(file) + (sizeof(CodecFile) + 7) / 8 * 8);
     self->fieldOffset = -1;
     if (flags & SQLITE_OPEN_MAIN_DB)
         self->kind = CodecFileKind::Database;
@@ -417,9 +413,25 @@ sqlite3_vfs ShimVfs{};
 } // namespace
 
 const sqlite3_io_methods CodecIoMethods = {
-    3,        xClose,      xRead,     xWrite,      xTruncate,   xSync,     xFileSize,
-    xLock,    xUnlock,     xCheckReservedLock,     xFileControl, xSectorSize, xDeviceCharacteristics,
-    xShmMap,  xShmLock,    xShmBarrier, xShmUnmap, xFetch,      xUnfetch,
+    3,
+    xClose,
+    xRead,
+    xWrite,
+    xTruncate,
+    xSync,
+    xFileSize,
+    xLock,
+    xUnlock,
+    xCheckReservedLock,
+    xFileControl,
+    xSectorSize,
+    xDeviceCharacteristics,
+    xShmMap,
+    xShmLock,
+    xShmBarrier,
+    xShmUnmap,
+    xFetch,
+    xUnfetch,
 };
 
 std::uint32_t PendingBytePage(int pageSize)
@@ -431,8 +443,7 @@ CodecFile *CodecFileOf(sqlite3 *db, const char *zDb, bool &notOurs)
 {
     notOurs = false;
     sqlite3_file *file = nullptr;
-    if (!db || sqlite3_file_control(db, zDb, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
-        || !file->pMethods)
+    if (!db || sqlite3_file_control(db, zDb, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
         return nullptr;
     if (file->pMethods != &CodecIoMethods) {
         notOurs = true;

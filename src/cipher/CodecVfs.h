@@ -11,13 +11,14 @@
 
 enum class CodecFileKind { Other, Database, Journal, Wal };
 
-struct CodecFile {
+struct CodecFile
+{
     sqlite3_file base;
-    sqlite3_file *real;       // the underlying VFS's file, right behind this struct
+    sqlite3_file *real; // the underlying VFS's file, right behind this struct
     CodecFileKind kind;
-    PageCodec *codec;         // Database: owned, nullptr until keyed
-    CodecFile *database;      // Journal, Wal: the database file they belong to, if it is ours
-    int walFiles;             // Database: write-ahead logs open for it
+    PageCodec *codec;          // Database: owned, nullptr until keyed
+    CodecFile *database;       // Journal, Wal: the database file they belong to, if it is ours
+    int walFiles;              // Database: write-ahead logs open for it
     sqlite3_int64 fieldOffset; // Journal: offset and value of the last 4-byte field written or read
     std::uint32_t fieldValue;
 };

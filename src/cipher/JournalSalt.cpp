@@ -32,7 +32,9 @@ bool SaltFromJournal(const char *journalPath, TAESBlock &salt)
     const int fd = open(journalPath, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     bool found = false;
     if (fstat(fd, &info) == 0) {
         const off_t size = info.st_size;

@@ -13,8 +13,8 @@ TAESBlock BCC(TADBlockAESCryptor &K, const std::uint8_t *blocks, std::size_t cou
     return chain;
 }
 
-bool DeriveKey(std::uint8_t label, const std::uint8_t *material, std::size_t materialLength,
-               const TAESBlock &salt, unsigned keySize, std::uint8_t *key)
+bool DeriveKey(std::uint8_t label, const std::uint8_t *material, std::size_t materialLength, const TAESBlock &salt,
+               unsigned keySize, std::uint8_t *key)
 {
     // The format's "number of bytes" field: 16, 25 and 33 (the standard would say 16, 24, 32).
     std::uint32_t nf = 0;

@@ -16,8 +16,8 @@ inline constexpr std::uint8_t LabelMac = 'A';
 inline constexpr std::uint8_t LabelNonce = 'R';
 
 // Writes keySize/8 bytes to key; false (and nothing written) for a size other than 128, 192 or 256 bits.
-bool DeriveKey(std::uint8_t label, const std::uint8_t *material, std::size_t materialLength,
-               const TAESBlock &salt, unsigned keySize, std::uint8_t *key);
+bool DeriveKey(std::uint8_t label, const std::uint8_t *material, std::size_t materialLength, const TAESBlock &salt,
+               unsigned keySize, std::uint8_t *key);
 
 // The chaining value over count blocks: C := E_K(C xor B_i) from C = 0.
 TAESBlock BCC(TADBlockAESCryptor &K, const std::uint8_t *blocks, std::size_t count);

@@ -7,7 +7,8 @@
 
 namespace {
 
-struct DigestContext {
+struct DigestContext
+{
     DigestContext() : ctx(EVP_MD_CTX_new())
     {
         if (!ctx || EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) != 1) {

@@ -9,7 +9,8 @@
 
 using TADDigest128 = std::array<std::uint8_t, 16>;
 
-class TADMD5Hash {
+class TADMD5Hash
+{
 public:
     // ACount 0: the whole stream from position 0; otherwise min(ACount, bytes left) from the current
     // position. Read in pieces of 4,096 bytes.

@@ -99,8 +99,7 @@ int CryptRegion(PageCodec &codec, CodecKeySlot &slot, bool encrypt, std::uint32_
                                        reinterpret_cast<TAESBlock *>(target), length / 16, pageNumber, encrypt);
     const bool plainPage1 = !encrypt && pageNumber == 1 && StartsWithHeaderText(storedPage);
     switch (r) {
-    case ProcessDone:
-        return 0;
+    case ProcessDone: return 0;
     case ProcessTagMismatch:
         if (plainPage1)
             CodecSetError(codec, cipher::ErrorNotEncrypted, cipher::TextNotEncrypted);
@@ -113,9 +112,7 @@ int CryptRegion(PageCodec &codec, CodecKeySlot &slot, bool encrypt, std::uint32_
             return 1;
         }
         return 0;
-    default:
-        CodecSetError(codec, cipher::ErrorAlgorithm, cipher::TextInitFailed);
-        return 1;
+    default: CodecSetError(codec, cipher::ErrorAlgorithm, cipher::TextInitFailed); return 1;
     }
 }
 
@@ -162,8 +159,8 @@ bool CodecDecodePage(PageCodec &codec, std::uint8_t *page, int pageSize, std::ui
 {
     const std::uint8_t *stored = codec.Buffer.get();
     const int offset = pageNumber == 1 ? 96 : 0;
-    const bool ok = CryptRegion(codec, codec.ReadSlot, false, pageNumber, stored + offset, page + offset,
-                                pageSize - offset, stored)
+    const bool ok =
+        CryptRegion(codec, codec.ReadSlot, false, pageNumber, stored + offset, page + offset, pageSize - offset, stored)
         == 0;
     if (ok && pageNumber == 1) {
         std::memcpy(page, cipher::SQLiteHeaderText, 16);
@@ -180,9 +177,8 @@ const std::uint8_t *CodecEncodePage(PageCodec &codec, CodecKeySlot &slot, const 
     if (!buffer)
         return nullptr;
     const int offset = pageNumber == 1 ? 96 : 0;
-    const bool ok = CryptRegion(codec, slot, true, pageNumber, page + offset, buffer + offset, pageSize - offset,
-                                nullptr)
-        == 0;
+    const bool ok =
+        CryptRegion(codec, slot, true, pageNumber, page + offset, buffer + offset, pageSize - offset, nullptr) == 0;
     if (ok && pageNumber == 1) {
         if (slot.KeyBytes == 0) {
             std::memcpy(buffer, page, 96);

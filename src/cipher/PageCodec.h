@@ -32,7 +32,8 @@ inline constexpr const char *TextNotEncrypted = "DB is not encrypted";
 
 } // namespace cipher
 
-struct CodecKeySlot {
+struct CodecKeySlot
+{
     CodecKeySlot() = default;
     ~CodecKeySlot();
     CodecKeySlot(const CodecKeySlot &) = delete;
@@ -47,7 +48,8 @@ struct CodecKeySlot {
     std::vector<std::uint8_t> KeyMaterial;
 };
 
-struct PageCodec {
+struct PageCodec
+{
     int PageSize = 0;
     int SaltLength = 16;
     int BufferSize = 0;

@@ -50,8 +50,7 @@ void SetConnectionError(sqlite3 *db, const std::string &text)
     constexpr const char *sql = "SELECT mirdane_cipher_error(?1)";
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        if (sqlite3_create_function_v2(db, ErrorFunction, 1, SQLITE_UTF8, nullptr, RaiseText, nullptr, nullptr,
-                                       nullptr)
+        if (sqlite3_create_function_v2(db, ErrorFunction, 1, SQLITE_UTF8, nullptr, RaiseText, nullptr, nullptr, nullptr)
                 != SQLITE_OK
             || sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
             return;

@@ -1,4 +1,4 @@
-#include "client/UData.h" // first: it declares QStringList ahead
+#include "client/UData.h"
 
 #include "client/FormLayout.h"
 
@@ -7,8 +7,8 @@
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/db/TADQuery.h"
-#include "platform/ui/Form.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/Form.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -17,11 +17,26 @@
 
 namespace formlayout {
 
-QColor SkyBlue() { return QColor(0xA6, 0xCA, 0xF0); }
-QColor MoneyGreen() { return QColor(0xC0, 0xDC, 0xC0); }
-QColor InfoBk() { return QColor(0xFF, 0xFF, 0xE1); }
-QColor Maroon() { return QColor(0x80, 0x00, 0x00); }
-QColor Navy() { return QColor(0x00, 0x00, 0x80); }
+QColor SkyBlue()
+{
+    return QColor(0xA6, 0xCA, 0xF0);
+}
+QColor MoneyGreen()
+{
+    return QColor(0xC0, 0xDC, 0xC0);
+}
+QColor InfoBk()
+{
+    return QColor(0xFF, 0xFF, 0xE1);
+}
+QColor Maroon()
+{
+    return QColor(0x80, 0x00, 0x00);
+}
+QColor Navy()
+{
+    return QColor(0x00, 0x00, 0x80);
+}
 
 QFrame *Panel(QWidget *parent, const QString &name, int height)
 {

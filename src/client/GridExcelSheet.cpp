@@ -113,17 +113,14 @@ excel::CellValue ExportValue(TFieldType type, const QVariant &value, const Forma
             return {};
         return d;
     }
-    case ftBoolean:
-        return value.toBool();
+    case ftBoolean: return value.toBool();
     case ftDateTime: {
         const bool hasTime = value.toDateTime().time().msecsSinceStartOfDay() != 0;
         format = hasTime ? formats.dateTime : formats.date;
         return excel::CellValueFromVariant(value);
     }
-    case ftBlob:
-        return {};
-    default:
-        return data::ValueToText(type, value);
+    case ftBlob: return {};
+    default: return data::ValueToText(type, value);
     }
 }
 
@@ -155,7 +152,8 @@ PathRow BuildLeafPath(const TMemTableEh &table, TDataSet::Slot slot, const TFiel
 {
     PathRow path;
     for (TDataSet::Slot node : table.TreeNodeChain(slot))
-        path.push_back({QString::number(node), data::ValueToText(field.DataType(), table.SlotValue(node, field.Index()))});
+        path.push_back(
+            {QString::number(node), data::ValueToText(field.DataType(), table.SlotValue(node, field.Index()))});
     return path;
 }
 
@@ -184,8 +182,8 @@ ExportRecords CollectExportRecords(const TBaseDBGridEh &grid)
     out.paths.reserve(out.recordSlots.size());
     for (size_t i = 0; i < out.recordSlots.size(); ++i) {
         if (textPaths)
-            out.paths.push_back(
-                TextPath(data::ValueToText(field.DataType(), ds->SlotValue(out.recordSlots[i], field.Index())), int(i)));
+            out.paths.push_back(TextPath(
+                data::ValueToText(field.DataType(), ds->SlotValue(out.recordSlots[i], field.Index())), int(i)));
         else
             out.paths.push_back(BuildLeafPath(*tree, out.recordSlots[i], field));
     }
@@ -214,9 +212,8 @@ void WriteGridSheet(excel::Worksheet &sheet, const TBaseDBGridEh &grid, const QS
     const int width = depth + int(columns.size());
     const int firstDataRow = 1 + levels;
     if (qsizetype(firstDataRow) + qsizetype(records.recordSlots.size()) > excel::kMaxRows || width > excel::kMaxColumns)
-        throw excel::ExcelError(QStringLiteral("要导出的 %1 行 %2 列超出了工作表的范围。")
-                                    .arg(records.recordSlots.size())
-                                    .arg(width));
+        throw excel::ExcelError(
+            QStringLiteral("要导出的 %1 行 %2 列超出了工作表的范围。").arg(records.recordSlots.size()).arg(width));
 
     const TDataSet *ds = grid.DataSet();
     const Formats formats = MakeFormats(sheet.Parent().Formats());

@@ -74,7 +74,8 @@ HeaderLayout LayoutHeader(const std::vector<QStringList> &columnLevels, int leve
     for (int level = 0; level < layout.levels; ++level) {
         for (int c = 0; c < n;) {
             const std::vector<Segment> &segs = columns[size_t(c)];
-            const auto it = std::find_if(segs.begin(), segs.end(), [level](const Segment &s) { return s.top == level; });
+            const auto it =
+                std::find_if(segs.begin(), segs.end(), [level](const Segment &s) { return s.top == level; });
             if (it == segs.end()) {
                 ++c;
                 continue;

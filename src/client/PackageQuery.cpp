@@ -20,7 +20,8 @@ std::unique_ptr<TADQuery> OpenPackageQuery(TADConnection *connection, const QStr
     return query;
 }
 
-int ExecPackageStatement(TADConnection *connection, const QString &sql, const QList<std::pair<QString, QVariant>> &values)
+int ExecPackageStatement(TADConnection *connection, const QString &sql,
+                         const QList<std::pair<QString, QVariant>> &values)
 {
     auto query = PackageQuery(connection, {sql});
     for (const auto &[name, value] : values)

@@ -1,7 +1,7 @@
 // The package reads of the parameter check. They are the statements of the data module's sums and
 // lookups, but unlike those they let a failure through: a check that could not read its figures must
 // not pass.
-#include "client/UData.h" // first: it declares QStringList ahead
+#include "client/UData.h"
 
 #include "client/PackageQuery.h"
 #include "client/ParamDataCheck.h"
@@ -25,9 +25,10 @@ std::optional<int> PackageParamCheckSource::FirstEmptyValue()
 
 std::optional<ParamCheckSource::Param> PackageParamCheckSource::ParamValue(int paramCode)
 {
-    auto query = OpenPackageQuery(m_connection, {QStringLiteral("SELECT A.ParamCode,B.ParamName,A.ParamValue FROM Rept_Params_Data A "),
-                                     QStringLiteral("LEFT JOIN Rept_Params B ON A.ParamCode=B.ParamCode"),
-                                     QStringLiteral("WHERE (A.ParamCode=%1);").arg(paramCode)});
+    auto query = OpenPackageQuery(
+        m_connection, {QStringLiteral("SELECT A.ParamCode,B.ParamName,A.ParamValue FROM Rept_Params_Data A "),
+                       QStringLiteral("LEFT JOIN Rept_Params B ON A.ParamCode=B.ParamCode"),
+                       QStringLiteral("WHERE (A.ParamCode=%1);").arg(paramCode)});
     if (query->IsEmpty())
         return std::nullopt;
     return Param{query->FieldByName(QStringLiteral("ParamName"))->AsString(),

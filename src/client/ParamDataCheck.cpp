@@ -15,7 +15,8 @@ using Notice = ParamCheckOutcome::Notice;
 using decimaltext::FormatFixed;
 
 // A value that has no three-decimal key cannot be compared; the check then gives no verdict.
-struct KeyOutOfRange : std::exception {
+struct KeyOutOfRange : std::exception
+{
     explicit KeyOutOfRange(long double v) : value(v) {}
     const char *what() const noexcept override { return "decimal key out of range"; }
     long double value;
@@ -30,8 +31,14 @@ qint64 Key(long double value)
     return *key;
 }
 
-QString F0(long double v) { return FormatFixed(v, 0); }
-QString F3(long double v) { return FormatFixed(v, 3); }
+QString F0(long double v)
+{
+    return FormatFixed(v, 0);
+}
+QString F3(long double v)
+{
+    return FormatFixed(v, 3);
+}
 
 // The parameters one step names, fetched in the order given; empty when one has no data row.
 class StepParams
@@ -77,7 +84,8 @@ std::optional<ParamCheckOutcome> RunRules(ParamCheckSource &source)
         const long double sum = p.P(14) + p.P(15) + p.P(16);
         if (Key(p.P(13)) != Key(sum))
             return Report(S::E1,
-                          {QStringLiteral("[%1] = [%2] + [%3] + [%4]").arg(p.N(13), p.N(14), p.N(15), p.N(16)), QString(),
+                          {QStringLiteral("[%1] = [%2] + [%3] + [%4]").arg(p.N(13), p.N(14), p.N(15), p.N(16)),
+                           QString(),
                            QStringLiteral("[%1] = [%2] + [%3] + [%4] = [%5]")
                                .arg(F0(p.P(13)), F0(p.P(14)), F0(p.P(15)), F0(p.P(16)), F0(sum))},
                           p.N(13));
@@ -86,13 +94,14 @@ std::optional<ParamCheckOutcome> RunRules(ParamCheckSource &source)
         const long double left = p.P(14) + p.P(15);
         const long double right = p.P(17) + p.P(18) + p.P(19);
         if (Key(left) != Key(right))
-            return Report(S::E2,
-                          {QStringLiteral("[%1] + [%2] = [%3] + [%4] + [%5]").arg(p.N(14), p.N(15), p.N(17), p.N(18), p.N(19)),
-                           QString(),
-                           QStringLiteral("[%1] + [%2] = [%3] + [%4] + [%5]")
-                               .arg(F0(p.P(14)), F0(p.P(15)), F0(p.P(17)), F0(p.P(18)), F0(p.P(19))),
-                           QString(), QStringLiteral("[%1] = [%2]").arg(F0(left), F0(right))},
-                          p.N(14));
+            return Report(
+                S::E2,
+                {QStringLiteral("[%1] + [%2] = [%3] + [%4] + [%5]").arg(p.N(14), p.N(15), p.N(17), p.N(18), p.N(19)),
+                 QString(),
+                 QStringLiteral("[%1] + [%2] = [%3] + [%4] + [%5]")
+                     .arg(F0(p.P(14)), F0(p.P(15)), F0(p.P(17)), F0(p.P(18)), F0(p.P(19))),
+                 QString(), QStringLiteral("[%1] = [%2]").arg(F0(left), F0(right))},
+                p.N(14));
     }
     if (StepParams p(source, {28, 25, 27}); p.complete()) {
         const long double difference = p.P(25) - p.P(27);
@@ -110,7 +119,8 @@ std::optional<ParamCheckOutcome> RunRules(ParamCheckSource &source)
     if (StepParams p(source, {5, 2, 6, 26}); p.complete()) {
         const long double balance = p.P(2) - p.P(6) + p.P(26);
         if (Key(p.P(5)) != Key(balance)) {
-            QStringList lines{QStringLiteral("[%1] = [%2] - [%3] + [%4]。").arg(p.N(5), p.N(2), p.N(6), p.N(26)), QString(),
+            QStringList lines{QStringLiteral("[%1] = [%2] - [%3] + [%4]。").arg(p.N(5), p.N(2), p.N(6), p.N(26)),
+                              QString(),
                               QStringLiteral("[%1] = [%2] - [%3] + [%4] = [%5]。")
                                   .arg(F3(p.P(5)), F3(p.P(2)), F3(p.P(6)), F3(p.P(26)), F3(balance))};
             const long double share = 0.6L * p.P(2);
@@ -123,7 +133,8 @@ std::optional<ParamCheckOutcome> RunRules(ParamCheckSource &source)
         }
     }
     // A parameter against a product sum: at least equal (R1), or strictly above (R2, R3).
-    struct SumRule {
+    struct SumRule
+    {
         ParamCheckStep step;
         int code;
         double (ParamCheckSource::*sum)();
@@ -144,7 +155,8 @@ std::optional<ParamCheckOutcome> RunRules(ParamCheckSource &source)
         const qint64 sumKey = Key(sum);
         if (rule.strict ? key > sumKey : key >= sumKey)
             continue;
-        const QString format = rule.strict ? QStringLiteral("[%1(%2)] > [%3(%4)]。") : QStringLiteral("[%1(%2)] ≥ [%3(%4)]。");
+        const QString format =
+            rule.strict ? QStringLiteral("[%1(%2)] > [%3(%4)]。") : QStringLiteral("[%1(%2)] ≥ [%3(%4)]。");
         return Report(rule.step,
                       {format.arg(p.N(rule.code), F3(p.P(rule.code)), QString::fromUtf16(rule.sumName), F3(sum))},
                       p.N(rule.code));
@@ -165,11 +177,15 @@ ParamCheckOutcome RunParamDataCheck(ParamCheckSource &source, const std::functio
             return *failed;
         return {ParamCheckStep::Passed, Notice::Info, QStringLiteral("检查数据通过！"), {}};
     } catch (const KeyOutOfRange &error) {
-        return {ParamCheckStep::Failed, Notice::Error,
-                QStringLiteral("数值[%1]超出数据检查的范围，无法检查！").arg(F3(error.value)), {}};
+        return {ParamCheckStep::Failed,
+                Notice::Error,
+                QStringLiteral("数值[%1]超出数据检查的范围，无法检查！").arg(F3(error.value)),
+                {}};
     } catch (const std::exception &error) {
         // A check that could not read the package has no verdict: say so rather than pass.
-        return {ParamCheckStep::Failed, Notice::Error,
-                QStringLiteral("数据检查无法完成：%1").arg(data::ErrorMessage(error)), {}};
+        return {ParamCheckStep::Failed,
+                Notice::Error,
+                QStringLiteral("数据检查无法完成：%1").arg(data::ErrorMessage(error)),
+                {}};
     }
 }

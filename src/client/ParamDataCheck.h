@@ -27,10 +27,11 @@ enum class ParamCheckStep {
     R2 = 11,          // P2 > production sum
     R3 = 12,          // P3 > sales sum
     Passed = 13,
-    Failed = 0,       // a query failed or a value cannot be compared: no verdict
+    Failed = 0, // a query failed or a value cannot be compared: no verdict
 };
 
-struct ParamCheckOutcome {
+struct ParamCheckOutcome
+{
     enum class Notice {
         None,   // nothing to show
         Info,   // a message box with the information icon
@@ -51,7 +52,8 @@ struct ParamCheckOutcome {
 class ParamCheckSource
 {
 public:
-    struct Param {
+    struct Param
+    {
         QString name;
         double value = 0;
     };
@@ -60,7 +62,7 @@ public:
     virtual std::optional<int> FirstEmptyValue() = 0;
     // A parameter's name and this-year value; nothing when the package has no data row for it.
     virtual std::optional<Param> ParamValue(int paramCode) = 0;
-    virtual double SumExportValue() = 0;     // over all products
+    virtual double SumExportValue() = 0; // over all products
     virtual double SumProductionValue() = 0;
     virtual double SumSalesValue() = 0;
 };

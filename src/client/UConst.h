@@ -21,7 +21,8 @@ extern const std::array<QStringView, FieldCaptionCount> FieldCaptions;
 inline constexpr int FormulaItemCount = 8;
 extern const std::array<QStringView, FormulaItemCount> FormulaItems;
 
-struct TDB3Table {
+struct TDB3Table
+{
     QStringView TableName;
     std::uint8_t Purge; // 1: the login deletes other members' rows from this table
 };

@@ -52,7 +52,8 @@ bool SameIgnoringAsciiCase(const QString &a, const QString &b)
 void PurgeOtherMembers(TADConnection *connection, const QString &custCode)
 {
     for (const QString &table : PurgedDB3Tables()) {
-        auto query = StatementQuery(connection, {QStringLiteral("DELETE FROM %1 WHERE (CustCode<>:CustCode);").arg(table)});
+        auto query =
+            StatementQuery(connection, {QStringLiteral("DELETE FROM %1 WHERE (CustCode<>:CustCode);").arg(table)});
         query->ParamByName(QStringLiteral("CustCode"))->SetAsString(custCode);
         query->ExecSQL();
     }
@@ -130,10 +131,11 @@ TDM::TDM(QObject *owner) : QObject(owner)
     // Creation event: the message object first, then the guard. Its message goes to the application's
     // exception box; the module is built and start-up goes on.
     App = new TAPP;
-    App->SetSettings({[this](const QString &section, const QString &key) { return MSSYS1->INI()->GetINIStr(section, key); },
-                      [this](const QString &section, const QString &key, const QString &value) {
-                          MSSYS1->INI()->SetINIStr(section, key, value);
-                      }});
+    App->SetSettings(
+        {[this](const QString &section, const QString &key) { return MSSYS1->INI()->GetINIStr(section, key); },
+         [this](const QString &section, const QString &key, const QString &value) {
+             MSSYS1->INI()->SetINIStr(section, key, value);
+         }});
     try {
         CheckNoConnection();
     } catch (const std::exception &error) {
@@ -198,13 +200,25 @@ void TDM::CreateLookupLists()
         QStringList lines;
     };
     Chain chains[] = {
-        {AD_HY_Duty_SP_, DD_HY_Duty_SP_, MM_HY_Duty_SP_, DS_HY_Duty_SP_, "HY_Duty_SP_",
+        {AD_HY_Duty_SP_,
+         DD_HY_Duty_SP_,
+         MM_HY_Duty_SP_,
+         DS_HY_Duty_SP_,
+         "HY_Duty_SP_",
          {QStringLiteral("SELECT DutyCode,DutyName"), QStringLiteral("FROM Rept_Cust_Duty "),
           QStringLiteral("ORDER BY DutyName;")}},
-        {AD_HY_Status_Root_, DD_HY_Status_Root_, MM_HY_Status_Root_, DS_HY_Status_Root_, "HY_Status_Root_",
+        {AD_HY_Status_Root_,
+         DD_HY_Status_Root_,
+         MM_HY_Status_Root_,
+         DS_HY_Status_Root_,
+         "HY_Status_Root_",
          {QStringLiteral("SELECT StatusCode,StatusName "), QStringLiteral("FROM Rept_Status"),
           QStringLiteral("WHERE (StatusRoot=0) "), QStringLiteral("ORDER BY StatusRoot,StatusCode;")}},
-        {AD_HY_State_SP_, DD_HY_State_SP_, MM_HY_State_SP_, DS_HY_State_SP_, "HY_State_SP_",
+        {AD_HY_State_SP_,
+         DD_HY_State_SP_,
+         MM_HY_State_SP_,
+         DS_HY_State_SP_,
+         "HY_State_SP_",
          {QStringLiteral("SELECT StateCode,StateRoot,StateName"), QStringLiteral("FROM Rept_State"),
           QStringLiteral("ORDER BY StateRoot,StateCode ")}},
     };
@@ -314,7 +328,8 @@ bool TDM::DB3Check(const QString &Filepath)
     if (!DB3CON(Filepath))
         return false;
     try {
-        auto query = StatementQuery(SQLITE, {QStringLiteral("SELECT * FROM  %1;").arg(QStringLiteral("Rept_Cust_Info"))});
+        auto query =
+            StatementQuery(SQLITE, {QStringLiteral("SELECT * FROM  %1;").arg(QStringLiteral("Rept_Cust_Info"))});
         query->Open();
         if (query->RecordCount() == 0) {
             query.reset();

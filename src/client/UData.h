@@ -48,17 +48,17 @@ public:
     QString UserName() const { return FUserName; }
     void SetUserName(const QString &value) { FUserName = value; }
 
-    QString FDB3CustCode;  // CustCode of the logged-in member
-    QString FDB3CustName;  // CustName of the logged-in member
-    qint32 FDB3ReptCode = 0;  // ReptCode of the package's reporting item
-    QString FDB3ReptName;  // ReptName of the package's reporting item
-    TAPP *App = nullptr;   // message boxes; owned
+    QString FDB3CustCode;    // CustCode of the logged-in member
+    QString FDB3CustName;    // CustName of the logged-in member
+    qint32 FDB3ReptCode = 0; // ReptCode of the package's reporting item
+    QString FDB3ReptName;    // ReptName of the package's reporting item
+    TAPP *App = nullptr;     // message boxes; owned
 
     // ---- components, owned and freed with the module ---------------------------------------------
-    TMSSYS *MSSYS1 = nullptr;           // INI, MD5, DIR, FLE ...
-    TMSADO *MSADO1 = nullptr;           // SQL Server connection: carried, never connected by the client
+    TMSSYS *MSSYS1 = nullptr;               // INI, MD5, DIR, FLE ...
+    TMSADO *MSADO1 = nullptr;               // SQL Server connection: carried, never connected by the client
     const TImageList *ImageList1 = nullptr; // 16x16 images of every action list (shared)
-    TADConnection *SQLITE = nullptr;    // the package connection
+    TADConnection *SQLITE = nullptr;        // the package connection
 
     // lookup lists: query -> data driver -> memory table -> data source, all on SQLITE
     TADQuery *AD_HY_Duty_SP_ = nullptr;

@@ -25,9 +25,9 @@ public:
     // The system message box with the caption "系统提示" and the style flags as given;
     // returns the pressed button (1 OK, 2 Cancel, 6 Yes, 7 No).
     int ShowMsg(const QString &msg, int tag) const;
-    int ShowErr(const QString &msg) const;     // flags 16: error icon, OK
+    int ShowErr(const QString &msg) const;        // flags 16: error icon, OK
     int ShowErr(const std::exception &err) const; // the exception's message only
-    int ShowInf(const QString &inf) const;     // flags 64: information icon, OK
+    int ShowInf(const QString &inf) const;        // flags 64: information icon, OK
 
     // True when [SYS] EDIT is empty.
     bool CnfgEditLastYearEmpty() const;

@@ -73,8 +73,7 @@ double TDM::VarToDub(const QVariant &V)
     case QMetaType::ULongLong:
         // Text and back in the same number format: the number itself.
         return V.toDouble();
-    default:
-        break;
+    default: break;
     }
     // The system's decimal separator, and no thousands separators, as the platform's float parser.
     QLocale locale = QLocale::system();

@@ -21,8 +21,8 @@ namespace {
 constexpr int kYes = 6;
 constexpr int kNo = 7;
 constexpr int kCancel = 2;
-constexpr int kWarningYesNo = 52;        // warning icon, Yes and No
-constexpr int kWarningYesNoCancel = 51;  // warning icon, Yes, No and Cancel
+constexpr int kWarningYesNo = 52;       // warning icon, Yes and No
+constexpr int kWarningYesNoCancel = 51; // warning icon, Yes, No and Cancel
 
 // The focus step of every action: a visible control gets the keyboard focus.
 void FocusStep(QWidget *focused)
@@ -221,14 +221,10 @@ bool TDM::DS_DO_QuitDB(TDataSet *Sender)
     if (!DS_Can_SaveDB(Sender))
         return true;
     switch (App->ShowMsg(QStringLiteral("数据已经改变，是否保存？"), kWarningYesNoCancel)) {
-    case kYes:
-        return DS_DO_PostDB(Sender, true, nullptr);
-    case kNo:
-        return DS_DO_Cancel(Sender, nullptr);
-    case kCancel:
-        return false;
-    default:
-        return true;
+    case kYes: return DS_DO_PostDB(Sender, true, nullptr);
+    case kNo: return DS_DO_Cancel(Sender, nullptr);
+    case kCancel: return false;
+    default: return true;
     }
 }
 

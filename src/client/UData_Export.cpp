@@ -60,7 +60,7 @@ QString WithExtension(const QString &fileName, const QString &extension)
     const QString suffix = QFileInfo(fileName).suffix();
     if (suffix.compare(extension, Qt::CaseInsensitive) == 0)
         return fileName;
-    static const QStringList exportExtensions = {QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("htm"),
+    static const QStringList exportExtensions = {QStringLiteral("txt"),  QStringLiteral("csv"), QStringLiteral("htm"),
                                                  QStringLiteral("html"), QStringLiteral("rtf"), QStringLiteral("xls"),
                                                  QStringLiteral("xlsx")};
     const QString base = exportExtensions.contains(suffix, Qt::CaseInsensitive)
@@ -72,13 +72,13 @@ QString WithExtension(const QString &fileName, const QString &extension)
 bool MayWrite(const TAPP &app, const QString &fileName)
 {
     return !QFileInfo::exists(fileName)
-           || app.ShowMsg(QStringLiteral("文件已经存在，是否覆盖该文件！"), ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+           || app.ShowMsg(QStringLiteral("文件已经存在，是否覆盖该文件！"), ui::MB_YESNO | ui::MB_ICONQUESTION)
+                  == ui::IDYES;
 }
 
 // Asks where the workbook goes and saves it there; a file that cannot be written is reported
 // and the member may choose another place. The saved name, or nothing when the member gave up.
-std::optional<QString> SaveWorkbookWhereAsked(const TAPP &app, excel::Workbook &book, QWidget *owner,
-                                              QString proposed)
+std::optional<QString> SaveWorkbookWhereAsked(const TAPP &app, excel::Workbook &book, QWidget *owner, QString proposed)
 {
     while (true) {
         TSaveDialog dialog(owner);
@@ -157,10 +157,22 @@ bool TDM::DBGridEH_SaveAs(TDBGridEh *Sender, bool SaveAll, const QString &aFileN
     std::unique_ptr<TDBGridEhExport> exporter;
     QString extension;
     switch (dialog.FilterIndex) {
-    case 1: exporter = std::make_unique<TDBGridEhExportAsText>(); extension = QStringLiteral("txt"); break;
-    case 2: exporter = std::make_unique<TDBGridEhExportAsCSV>(); extension = QStringLiteral("csv"); break;
-    case 3: exporter = std::make_unique<TDBGridEhExportAsHTML>(); extension = QStringLiteral("htm"); break;
-    case 4: exporter = std::make_unique<TDBGridEhExportAsRTF>(); extension = QStringLiteral("rtf"); break;
+    case 1:
+        exporter = std::make_unique<TDBGridEhExportAsText>();
+        extension = QStringLiteral("txt");
+        break;
+    case 2:
+        exporter = std::make_unique<TDBGridEhExportAsCSV>();
+        extension = QStringLiteral("csv");
+        break;
+    case 3:
+        exporter = std::make_unique<TDBGridEhExportAsHTML>();
+        extension = QStringLiteral("htm");
+        break;
+    case 4:
+        exporter = std::make_unique<TDBGridEhExportAsRTF>();
+        extension = QStringLiteral("rtf");
+        break;
     case kSaveAsWorkbookIndex: extension = kWorkbookExtension; break;
     default: return false;
     }

@@ -2,13 +2,13 @@
 // status items, one row per item and entry. These routines list a category's items, give their
 // column titles, the next entry number and the statements that turn the rows into one grid row per
 // entry (and delete entries again).
-#include "client/UData.h" // first: it declares QStringList ahead
+#include "client/UData.h"
 
-#include "platform/text/DelimitedText.h"
 #include "client/PackageQuery.h"
 #include "platform/data/TField.h"
 #include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
+#include "platform/text/DelimitedText.h"
 
 #include <QSet>
 
@@ -70,9 +70,10 @@ bool TDM::DB3GetStatusTitles(int RootCode, QStringList &List)
     QStringList childs;
     if (!DB3GetStatusChilds(RootCode, childs))
         return !List.isEmpty();
-    auto query = client::OpenPackageQuery(SQLITE, {QStringLiteral("SELECT StatusRoot, StatusName, StatusCode FROM %1 WHERE (StatusCode IN (%2,%3));")
-                                        .arg(QStringLiteral("Rept_Status"), CodeList(childs))
-                                        .arg(RootCode)});
+    auto query = client::OpenPackageQuery(
+        SQLITE, {QStringLiteral("SELECT StatusRoot, StatusName, StatusCode FROM %1 WHERE (StatusCode IN (%2,%3));")
+                     .arg(QStringLiteral("Rept_Status"), CodeList(childs))
+                     .arg(RootCode)});
     TField *root = query->FieldByName(QStringLiteral("StatusRoot"));
     TField *name = query->FieldByName(QStringLiteral("StatusName"));
     for (const QString &child : childs) {
@@ -95,9 +96,10 @@ bool TDM::DB3GetStatusTitles(int RootCode, QStringList &List)
 int TDM::DB3GetStatusDataNewID(int StatusCode)
 {
     try {
-        auto query = client::OpenPackageQuery(SQLITE, {QStringLiteral("SELECT MAX(StatusIndex) FROM %1 WHERE (StatusCode=%2);")
-                                            .arg(QStringLiteral("Rept_Status_Data"))
-                                            .arg(StatusCode)});
+        auto query =
+            client::OpenPackageQuery(SQLITE, {QStringLiteral("SELECT MAX(StatusIndex) FROM %1 WHERE (StatusCode=%2);")
+                                                  .arg(QStringLiteral("Rept_Status_Data"))
+                                                  .arg(StatusCode)});
         return VarToInt(query->IsEmpty() ? QVariant() : query->Fields(0)->Value()) + 1;
     } catch (const std::exception &) {
         return -1;
@@ -111,15 +113,18 @@ bool TDM::DB3GetStatusViewSQLSelect(int RootCode, QStringList &List)
     DB3GetStatusChilds(RootCode, childs);
     QStringList items;
     {
-        auto query = client::OpenPackageQuery(SQLITE, {QStringLiteral("SELECT StatusCode FROM %1").arg(QStringLiteral("Rept_Status")),
-                                        QStringLiteral("WHERE (IsReadOnly=0) AND (StatusCode IN (%1) ) ").arg(CodeList(childs)),
-                                        QStringLiteral("ORDER BY StatusOrder,StatusRoot,StatusCode;")});
+        auto query = client::OpenPackageQuery(
+            SQLITE, {QStringLiteral("SELECT StatusCode FROM %1").arg(QStringLiteral("Rept_Status")),
+                     QStringLiteral("WHERE (IsReadOnly=0) AND (StatusCode IN (%1) ) ").arg(CodeList(childs)),
+                     QStringLiteral("ORDER BY StatusOrder,StatusRoot,StatusCode;")});
         AppendCodes(*query, items);
     }
     List << QStringLiteral("SELECT StatusIndex ");
     for (const QString &item : items)
-        List << QStringLiteral(",MAX(CASE StatusCode WHEN %1 THEN StatusData ELSE NULL END) AS %2").arg(item, kFieldPrefix + item);
-    List << QStringLiteral("FROM %1 WHERE (StatusCode IN (%2))").arg(QStringLiteral("Rept_Status_Data"), CodeList(childs));
+        List << QStringLiteral(",MAX(CASE StatusCode WHEN %1 THEN StatusData ELSE NULL END) AS %2")
+                    .arg(item, kFieldPrefix + item);
+    List << QStringLiteral("FROM %1 WHERE (StatusCode IN (%2))")
+                .arg(QStringLiteral("Rept_Status_Data"), CodeList(childs));
     List << QStringLiteral("GROUP BY StatusIndex;");
     return true;
 }

@@ -10,8 +10,8 @@
 
 namespace {
 
-std::unique_ptr<TADQuery> OpenStatement(TADConnection *connection, const QStringList &lines,
-                                        const QString &param = {}, const QVariant &value = {})
+std::unique_ptr<TADQuery> OpenStatement(TADConnection *connection, const QStringList &lines, const QString &param = {},
+                                        const QVariant &value = {})
 {
     auto query = StatementQuery(connection, lines);
     if (!param.isEmpty())
@@ -92,9 +92,10 @@ bool TDM::DB3GetLastYearDataEmpty()
 bool TDM::DB3GetParamsValue(QString &ParamName, double &ParamValue, int ParamCode)
 {
     try {
-        auto query = OpenStatement(SQLITE, {QStringLiteral("SELECT A.ParamCode,B.ParamName,A.ParamValue FROM Rept_Params_Data A "),
-                                            QStringLiteral("LEFT JOIN Rept_Params B ON A.ParamCode=B.ParamCode"),
-                                            QStringLiteral("WHERE (A.ParamCode=%1);").arg(ParamCode)});
+        auto query = OpenStatement(
+            SQLITE, {QStringLiteral("SELECT A.ParamCode,B.ParamName,A.ParamValue FROM Rept_Params_Data A "),
+                     QStringLiteral("LEFT JOIN Rept_Params B ON A.ParamCode=B.ParamCode"),
+                     QStringLiteral("WHERE (A.ParamCode=%1);").arg(ParamCode)});
         if (query->IsEmpty())
             return false;
         ParamName = query->FieldByName(QStringLiteral("ParamName"))->AsString();

@@ -1,4 +1,4 @@
-#include "client/UData.h" // first: it declares QStringList ahead
+#include "client/UData.h"
 
 #include "client/UReptCustLink.h"
 
@@ -48,14 +48,29 @@ TFrmReptCustLink::TFrmReptCustLink(QWidget *owner) : TFrmSignFormModul(owner)
     ADQuery1->UpdateOptions().UpdateTableName = QStringLiteral("Rept_Cust_Link");
     ADQuery1->UpdateOptions().KeyFields = QStringLiteral("CustCode;LinkCode");
     ADUpdateSQL1 = std::make_unique<TADUpdateSQL>(QStringLiteral("ADUpdateSQL1"));
-    ADUpdateSQL1->InsertSQL().Assign(
-        {QStringLiteral("INSERT INTO REPT_CUST_LINK"), QStringLiteral("("), QStringLiteral("CUSTCODE, "),
-         QStringLiteral("LINKCODE, "), QStringLiteral("LINKNAME, "), QStringLiteral("DUTYCODE, "),
-         QStringLiteral("PHONENUMBER, "), QStringLiteral("FAXNUMBER, "), QStringLiteral("EMAIL, "),
-         QStringLiteral("QQNUMBER"), QStringLiteral(")"), QString(), QStringLiteral("VALUES "), QString(),
-         QStringLiteral("("), QStringLiteral(":NEW_CUSTCODE, "), QStringLiteral(":NEW_LINKCODE, "),
-         QStringLiteral(":NEW_LINKNAME, "), QStringLiteral(":NEW_DUTYCODE, "), QStringLiteral(":NEW_PHONENUMBER, "),
-         QStringLiteral(":NEW_FAXNUMBER, "), QStringLiteral(":NEW_EMAIL, "), QStringLiteral(":NEW_QQNUMBER)")});
+    ADUpdateSQL1->InsertSQL().Assign({QStringLiteral("INSERT INTO REPT_CUST_LINK"),
+                                      QStringLiteral("("),
+                                      QStringLiteral("CUSTCODE, "),
+                                      QStringLiteral("LINKCODE, "),
+                                      QStringLiteral("LINKNAME, "),
+                                      QStringLiteral("DUTYCODE, "),
+                                      QStringLiteral("PHONENUMBER, "),
+                                      QStringLiteral("FAXNUMBER, "),
+                                      QStringLiteral("EMAIL, "),
+                                      QStringLiteral("QQNUMBER"),
+                                      QStringLiteral(")"),
+                                      QString(),
+                                      QStringLiteral("VALUES "),
+                                      QString(),
+                                      QStringLiteral("("),
+                                      QStringLiteral(":NEW_CUSTCODE, "),
+                                      QStringLiteral(":NEW_LINKCODE, "),
+                                      QStringLiteral(":NEW_LINKNAME, "),
+                                      QStringLiteral(":NEW_DUTYCODE, "),
+                                      QStringLiteral(":NEW_PHONENUMBER, "),
+                                      QStringLiteral(":NEW_FAXNUMBER, "),
+                                      QStringLiteral(":NEW_EMAIL, "),
+                                      QStringLiteral(":NEW_QQNUMBER)")});
     ADUpdateSQL1->ModifySQL().Assign(
         {QStringLiteral("UPDATE REPT_CUST_LINK"), QStringLiteral("SET "), QStringLiteral("LINKNAME = :NEW_LINKNAME, "),
          QStringLiteral("DUTYCODE = :NEW_DUTYCODE, "), QStringLiteral("PHONENUMBER = :NEW_PHONENUMBER, "),
@@ -63,7 +78,8 @@ TFrmReptCustLink::TFrmReptCustLink(QWidget *owner) : TFrmSignFormModul(owner)
          QStringLiteral("QQNUMBER = :NEW_QQNUMBER"), QStringLiteral("WHERE "),
          QStringLiteral("CUSTCODE = :OLD_CUSTCODE AND "), QStringLiteral("LINKCODE = :OLD_LINKCODE;"),
          QStringLiteral("SELECT CUSTCODE, LINKCODE, LINKNAME, DUTYCODE, PHONENUMBER, FAXNUMBER, EMAIL, QQNUMBER"),
-         QStringLiteral("FROM REPT_CUST_LINK"), QStringLiteral("WHERE CUSTCODE = :NEW_CUSTCODE AND LINKCODE = :NEW_LINKCODE")});
+         QStringLiteral("FROM REPT_CUST_LINK"),
+         QStringLiteral("WHERE CUSTCODE = :NEW_CUSTCODE AND LINKCODE = :NEW_LINKCODE")});
     ADUpdateSQL1->DeleteSQL().Assign({QStringLiteral("DELETE FROM REPT_CUST_LINK"),
                                       QStringLiteral("WHERE CUSTCODE = :OLD_CUSTCODE AND LINKCODE = :OLD_LINKCODE")});
     ADUpdateSQL1->FetchRowSQL().Assign(
@@ -119,8 +135,8 @@ TFrmReptCustLink::TFrmReptCustLink(QWidget *owner) : TFrmSignFormModul(owner)
                                     QRect(382, 91, 236, 26));
     QFont editFont(QStringLiteral("Tahoma"));
     editFont.setPixelSize(15);
-    for (QWidget *edit : std::initializer_list<QWidget *>{DBEditEh1, DBLookupComboboxEh1, DBEditEh2, DBEditEh3,
-                                                          DBEditEh4, DBEditEh5})
+    for (QWidget *edit :
+         std::initializer_list<QWidget *>{DBEditEh1, DBLookupComboboxEh1, DBEditEh2, DBEditEh3, DBEditEh4, DBEditEh5})
         edit->setFont(editFont);
     for (QWidget *edit : {DBEditEh3, DBEditEh4, DBEditEh5})
         SetBase(edit, SkyBlue());

@@ -27,12 +27,12 @@ public:
     std::unique_ptr<TDataSetDriverEh> DataSetDriverEh1;
     TDBGridEh *DBGrid_Link_Data = nullptr;
     QFrame *Panel_Edit = nullptr;
-    TDBEditEh *DBEditEh1 = nullptr;                       // LinkName
+    TDBEditEh *DBEditEh1 = nullptr;                     // LinkName
     TDBLookupComboboxEh *DBLookupComboboxEh1 = nullptr; // DutyCode
-    TDBEditEh *DBEditEh2 = nullptr;                       // PhoneNumber
-    TDBEditEh *DBEditEh3 = nullptr;                       // FaxNumber
-    TDBEditEh *DBEditEh4 = nullptr;                       // QQNumber
-    TDBEditEh *DBEditEh5 = nullptr;                       // Email
+    TDBEditEh *DBEditEh2 = nullptr;                     // PhoneNumber
+    TDBEditEh *DBEditEh3 = nullptr;                     // FaxNumber
+    TDBEditEh *DBEditEh4 = nullptr;                     // QQNumber
+    TDBEditEh *DBEditEh5 = nullptr;                     // Email
 
 protected:
     void FormCreate() override;

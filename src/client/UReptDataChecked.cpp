@@ -1,4 +1,4 @@
-#include "client/UData.h" // first: it declares QStringList ahead
+#include "client/UData.h"
 
 #include "client/UReptDataChecked.h"
 

@@ -1,4 +1,4 @@
-#include "client/UData.h" // first: it declares QStringList ahead
+#include "client/UData.h"
 
 #include "client/UReptDataParam.h"
 
@@ -148,7 +148,8 @@ void TFrmReptDataParam::OP_DelExecute()
         return;
     // Only for this clearing post may the required value stay empty.
     DBNumberEditEh1->Tag = 2;
-    struct RestoreTag {
+    struct RestoreTag
+    {
         TDBNumberEditEh *edit;
         ~RestoreTag() { edit->Tag = 0; }
     } restore{DBNumberEditEh1};
@@ -246,18 +247,13 @@ bool TFrmReptDataParam::DataCheck(bool ShowPass)
     const ParamCheckOutcome outcome = RunParamDataCheck(source, [this](int code) { return LocateParamCode(code); });
     using Notice = ParamCheckOutcome::Notice;
     switch (outcome.notice) {
-    case Notice::None:
-        break;
+    case Notice::None: break;
     case Notice::Info:
         if (!outcome.passed() || ShowPass)
             DM->App->ShowInf(outcome.text);
         break;
-    case Notice::Report:
-        DM->ShowErrMsg(outcome.text);
-        break;
-    case Notice::Error:
-        DM->App->ShowErr(outcome.text);
-        break;
+    case Notice::Report: DM->ShowErrMsg(outcome.text); break;
+    case Notice::Error: DM->App->ShowErr(outcome.text); break;
     }
     if (!outcome.locateName.isEmpty())
         LocateParamName(outcome.locateName);

@@ -1,4 +1,4 @@
-#include "client/UData.h" // first: it declares QStringList ahead
+#include "client/UData.h"
 
 #include "client/UReptDataProduct.h"
 
@@ -45,18 +45,18 @@ TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmReptDataChecked(o
     using namespace formlayout;
     FixedWindow(this, QStringLiteral("FrmReptDataProduct"), 1000, 700);
 
-    ADQuery1 = PackageQuery(
-        QStringLiteral("ADQuery1"),
-        {QStringLiteral("SELECT  A.ProductName ,"), QStringLiteral("        A.IsReadOnly,"),
-         QStringLiteral("        B.ProductionCount ,"), QStringLiteral("        B.ProductionValue ,"),
-         QStringLiteral("        B.SalesCount ,"), QStringLiteral("        B.SalesValue ,"),
-         QStringLiteral("        B.ExportCount ,"), QStringLiteral("        B.ExportValue ,"),
-         QStringLiteral("        B.InventoryCount ,"), QStringLiteral("        B.InventoryValue ,"),
-         QStringLiteral("        B.LastInventoryCount ,"), QStringLiteral("        B.LastInventoryValue,"),
-         QStringLiteral("        A.ProductRoot ,"), QStringLiteral("        A.ProductCode "),
-         QStringLiteral("FROM   Rept_Product A"),
-         QStringLiteral("LEFT JOIN Rept_Product_Data B ON A.ProductCode = B.ProductCode"),
-         QStringLiteral("Order By  A.ProductRoot,A.ProductCode ")});
+    ADQuery1 =
+        PackageQuery(QStringLiteral("ADQuery1"),
+                     {QStringLiteral("SELECT  A.ProductName ,"), QStringLiteral("        A.IsReadOnly,"),
+                      QStringLiteral("        B.ProductionCount ,"), QStringLiteral("        B.ProductionValue ,"),
+                      QStringLiteral("        B.SalesCount ,"), QStringLiteral("        B.SalesValue ,"),
+                      QStringLiteral("        B.ExportCount ,"), QStringLiteral("        B.ExportValue ,"),
+                      QStringLiteral("        B.InventoryCount ,"), QStringLiteral("        B.InventoryValue ,"),
+                      QStringLiteral("        B.LastInventoryCount ,"), QStringLiteral("        B.LastInventoryValue,"),
+                      QStringLiteral("        A.ProductRoot ,"), QStringLiteral("        A.ProductCode "),
+                      QStringLiteral("FROM   Rept_Product A"),
+                      QStringLiteral("LEFT JOIN Rept_Product_Data B ON A.ProductCode = B.ProductCode"),
+                      QStringLiteral("Order By  A.ProductRoot,A.ProductCode ")});
     ADQuery1->UpdateOptions().UpdateTableName = QStringLiteral("Rept_Product_Data");
     ADQuery1->UpdateOptions().KeyFields = QStringLiteral("ProductCode");
     ADUpdateSQL1 = std::make_unique<TADUpdateSQL>(QStringLiteral("ADUpdateSQL1"));
@@ -64,7 +64,8 @@ TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmReptDataChecked(o
     // with a message instead of reporting it done.
     ADUpdateSQL1->ModifySQL().Assign(
         {QStringLiteral("UPDATE REPT_PRODUCT_DATA"),
-         QStringLiteral("SET LASTINVENTORYCOUNT = :NEW_LASTINVENTORYCOUNT, LASTINVENTORYVALUE = :NEW_LASTINVENTORYVALUE, "),
+         QStringLiteral(
+             "SET LASTINVENTORYCOUNT = :NEW_LASTINVENTORYCOUNT, LASTINVENTORYVALUE = :NEW_LASTINVENTORYVALUE, "),
          QStringLiteral("  PRODUCTIONCOUNT = :NEW_PRODUCTIONCOUNT, PRODUCTIONVALUE = :NEW_PRODUCTIONVALUE, "),
          QStringLiteral("  SALESCOUNT = :NEW_SALESCOUNT, SALESVALUE = :NEW_SALESVALUE, "),
          QStringLiteral("  EXPORTCOUNT = :NEW_EXPORTCOUNT, EXPORTVALUE = :NEW_EXPORTVALUE, "),
@@ -140,8 +141,7 @@ TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmReptDataChecked(o
          "DBNumberEditEh4");
     pair(2, "SalesCount", "SalesValue", DBNumberEditEh5, DBNumberEditEh6, "DBNumberEditEh5", "DBNumberEditEh6");
     pair(3, "ExportCount", "ExportValue", DBNumberEditEh9, DBNumberEditEh10, "DBNumberEditEh9", "DBNumberEditEh10");
-    pair(4, "InventoryCount", "InventoryValue", DBNumberEditEh7, DBNumberEditEh8, "DBNumberEditEh7",
-         "DBNumberEditEh8");
+    pair(4, "InventoryCount", "InventoryValue", DBNumberEditEh7, DBNumberEditEh8, "DBNumberEditEh7", "DBNumberEditEh8");
     for (TDBNumberEditEh *edit : {DBNumberEditEh1, DBNumberEditEh2})
         SetBase(edit, SkyBlue());
     for (TDBNumberEditEh *edit : {DBNumberEditEh7, DBNumberEditEh8}) {
@@ -215,7 +215,8 @@ void TFrmReptDataProduct::OP_DelExecute()
     if (!AskToClearRow())
         return; // also on a heading row, which cannot be changed
     FIsDel = true;
-    struct ClearFlag {
+    struct ClearFlag
+    {
         bool &flag;
         ~ClearFlag() { flag = false; }
     } clear{FIsDel};
@@ -275,8 +276,8 @@ void TFrmReptDataProduct::MMMain_BeforePost(TDataSet *DataSet)
             data::Abort();
         }
     }
-    const data::Decimal count = Figure(DataSet, "LastInventoryCount") + Figure(DataSet, "ProductionCount") -
-                                Figure(DataSet, "SalesCount") - Figure(DataSet, "ExportCount");
+    const data::Decimal count = Figure(DataSet, "LastInventoryCount") + Figure(DataSet, "ProductionCount")
+                                - Figure(DataSet, "SalesCount") - Figure(DataSet, "ExportCount");
     TField *inventoryCount = DataSet->FieldByName(QStringLiteral("InventoryCount"));
     if (count < data::Decimal()) {
         refuse(inventoryCount);
@@ -287,8 +288,8 @@ void TFrmReptDataProduct::MMMain_BeforePost(TDataSet *DataSet)
     else
         inventoryCount->SetAsDecimal(count);
     // A negative inventory value is possible (stock written down) and is stored as it is.
-    const data::Decimal value = Figure(DataSet, "LastInventoryValue") + Figure(DataSet, "ProductionValue") -
-                                Figure(DataSet, "SalesValue") - Figure(DataSet, "ExportValue");
+    const data::Decimal value = Figure(DataSet, "LastInventoryValue") + Figure(DataSet, "ProductionValue")
+                                - Figure(DataSet, "SalesValue") - Figure(DataSet, "ExportValue");
     TField *inventoryValue = DataSet->FieldByName(QStringLiteral("InventoryValue"));
     if (value == data::Decimal())
         inventoryValue->Clear();

@@ -1,4 +1,4 @@
-#include "client/UData.h" // first: it declares QStringList ahead
+#include "client/UData.h"
 
 #include "client/UReptDataStatus.h"
 
@@ -94,7 +94,8 @@ void TFrmReptDataStatus::ReptDataStatus()
 {
     ui::FormPtr<TFrmReptDataStatus> form(new TFrmReptDataStatus());
     FrmReptDataStatus = form.get();
-    struct ClearInstance {
+    struct ClearInstance
+    {
         ~ClearInstance() { FrmReptDataStatus = nullptr; }
     } clear;
     form->RunCreate();
@@ -214,8 +215,9 @@ int TFrmReptDataStatus::NewEntryIndex()
     // that a new entry never joins the texts of an existing one.
     QStringList childs;
     DM->DB3GetStatusChilds(FRootCode, childs);
-    auto query = client::OpenPackageQuery(DM->SQLITE, {QStringLiteral("SELECT MAX(StatusIndex) FROM %1 WHERE (StatusCode IN (%2));")
-                                                           .arg(QStringLiteral("Rept_Status_Data"), childs.join(u','))});
+    auto query = client::OpenPackageQuery(DM->SQLITE,
+                                          {QStringLiteral("SELECT MAX(StatusIndex) FROM %1 WHERE (StatusCode IN (%2));")
+                                               .arg(QStringLiteral("Rept_Status_Data"), childs.join(u','))});
     return std::max(1, TDM::VarToInt(query->IsEmpty() ? QVariant() : query->Fields(0)->Value()) + 1);
 }
 
@@ -252,9 +254,10 @@ int TFrmReptDataStatus::SaveEntry()
             if (updated == 0) {
                 values.append({QStringLiteral("ReptCode"), DM->FDB3ReptCode});
                 values.append({QStringLiteral("CustCode"), DM->FDB3CustCode});
-                ExecBound(QStringLiteral("INSERT INTO Rept_Status_Data (ReptCode,CustCode,StatusCode,StatusIndex,"
-                                         "StatusData) VALUES (:ReptCode,:CustCode,:StatusCode,:StatusIndex,:StatusData);"),
-                          values);
+                ExecBound(
+                    QStringLiteral("INSERT INTO Rept_Status_Data (ReptCode,CustCode,StatusCode,StatusIndex,"
+                                   "StatusData) VALUES (:ReptCode,:CustCode,:StatusCode,:StatusIndex,:StatusData);"),
+                    values);
             }
         }
         package->Commit();

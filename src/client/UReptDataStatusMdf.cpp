@@ -1,4 +1,4 @@
-#include "client/UData.h" // first: it declares QStringList ahead
+#include "client/UData.h"
 
 #include "client/UReptDataStatusMdf.h"
 
@@ -57,7 +57,8 @@ void TFrmReptDataStatusMdf::ReptDataStatusMdf(int RootCode, int StatusIndex, con
 {
     ui::FormPtr<TFrmReptDataStatusMdf> form(new TFrmReptDataStatusMdf());
     FrmReptDataStatusMdf = form.get();
-    struct ClearInstance {
+    struct ClearInstance
+    {
         ~ClearInstance() { FrmReptDataStatusMdf = nullptr; }
     } clear;
     form->RunCreate();
@@ -130,9 +131,9 @@ void TFrmReptDataStatusMdf::BuildEdits()
             at = QPoint(380, lowest);
         else
             at = QPoint(50, edits.isEmpty() ? 40 : lowest + 50);
-        auto *edit = formlayout::DataEdit<TDBEditEh>(box, QStringLiteral("DBEdit_") + column->FieldName,
-                                                     grid->DataSource(), column->FieldName,
-                                                     QRect(at, QSize(kEditWidth, kEditHeight)));
+        auto *edit =
+            formlayout::DataEdit<TDBEditEh>(box, QStringLiteral("DBEdit_") + column->FieldName, grid->DataSource(),
+                                            column->FieldName, QRect(at, QSize(kEditWidth, kEditHeight)));
         edit->show();
         box->setFixedHeight(edit->geometry().bottom() + 1 + 10);
         DM->SetEditLabel(edit, nullptr, true, itemCaption);

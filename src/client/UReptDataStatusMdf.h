@@ -48,7 +48,7 @@ private:
     int FRootCode = -1;
     int FStatusIndex = 0;
     QString FCustCode;
-    QWidget *FBoxes = nullptr;       // the scroll box's content
+    QWidget *FBoxes = nullptr;        // the scroll box's content
     QVBoxLayout *FBoxStack = nullptr; // group boxes, top to bottom in order of creation
 };
 

@@ -54,8 +54,8 @@ TFrmReptMain::TFrmReptMain(QWidget *owner) : TForm(owner)
                            &TFrmReptMain::REPT_DATA_STATUSExecute);
     REPT_DATA_STATE = add("REPT_DATA_STATE", QStringLiteral("出口信息录入"), ui::mainimg::Contacts, {},
                           &TFrmReptMain::REPT_DATA_STATEExecute);
-    REPT_QUIT = add("REPT_QUIT", QStringLiteral("退出"), ui::img::Exit, QStringLiteral("Esc"),
-                    &TFrmReptMain::REPT_QUITExecute);
+    REPT_QUIT =
+        add("REPT_QUIT", QStringLiteral("退出"), ui::img::Exit, QStringLiteral("Esc"), &TFrmReptMain::REPT_QUITExecute);
 
     SpeedButton5 = AddSpeedButton(QStringLiteral("SpeedButton5"), 240, 234, REPT_CUST_INFO);
     SpeedButton6 = AddSpeedButton(QStringLiteral("SpeedButton6"), 480, 234, REPT_CUST_LINK);

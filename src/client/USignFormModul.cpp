@@ -8,9 +8,9 @@
 #include "platform/data/TMemTableEh.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DBEditEh.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Timer.h"
-#include "platform/ui/DBEditEh.h"
 
 #include <QDateTime>
 #include <QMenu>
@@ -41,15 +41,17 @@ TFrmSignFormModul::TFrmSignFormModul(QWidget *owner) : TForm(owner)
     OP_New = MakeAction("OP_New", "OP", "新增", "新增", 0, ShortCut(QStringLiteral("Ins")), &F::OP_NewExecute);
     OP_Mdf = MakeAction("OP_Mdf", "OP", "修改", "修改", 1, ShortCut(QStringLiteral("Space")), &F::OP_MdfExecute);
     OP_Del = MakeAction("OP_Del", "OP", "删除", "删除", 2, ShortCut(QStringLiteral("Del")), &F::OP_DelExecute);
-    OP_CLS = MakeAction("OP_CLS", "OP", "全部删除", "全部删除", 2, ShortCut(QStringLiteral("Ctrl+Del")),
-                        &F::OP_CLSExecute);
+    OP_CLS =
+        MakeAction("OP_CLS", "OP", "全部删除", "全部删除", 2, ShortCut(QStringLiteral("Ctrl+Del")), &F::OP_CLSExecute);
     OP_Def = MakeAction("OP_Def", "OP", "默认值", "默认值", 25, none, &F::OP_DefExecute);
     OP_Set = MakeAction("OP_Set", "OP", "设置", "设置", 21, ShortCut(QStringLiteral("F2")), &F::OP_SetExecute);
     OP_Save = MakeAction("OP_Save", "OP", "保存", "保存", 6, ShortCut(QStringLiteral("Enter")), &F::OP_SaveExecute);
     OP_Undo = MakeAction("OP_Undo", "OP", "取消", "取消", 7, ShortCut(QStringLiteral("Ctrl+Z")), &F::OP_UndoExecute);
     OP_Find = MakeAction("OP_Find", "OP", "查找", "查找", 3, none, &F::OP_FindExecute);
-    OP_Fresh = MakeAction("OP_Fresh", "OP", "刷新数据", "刷新数据", 4, ShortCut(QStringLiteral("F5")), &F::OP_FreshExecute);
-    OP_Print = MakeAction("OP_Print", "OP", "打印", "打印", 20, ShortCut(QStringLiteral("Ctrl+P")), &F::OP_PrintExecute);
+    OP_Fresh =
+        MakeAction("OP_Fresh", "OP", "刷新数据", "刷新数据", 4, ShortCut(QStringLiteral("F5")), &F::OP_FreshExecute);
+    OP_Print =
+        MakeAction("OP_Print", "OP", "打印", "打印", 20, ShortCut(QStringLiteral("Ctrl+P")), &F::OP_PrintExecute);
     OP_Query = MakeAction("OP_Query", "OP", "查询记录", "查询记录", 3, none, &F::OP_QueryExecute);
     OP_Query_EX = MakeAction("OP_Query_EX", "OP", "选择查询", "选择查询", 3, none, &F::OP_Query_EXExecute);
     OP_Query_EX1 = MakeAction("OP_Query_EX1", "OP", "高级查询", "高级查询", 3, none, &F::OP_Query_EX1Execute);
@@ -105,7 +107,7 @@ TFrmSignFormModul::~TFrmSignFormModul()
 }
 
 TAction *TFrmSignFormModul::MakeAction(const char *name, const char *category, const char *caption, const char *hint,
-                                      int image, const QKeySequence &shortcut, void (TFrmSignFormModul::*handler)())
+                                       int image, const QKeySequence &shortcut, void (TFrmSignFormModul::*handler)())
 {
     TAction *a = ActionListMain->Add(QString::fromLatin1(name), QString::fromLatin1(category),
                                      QString::fromUtf8(caption), QString::fromUtf8(hint), image, shortcut);

@@ -38,8 +38,8 @@ public:
     QString FMCustList;
     bool FMCustSele = false;
     bool FMCustSeleNeetReptCode = false;
-    QString FMOrders;   // key field of the main table for re-finding; empty = none
-    QString FSOrders;   // the same for the detail table
+    QString FMOrders; // key field of the main table for re-finding; empty = none
+    QString FSOrders; // the same for the detail table
     TDBGridEh *FMGridEH = nullptr;
     TDBGridEh *FSGridEH = nullptr;
     QWidget *FMEditPN = nullptr;
@@ -57,9 +57,9 @@ public:
     QMenu *PMMain_ = nullptr;
     QMenu *PMSub_ = nullptr;
 
-    TAction *FM_Quit, *OP_New, *OP_Mdf, *OP_Del, *OP_CLS, *OP_Def, *OP_Set, *OP_Save, *OP_Undo, *OP_Find,
-        *OP_Fresh, *OP_Print, *OP_Query, *OP_Query_EX, *OP_Query_EX1, *OP_Query_EX2, *OP_SumDB, *OP_Export,
-        *SB_New, *SB_Mdf, *SB_Del, *SB_CLS, *SB_Fresh, *SB_Save, *SB_Undo, *SB_Set, *OP_Excel, *FM_IMG_SET;
+    TAction *FM_Quit, *OP_New, *OP_Mdf, *OP_Del, *OP_CLS, *OP_Def, *OP_Set, *OP_Save, *OP_Undo, *OP_Find, *OP_Fresh,
+        *OP_Print, *OP_Query, *OP_Query_EX, *OP_Query_EX1, *OP_Query_EX2, *OP_SumDB, *OP_Export, *SB_New, *SB_Mdf,
+        *SB_Del, *SB_CLS, *SB_Fresh, *SB_Save, *SB_Undo, *SB_Set, *OP_Excel, *FM_IMG_SET;
 
     // Datasets the form owns beyond its two tables (queries, lookup tables): the set-up closes
     // them on creation and on destruction.

@@ -34,11 +34,11 @@ public:
 private:
     struct Line
     {
-        QByteArray raw;   // the line as read, without its line end
-        QByteArray end;   // its line end ("\r\n", "\n" or none)
+        QByteArray raw; // the line as read, without its line end
+        QByteArray end; // its line end ("\r\n", "\n" or none)
         enum Kind { Other, Section, Key } kind = Other;
-        QString name;     // section or key name, trimmed
-        QString value;    // key value as read
+        QString name;  // section or key name, trimmed
+        QString value; // key value as read
     };
     static Line Parse(const QByteArray &raw, const QByteArray &end);
     static Line MakeKeyLine(const QString &key, const QString &value);

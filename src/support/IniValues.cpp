@@ -28,8 +28,9 @@ std::optional<std::int32_t> ParseInteger(QStringView text)
     std::uint64_t value = 0;
     for (QChar c : s) {
         const int digit = c.isDigit() && c.unicode() < 128 ? c.unicode() - u'0'
-                          : (base == 16 && c.toUpper() >= u'A' && c.toUpper() <= u'F') ? c.toUpper().unicode() - u'A' + 10
-                                                                                      : -1;
+                          : (base == 16 && c.toUpper() >= u'A' && c.toUpper() <= u'F')
+                              ? c.toUpper().unicode() - u'A' + 10
+                              : -1;
         if (digit < 0 || digit >= base)
             return std::nullopt;
         value = value * std::uint64_t(base) + std::uint64_t(digit);

@@ -88,8 +88,7 @@ QString TMSDIRHelper::WinSPE(std::int32_t aFolder) const
 {
     switch (aFolder) {
     case CSIDL_DESKTOP:
-    case CSIDL_DESKTOPDIRECTORY:
-        return WithSlash(shell::Current().DesktopFolder());
+    case CSIDL_DESKTOPDIRECTORY: return WithSlash(shell::Current().DesktopFolder());
     case CSIDL_PERSONAL: return Location(QStandardPaths::DocumentsLocation);
     case CSIDL_MYMUSIC: return Location(QStandardPaths::MusicLocation);
     case CSIDL_MYVIDEO: return Location(QStandardPaths::MoviesLocation);
@@ -101,15 +100,36 @@ QString TMSDIRHelper::WinSPE(std::int32_t aFolder) const
     }
 }
 
-QString TMSDIRHelper::WinAppData() const { return WinSPE(CSIDL_APPDATA); }
-QString TMSDIRHelper::WinDesktop() const { return WinSPE(CSIDL_DESKTOP); }
-QString TMSDIRHelper::WinFonts() const { return WinSPE(CSIDL_FONTS); }
+QString TMSDIRHelper::WinAppData() const
+{
+    return WinSPE(CSIDL_APPDATA);
+}
+QString TMSDIRHelper::WinDesktop() const
+{
+    return WinSPE(CSIDL_DESKTOP);
+}
+QString TMSDIRHelper::WinFonts() const
+{
+    return WinSPE(CSIDL_FONTS);
+}
 // The nearest Linux counterparts of the Windows system folder and Windows folder.
-QString TMSDIRHelper::WinSystem() const { return QStringLiteral("/usr/lib/"); }
-QString TMSDIRHelper::WinWindows() const { return QStringLiteral("/"); }
-QString TMSDIRHelper::WinTemp() const { return WithSlash(QDir::tempPath()); }
+QString TMSDIRHelper::WinSystem() const
+{
+    return QStringLiteral("/usr/lib/");
+}
+QString TMSDIRHelper::WinWindows() const
+{
+    return QStringLiteral("/");
+}
+QString TMSDIRHelper::WinTemp() const
+{
+    return WithSlash(QDir::tempPath());
+}
 
-QString TMSDIRHelper::APPSelf() const { return support::ExecutableFolder(); }
+QString TMSDIRHelper::APPSelf() const
+{
+    return support::ExecutableFolder();
+}
 
 QString TMSDIRHelper::ProgramFolder(const QString &name) const
 {
@@ -118,12 +138,30 @@ QString TMSDIRHelper::ProgramFolder(const QString &name) const
     return path;
 }
 
-QString TMSDIRHelper::APPCnfg() const { return ProgramFolder(QStringLiteral("cnfg")); }
-QString TMSDIRHelper::AppData() const { return ProgramFolder(QStringLiteral("data")); }
-QString TMSDIRHelper::APPHelp() const { return ProgramFolder(QStringLiteral("help")); }
-QString TMSDIRHelper::APPLogs() const { return ProgramFolder(QStringLiteral("logs")); }
-QString TMSDIRHelper::APPRept() const { return ProgramFolder(QStringLiteral("rept")); }
-QString TMSDIRHelper::APPTemp() const { return ProgramFolder(QStringLiteral("temp")); }
+QString TMSDIRHelper::APPCnfg() const
+{
+    return ProgramFolder(QStringLiteral("cnfg"));
+}
+QString TMSDIRHelper::AppData() const
+{
+    return ProgramFolder(QStringLiteral("data"));
+}
+QString TMSDIRHelper::APPHelp() const
+{
+    return ProgramFolder(QStringLiteral("help"));
+}
+QString TMSDIRHelper::APPLogs() const
+{
+    return ProgramFolder(QStringLiteral("logs"));
+}
+QString TMSDIRHelper::APPRept() const
+{
+    return ProgramFolder(QStringLiteral("rept"));
+}
+QString TMSDIRHelper::APPTemp() const
+{
+    return ProgramFolder(QStringLiteral("temp"));
+}
 
 bool TMSDIRHelper::HasDIR(const QString &aPath) const
 {

@@ -57,9 +57,7 @@ bool NamesPass(const QString &aType, const QString &aItem)
 
 } // namespace
 
-TMSINIHelper::TMSINIHelper() : FDefDateTime(text::ToTDateTime(QDateTime::currentDateTime()))
-{
-}
+TMSINIHelper::TMSINIHelper() : FDefDateTime(text::ToTDateTime(QDateTime::currentDateTime())) {}
 
 TMSINIHelper::~TMSINIHelper() = default;
 
@@ -71,7 +69,8 @@ QString TMSINIHelper::FileFor(const QString &aType, const QString &aItem)
     if (!name.isEmpty() && QFileInfo(name).isFile())
         return name;
     if (name.isEmpty())
-        name = TMSDIRHelper().APPCnfg() + QFileInfo(support::ExecutablePath()).completeBaseName() + QStringLiteral(".ini");
+        name =
+            TMSDIRHelper().APPCnfg() + QFileInfo(support::ExecutablePath()).completeBaseName() + QStringLiteral(".ini");
     if (!name.contains(u'/'))
         throw ESupportError(QStringLiteral("Unable to create directory"));
     const QFileInfo info(name);
@@ -197,7 +196,8 @@ QString TMSINIHelper::ServiceSettingsFile(const QString &aSvcName)
     if (image.isEmpty())
         return {};
     const QFileInfo exe(image);
-    const QString file = exe.absolutePath() + QStringLiteral("/cnfg/") + exe.completeBaseName() + QStringLiteral(".ini");
+    const QString file =
+        exe.absolutePath() + QStringLiteral("/cnfg/") + exe.completeBaseName() + QStringLiteral(".ini");
     return QFileInfo(file).isFile() ? file : QString();
 }
 
@@ -212,8 +212,7 @@ QString TMSINIHelper::GetINISVC(const QString &aType, const QString &aItem, cons
     return (value && !value->isEmpty()) ? support::HexToStr(*value) : FDefString;
 }
 
-void TMSINIHelper::SetINISVC(const QString &aType, const QString &aItem, const QString &aSvcName,
-                             const QString &aValue)
+void TMSINIHelper::SetINISVC(const QString &aType, const QString &aItem, const QString &aSvcName, const QString &aValue)
 {
     if (!NamesPass(aType, aItem))
         return;

@@ -12,15 +12,8 @@
 #include "support/Pinyin.h"
 
 TMSSYS::TMSSYS(QObject *AOwner)
-    : QObject(AOwner),
-      FFLE(new TMSFLEHelper),
-      FDIR(new TMSDIRHelper),
-      FSYS(new TMSSYSHelper),
-      FZIP(new TMSZIPHelper),
-      FINI(new TMSINIHelper),
-      FREG(new TMSREGHelper),
-      FSVC(new TMSSVCHelper),
-      FMD5(new TMSMD5Helper)
+    : QObject(AOwner), FFLE(new TMSFLEHelper), FDIR(new TMSDIRHelper), FSYS(new TMSSYSHelper), FZIP(new TMSZIPHelper),
+      FINI(new TMSINIHelper), FREG(new TMSREGHelper), FSVC(new TMSSVCHelper), FMD5(new TMSMD5Helper)
 {
 }
 

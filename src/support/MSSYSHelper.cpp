@@ -19,7 +19,7 @@
 
 namespace {
 
-template<typename Visit>
+template <typename Visit>
 void ForEachInterfaceAddress(Visit visit)
 {
     ifaddrs *list = nullptr;
@@ -64,7 +64,8 @@ int TMSSYSHelper::GetSystemMACList(QStringList &List) const
         const auto *ll = reinterpret_cast<const sockaddr_ll *>(a.ifa_addr);
         if (ll->sll_halen != 6)
             return;
-        const QString mac = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(ll->sll_addr), 6).toHex().toUpper());
+        const QString mac =
+            QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(ll->sll_addr), 6).toHex().toUpper());
         if (mac != QLatin1String("000000000000") && !List.contains(mac))
             List << mac;
     });

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char *const kMemberTables[] = {"Rept_Cust_Info",          "Rept_Params_Data", "Rept_Product_Data",
+const char *const kMemberTables[] = {"Rept_Cust_Info",           "Rept_Params_Data", "Rept_Product_Data",
                                      "Rept_Product_Export_Data", "Rept_Status_Data", "Rept_Cust_Link"};
 
 std::string Column(sqlite3_stmt *stmt, int i)

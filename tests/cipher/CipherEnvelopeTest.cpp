@@ -31,8 +31,8 @@ std::vector<std::uint8_t> PlainRegion(std::size_t length, unsigned reserve, unsi
     return region;
 }
 
-int Transform(TADCipher &object, const std::vector<std::uint8_t> &in, std::vector<std::uint8_t> &out, std::uint32_t page,
-        bool encrypt)
+int Transform(TADCipher &object, const std::vector<std::uint8_t> &in, std::vector<std::uint8_t> &out,
+              std::uint32_t page, bool encrypt)
 {
     out.assign(in.size(), 0xee);
     return object.Process(reinterpret_cast<const TAESBlock *>(in.data()), reinterpret_cast<TAESBlock *>(out.data()),
@@ -52,9 +52,8 @@ TEST(PageEnvelope, EveryModeRoundTripsPage1AndOtherPagesAtSmallestAndUsualPageSi
                 const std::size_t length = static_cast<std::size_t>(pageSize) - (page == 1 ? 96 : 0);
                 const auto plain = PlainRegion(length, reserve, page);
                 std::vector<std::uint8_t> stored, back;
-                ASSERT_EQ(Transform(*object, plain, stored, page, true), row.FClass == TADCipherAESECB::ClassRef()
-                                                                       ? ProcessUnverified
-                                                                       : ProcessDone);
+                ASSERT_EQ(Transform(*object, plain, stored, page, true),
+                          row.FClass == TADCipherAESECB::ClassRef() ? ProcessUnverified : ProcessDone);
                 EXPECT_NE(stored, plain);
                 EXPECT_EQ(Transform(*object, stored, back, page, false), expected);
                 EXPECT_EQ(back, plain);
@@ -107,7 +106,8 @@ TEST(PageEnvelope, SamePlaintextTwiceGivesTwoEnvelopesThatBothDecrypt)
 
 TEST(PageEnvelope, WrongKeyIsDetectedOnlyWhereTheModeHasATag)
 {
-    struct Case {
+    struct Case
+    {
         const char *right;
         const char *wrong;
         int result;
@@ -154,7 +154,8 @@ TEST(PageEnvelope, ReinitialisedObjectUsesTheNewKeyOnly)
     EXPECT_EQ(Transform(*Keyed("second"), underSecond, back, 2, false), ProcessDone);
 }
 
-class NonceProbe : public TADCipherAESBase {
+class NonceProbe : public TADCipherAESBase
+{
 public:
     void Initialize(const std::uint8_t *m, int n, const TAESBlock &salt, int, std::uint16_t bits) override
     {

@@ -41,7 +41,8 @@ TEST(AesBlockCryptor, Fips197AppendixCVectors)
                                   16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
     const TAESBlock plain = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                              0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
-    struct Case {
+    struct Case
+    {
         unsigned bits;
         int rounds;
         TAESBlock cipher;
@@ -69,7 +70,8 @@ TEST(AesBlockCryptor, Fips197AppendixCVectors)
 
 TEST(KeyDerivation, MatchesIndependentComputationForEverySizeAndLabel)
 {
-    struct Case {
+    struct Case
+    {
         unsigned bits;
         std::uint8_t label;
         const unsigned char *expected;
@@ -89,7 +91,8 @@ TEST(KeyDerivation, MatchesIndependentComputationForEverySizeAndLabel)
     EXPECT_FALSE(cipher::DeriveKey('E', nullptr, 0, kSalt, 64, key));
 }
 
-struct EnvelopeCase {
+struct EnvelopeCase
+{
     const char *name;
     TADCipherClass cipherClass;
     const char *material;
@@ -105,25 +108,24 @@ struct EnvelopeCase {
 TEST(PageEnvelope, DecryptsEnvelopesMadeIndependently)
 {
     const EnvelopeCase cases[] = {
-        {"aes-256 page 7", TADCipherAES::ClassRef(), "secret", 256, 7, kEnvelopeAes256Page7, 4096, 3,
+        {"aes-256 page 7", TADCipherAES::ClassRef(), "secret", 256, 7, kEnvelopeAes256Page7, 4096, 3, ProcessDone, 32},
+        {"aes-128 page 1 of 512", TADCipherAES::ClassRef(), "aes-128:secret", 128, 1, kEnvelopeAes128Page1, 416, 5,
          ProcessDone, 32},
-        {"aes-128 page 1 of 512", TADCipherAES::ClassRef(), "aes-128:secret", 128, 1, kEnvelopeAes128Page1, 416,
-         5, ProcessDone, 32},
-        {"aes-ctr-128 page 7", TADCipherAESCTR::ClassRef(), "aes-ctr-128:secret", 128, 7,
-         kEnvelopeAesCtr128Page7, 4096, 3, ProcessUnverified, 16},
-        {"aes-ecb-192 page 7", TADCipherAESECB::ClassRef(), "aes-ecb-192:secret", 192, 7,
-         kEnvelopeAesEcb192Page7, 4096, 3, ProcessUnverified, 0},
+        {"aes-ctr-128 page 7", TADCipherAESCTR::ClassRef(), "aes-ctr-128:secret", 128, 7, kEnvelopeAesCtr128Page7, 4096,
+         3, ProcessUnverified, 16},
+        {"aes-ecb-192 page 7", TADCipherAESECB::ClassRef(), "aes-ecb-192:secret", 192, 7, kEnvelopeAesEcb192Page7, 4096,
+         3, ProcessUnverified, 0},
     };
     for (const EnvelopeCase &c : cases) {
         SCOPED_TRACE(c.name);
         auto object = c.cipherClass->Create();
         const std::string material = c.material;
-        object->Initialize(reinterpret_cast<const std::uint8_t *>(material.data()),
-                           static_cast<int>(material.size()), kSalt, 16, c.bits);
+        object->Initialize(reinterpret_cast<const std::uint8_t *>(material.data()), static_cast<int>(material.size()),
+                           kSalt, 16, c.bits);
         std::vector<std::uint8_t> out(c.length, 0xee);
-        const int result = object->Process(reinterpret_cast<const TAESBlock *>(c.stored),
-                                           reinterpret_cast<TAESBlock *>(out.data()),
-                                           static_cast<int>(c.length / 16), c.page, false);
+        const int result =
+            object->Process(reinterpret_cast<const TAESBlock *>(c.stored), reinterpret_cast<TAESBlock *>(out.data()),
+                            static_cast<int>(c.length / 16), c.page, false);
         EXPECT_EQ(result, c.expectedResult);
         std::vector<std::uint8_t> expected = SampleRegion(c.length, c.seed);
         std::fill(expected.end() - static_cast<std::ptrdiff_t>(c.zeroTail), expected.end(), 0);
@@ -138,8 +140,8 @@ TEST(PageEnvelope, EncryptionIsReadBackByTheIndependentlyCheckedDecryption)
 {
     // Decryption is pinned by the known answers above; a fresh encryption must decrypt to its input.
     auto object = TADCipherAES::ClassRef()->Create();
-    object->Initialize(reinterpret_cast<const std::uint8_t *>(kMaterial.data()),
-                       static_cast<int>(kMaterial.size()), kSalt, 16, 256);
+    object->Initialize(reinterpret_cast<const std::uint8_t *>(kMaterial.data()), static_cast<int>(kMaterial.size()),
+                       kSalt, 16, 256);
     std::vector<std::uint8_t> plain = SampleRegion(4096, 3);
     std::fill(plain.end() - 32, plain.end(), 0);
     std::vector<std::uint8_t> stored(4096), back(4096);

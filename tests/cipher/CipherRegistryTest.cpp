@@ -13,7 +13,8 @@ namespace {
 
 TEST(CipherRegistry, PrefixSelectsTheFirstMatchingRowOrNothing)
 {
-    struct Case {
+    struct Case
+    {
         const char *key;
         bool found;
         TADCipherClass cipherClass;
@@ -30,10 +31,10 @@ TEST(CipherRegistry, PrefixSelectsTheFirstMatchingRowOrNothing)
         {"aes-ecb-128:pw", true, TADCipherAESECB::ClassRef(), 16, 11},
         {"AES-ECB-192:pw", true, TADCipherAESECB::ClassRef(), 24, 11},
         {"aes-ecb-256:pw", true, TADCipherAESECB::ClassRef(), 32, 11},
-        {"aes-128", false, nullptr, 0, 0},        // the name without a colon
-        {"pw aes-128:x", false, nullptr, 0, 0},   // the name later in the text
-        {"aes-128x:pw", false, nullptr, 0, 0},    // something between name and colon
-        {"aes-512:pw", false, nullptr, 0, 0},     // a name the table does not hold
+        {"aes-128", false, nullptr, 0, 0},      // the name without a colon
+        {"pw aes-128:x", false, nullptr, 0, 0}, // the name later in the text
+        {"aes-128x:pw", false, nullptr, 0, 0},  // something between name and colon
+        {"aes-512:pw", false, nullptr, 0, 0},   // a name the table does not hold
         {"aes_128:pw", false, nullptr, 0, 0},
     };
     for (const Case &c : cases) {
@@ -68,7 +69,8 @@ TEST(CipherRegistry, NamesInTableOrderAndNameOfClassAndKeyLength)
 
 TEST(EncryptParameter, PrefixIsAddedOnlyToAPlainNonEmptyPasswordWithAMode)
 {
-    struct Case {
+    struct Case
+    {
         const char *password;
         const char *encrypt;
         const char *expected;
@@ -78,7 +80,7 @@ TEST(EncryptParameter, PrefixIsAddedOnlyToAPlainNonEmptyPasswordWithAMode)
         {"pw", "nO", "pw"},
         {"pw", "aes-ctr-128", "aes-ctr-128:pw"},
         {"pw", "aes-256", "aes-256:pw"},
-        {"a:b", "aes-128", "a:b"},       // a ':' anywhere keeps the password as it is
+        {"a:b", "aes-128", "a:b"}, // a ':' anywhere keeps the password as it is
         {"aes-128:pw", "aes-256", "aes-128:pw"},
         {"", "aes-128", ""},
     };

@@ -89,12 +89,11 @@ void WriteFileBytes(const std::string &path, const std::vector<std::uint8_t> &by
 
 void FillSampleRows(sqlite3 *db, int rows)
 {
-    Exec(db,
-         "CREATE TABLE IF NOT EXISTS sample(id INTEGER PRIMARY KEY, code TEXT, body TEXT);"
-         "CREATE INDEX IF NOT EXISTS sample_code ON sample(code);"
-         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<"
-             + std::to_string(rows)
-             + ") INSERT INTO sample(code, body) SELECT printf('C%06d', i), printf('%0120d', i*7919) FROM n;");
+    Exec(db, "CREATE TABLE IF NOT EXISTS sample(id INTEGER PRIMARY KEY, code TEXT, body TEXT);"
+             "CREATE INDEX IF NOT EXISTS sample_code ON sample(code);"
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<"
+                 + std::to_string(rows)
+                 + ") INSERT INTO sample(code, body) SELECT printf('C%06d', i), printf('%0120d', i*7919) FROM n;");
 }
 
 std::string SampleDigest(sqlite3 *db)

@@ -14,7 +14,8 @@
 
 namespace ciphertest {
 
-class TempDir {
+class TempDir
+{
 public:
     TempDir();
     ~TempDir();
@@ -27,7 +28,8 @@ private:
     std::filesystem::path path_;
 };
 
-struct CloseDb {
+struct CloseDb
+{
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
 };
 using Db = std::unique_ptr<sqlite3, CloseDb>;
@@ -43,7 +45,8 @@ int Exec(sqlite3 *db, const std::string &sql);
 std::string Scalar(sqlite3 *db, const std::string &sql);
 
 // The codec's error of the main database: code 0 and empty text when none.
-struct CodecError {
+struct CodecError
+{
     int code = 0;
     std::string text;
 };

@@ -14,7 +14,8 @@ namespace {
 
 using namespace ciphertest;
 
-struct Snapshots {
+struct Snapshots
+{
     std::string package;
     std::filesystem::path folder;
     int count = 0;
@@ -65,7 +66,8 @@ int HookedUnlink(const char *path)
 }
 
 // While it lives, every write of the unix VFS is followed by a snapshot.
-class WriteHooks {
+class WriteHooks
+{
 public:
     explicit WriteHooks(Snapshots &snapshots) : unix_(sqlite3_vfs_find("unix"))
     {
@@ -92,7 +94,8 @@ private:
     sqlite3_vfs *unix_;
 };
 
-struct Change {
+struct Change
+{
     const char *name;
     const char *from; // "" = plain
     const char *to;
@@ -114,7 +117,9 @@ bool OpensWhole(const std::string &path, const char *key, const std::string &dig
     return Scalar(db.get(), "PRAGMA integrity_check") == "ok" && SampleDigest(db.get()) == digest;
 }
 
-class CodecCrashPoint : public ::testing::TestWithParam<Change> {};
+class CodecCrashPoint : public ::testing::TestWithParam<Change>
+{
+};
 
 TEST_P(CodecCrashPoint, KeyChangeCutAfterAnyWriteOpensWithTheOldOrTheNewKey)
 {
@@ -151,12 +156,13 @@ TEST_P(CodecCrashPoint, KeyChangeCutAfterAnyWriteOpensWithTheOldOrTheNewKey)
     EXPECT_GT(withNew, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, CodecCrashPoint,
-    ::testing::Values(Change{"SameMode", "alpha", "beta"}, Change{"Aes256ToCounter", "alpha", "aes-ctr-128:gamma"},
-                      Change{"Aes256ToPlain", "alpha", ""}, Change{"CounterToPlain", "aes-ctr-256:delta", ""},
-                      Change{"PlainToAes256", "", "alpha"}),
-    [](const ::testing::TestParamInfo<Change> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, CodecCrashPoint,
+                         ::testing::Values(Change{"SameMode", "alpha", "beta"},
+                                           Change{"Aes256ToCounter", "alpha", "aes-ctr-128:gamma"},
+                                           Change{"Aes256ToPlain", "alpha", ""},
+                                           Change{"CounterToPlain", "aes-ctr-256:delta", ""},
+                                           Change{"PlainToAes256", "", "alpha"}),
+                         [](const ::testing::TestParamInfo<Change> &param) { return std::string(param.param.name); });
 
 TEST(CodecCrashPointWrite, TransactionCutAfterAnyWriteLeavesTheStateBeforeOrAfterIt)
 {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -72,11 +72,11 @@ void Report(int fd, std::uint32_t value)
         ++n;
         const std::string t = std::to_string(n);
         const std::string sql = "BEGIN; UPDATE state SET n=" + t + ";"
-            + "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM k WHERE i<20)"
-              " INSERT INTO rows(t, i, body) SELECT " + t + ", i, printf('%0200d', " + t + "*1000+i) FROM k;"
-            + "DELETE FROM rows WHERE t<=" + t + "-3;"
-            + "UPDATE filler SET v=" + t + " WHERE id%10=" + std::to_string(n % kResidues) + ";"
-            + "COMMIT;";
+                                + "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM k WHERE i<20)"
+                                  " INSERT INTO rows(t, i, body) SELECT "
+                                + t + ", i, printf('%0200d', " + t + "*1000+i) FROM k;"
+                                + "DELETE FROM rows WHERE t<=" + t + "-3;" + "UPDATE filler SET v=" + t
+                                + " WHERE id%10=" + std::to_string(n % kResidues) + ";" + "COMMIT;";
         if (Exec(db.get(), sql) != SQLITE_OK)
             _exit(6);
         Report(fd, n);
@@ -109,7 +109,9 @@ void ExpectCommittedState(sqlite3 *db, std::uint32_t n)
 
 // With synchronous=OFF the engine counts journal records by the file's size instead of its header, so a
 // record cut short by the kill is read back too.
-class CodecCrashWriter : public ::testing::TestWithParam<const char *> {};
+class CodecCrashWriter : public ::testing::TestWithParam<const char *>
+{
+};
 
 TEST_P(CodecCrashWriter, KilledWriterLeavesTheLastCommittedOrTheCommittingState)
 {
@@ -117,12 +119,11 @@ TEST_P(CodecCrashWriter, KilledWriterLeavesTheLastCommittedOrTheCommittingState)
     const std::string path = dir.File("ZELM.DB3");
     {
         Db db = OpenPackage(path, "secret");
-        ASSERT_EQ(Exec(db.get(),
-                       "CREATE TABLE state(n INTEGER); INSERT INTO state VALUES(0);"
-                       "CREATE TABLE rows(t INTEGER, i INTEGER, body TEXT);"
-                       "CREATE TABLE filler(id INTEGER PRIMARY KEY, v INTEGER, pad TEXT);"
-                       "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM k WHERE i<2000)"
-                       " INSERT INTO filler SELECT i, 0, hex(randomblob(50)) FROM k;"),
+        ASSERT_EQ(Exec(db.get(), "CREATE TABLE state(n INTEGER); INSERT INTO state VALUES(0);"
+                                 "CREATE TABLE rows(t INTEGER, i INTEGER, body TEXT);"
+                                 "CREATE TABLE filler(id INTEGER PRIMARY KEY, v INTEGER, pad TEXT);"
+                                 "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM k WHERE i<2000)"
+                                 " INSERT INTO filler SELECT i, 0, hex(randomblob(50)) FROM k;"),
                   SQLITE_OK);
     }
     std::mt19937 schedule(20240601);

@@ -12,7 +12,8 @@ using namespace ciphertest;
 
 constexpr char kHeaderText[16] = "SQLite format 3";
 
-struct RekeyCase {
+struct RekeyCase
+{
     const char *name;
     const char *from; // "" = a plain file
     const char *to;   // "" = remove the encryption
@@ -25,7 +26,8 @@ void PrintTo(const RekeyCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class CodecRekey : public ::testing::TestWithParam<RekeyCase> {
+class CodecRekey : public ::testing::TestWithParam<RekeyCase>
+{
 protected:
     TempDir dir_;
 };
@@ -96,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RekeyCase{"PlainToCounter", "", "aes-ctr-192:z", 16, "aes-ctr-192"}),
     [](const ::testing::TestParamInfo<RekeyCase> &param) { return std::string(param.param.name); });
 
-class CodecRekeyRules : public ::testing::Test {
+class CodecRekeyRules : public ::testing::Test
+{
 protected:
     std::string MakePackage(const char *password)
     {
@@ -128,7 +131,8 @@ TEST_F(CodecRekeyRules, SameModeRewritesEveryPageWithFreshNonces)
 TEST_F(CodecRekeyRules, InsideATransactionTheChangeIsRefusedAndTheOldKeyStays)
 {
     const std::string path = MakePackage("alpha");
-    struct Case {
+    struct Case
+    {
         const char *to;
         const char *text;
     } const cases[] = {

@@ -13,7 +13,8 @@ namespace {
 
 using namespace ciphertest;
 
-struct ToolRun {
+struct ToolRun
+{
     int exitCode = -1;
     std::string out;
     std::string err;
@@ -72,7 +73,8 @@ ToolRun RunTool(const std::vector<std::string> &args)
 // "密码" in CP936, the bytes the tool must key with when given the UTF-8 text.
 const char kPasswordCp936[] = "\xc3\xdc\xc2\xeb";
 
-class Pkgcrypt : public ::testing::Test {
+class Pkgcrypt : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -119,14 +121,17 @@ TEST_F(Pkgcrypt, FailuresGoToStderrWithTheCodecsNumberAndText)
     const std::string package = dir_.File("ZELM.DB3");
     ASSERT_EQ(RunTool({"encrypt", plain_, package, "right"}).exitCode, 0);
     const auto stored = ReadFileBytes(package);
-    struct Case {
+    struct Case
+    {
         std::vector<std::string> args;
         int exitCode;
         const char *err;
     } const cases[] = {
-        {{"cipher", package, "wrong"}, 1,
+        {{"cipher", package, "wrong"},
+         1,
          "pkgcrypt: error 1603: Cipher: Invalid password is specified or DB is corrupted\n"},
-        {{"rekey", package, "wrong", "new"}, 1,
+        {{"rekey", package, "wrong", "new"},
+         1,
          "pkgcrypt: error 1603: Cipher: Invalid password is specified or DB is corrupted\n"},
         {{"decrypt", plain_, dir_.File("x.db"), "pw"}, 1, "pkgcrypt: error 1604: Cipher: DB is not encrypted\n"},
         {{"encrypt", plain_, dir_.File("y.db"), ""}, 1, "pkgcrypt: error 1: Cipher: Password must be not empty\n"},

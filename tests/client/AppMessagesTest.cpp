@@ -2,8 +2,8 @@
 // [SYS] EDIT setting kept as the MD5 text of a year.
 #include "client/UData_App.h"
 
+#include "common/TestHooks.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/TestHooks.h"
 
 #include <QDate>
 #include <QMap>
@@ -32,7 +32,12 @@ TEST(TAPP, BoxesCarryTheCaptionAndTheFlags)
     EXPECT_EQ(app.ShowMsg(QStringLiteral("确定要删除选择的记录？"), 52), ui::IDNO);
     EXPECT_EQ(app.ShowMsg(QStringLiteral("数据已经改变，是否保存？"), 51), ui::IDCANCEL);
 
-    const struct { const char *text; int flags; ui::MessageIcon icon; } expected[] = {
+    const struct
+    {
+        const char *text;
+        int flags;
+        ui::MessageIcon icon;
+    } expected[] = {
         {"无法识别的数据包！", 16, ui::MessageIcon::Error},
         {"Cipher: 密码错误", 16, ui::MessageIcon::Error}, // the message only, no class name
         {"请先选择报告项目！", 64, ui::MessageIcon::Information},

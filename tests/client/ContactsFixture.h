@@ -7,7 +7,8 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
 
-struct ContactsData {
+struct ContactsData
+{
     RowsProvider source;
     TDataSetDriverEh driver{QStringLiteral("DataSetDriverEh1")};
     RowsProvider dutySource;
@@ -29,7 +30,8 @@ struct ContactsData {
                                    QVariant(QStringLiteral("%1.5").arg(i))});
         driver.SetProviderDataSet(&source);
         driver.SetKeyFields(QStringLiteral("LinkCode"));
-        dutySource.columns = {{QStringLiteral("DutyCode"), ftInteger, 0}, {QStringLiteral("DutyName"), ftWideString, 64}};
+        dutySource.columns = {{QStringLiteral("DutyCode"), ftInteger, 0},
+                              {QStringLiteral("DutyName"), ftWideString, 64}};
         dutySource.rows = {{QVariant(qlonglong(1)), QVariant(QStringLiteral("总经理"))},
                            {QVariant(qlonglong(2)), QVariant(QStringLiteral("统计员"))}};
         dutyDriver.SetProviderDataSet(&dutySource);

@@ -66,7 +66,6 @@ public:
     TDBNumberEditEh *amount;
     int loads = 0;
 
-
 protected:
     void FormCreate() override
     {

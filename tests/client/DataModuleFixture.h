@@ -2,7 +2,7 @@
 // The data module for tests of its dataset rules and form set-up: created for each test
 // and freed after it, with every message box answered by the test.
 #include "client/UData.h"
-#include "platform/ui/TestHooks.h"
+#include "common/TestHooks.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,8 @@ namespace {
 
 enum class Kind { Nil, Closed, ReadOnly, Empty, Browse, Edit, Insert };
 
-struct PredicateCase {
+struct PredicateCase
+{
     Kind kind;
     const char *name;
     // IS_Active, IS_InEdit, IS_CanModify, Insert, Modify, Delete, DelAll, SaveDB, Cancel, ReLoad, DBLoad
@@ -174,7 +175,8 @@ TEST_F(DataSetRulesTest, QuitAnswersYesNoCancel)
     EXPECT_TRUE(DM->DS_DO_QuitDB(&table));
     EXPECT_TRUE(boxes.Requests().empty());
 
-    struct Case {
+    struct Case
+    {
         int answer;
         bool vetoed;
         bool result;

@@ -9,7 +9,8 @@ using decimaltext::FormatFixed;
 
 namespace {
 
-struct FixedCase {
+struct FixedCase
+{
     double value; // the values the check formats are doubles
     int places;
     const char *text;
@@ -17,14 +18,14 @@ struct FixedCase {
 
 // Ties go away from zero; everything else is the correctly rounded text of the exact binary value.
 const FixedCase kFixedCases[] = {
-    {0.0625, 3, "0.063"},   // glibc: 0.062
+    {0.0625, 3, "0.063"}, // glibc: 0.062
     {-0.0625, 3, "-0.063"},
     {0.1875, 3, "0.188"},
-    {2.5, 0, "3"},          // glibc: 2
+    {2.5, 0, "3"}, // glibc: 2
     {-2.5, 0, "-3"},
     {3.5, 0, "4"},
     {0.5, 0, "1"},
-    {9.9995, 3, "9.999"},   // not a tie in binary: the double lies just below
+    {9.9995, 3, "9.999"}, // not a tie in binary: the double lies just below
     {9.9375, 0, "10"},
     {99.5, 0, "100"},
     {-99.5, 0, "-100"},
@@ -43,7 +44,8 @@ TEST(DecimalTextTest, FixedTextsRoundTiesAwayFromZero)
         EXPECT_EQ(FormatFixed(c.value, c.places).toStdString(), c.text) << double(c.value) << " places " << c.places;
 }
 
-struct KeyCase {
+struct KeyCase
+{
     double value;
     qint64 key;
 };
@@ -54,10 +56,10 @@ const KeyCase kKeyCases[] = {
     {0.0625, 63},
     {-0.0625, -63},
     {0.0004, 0},
-    {-0.0004, 0},          // "-0.000"
+    {-0.0004, 0}, // "-0.000"
     {0.001, 1},
     {2147483.647, 2147483647},
-    {2147483.648, 2147483648LL},  // beyond 32 bits: compared like any other value
+    {2147483.648, 2147483648LL}, // beyond 32 bits: compared like any other value
     {-2147483.649, -2147483649LL},
     {999999999999.999, 999999999999999LL},
 };

@@ -2,7 +2,7 @@
 // always freed by the modal runner.
 #include "client/ErrBox.h"
 
-#include "platform/ui/TestHooks.h"
+#include "common/TestHooks.h"
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -31,13 +31,19 @@ TEST(TErrBox, WindowAsWideAsTheWorkAreaLess100ResizableAndCentred)
         EXPECT_EQ(box.Memo()->toPlainText(), QStringLiteral("参数[营业收入]不等于[主营业务收入]之和！\n\n  第二行"));
         return mrNone;
     });
-    ui::ShowModalForm(g_errBox, nullptr, QStringLiteral("\r\n \t参数[营业收入]不等于[主营业务收入]之和！\n\n  第二行 \r\n\r\n"));
+    ui::ShowModalForm(g_errBox, nullptr,
+                      QStringLiteral("\r\n \t参数[营业收入]不等于[主营业务收入]之和！\n\n  第二行 \r\n\r\n"));
     EXPECT_EQ(g_errBox, nullptr);
 }
 
 TEST(TErrBox, EscClosesWithCloseTheCloseBoxWithCancel)
 {
-    const struct { const char *how; std::function<void(TErrBox &)> act; int result; } cases[] = {
+    const struct
+    {
+        const char *how;
+        std::function<void(TErrBox &)> act;
+        int result;
+    } cases[] = {
         {"Esc in the text box", [](TErrBox &b) { QTest::keyClick(b.Memo(), Qt::Key_Escape); }, mrClose},
         {"close box", [](TErrBox &b) { b.Close(); }, mrCancel},
     };

@@ -15,7 +15,8 @@
 
 #include <vector>
 
-struct FieldSpec {
+struct FieldSpec
+{
     const char *name;
     TFieldType type;
     const char *caption; // column title; nullptr: no column

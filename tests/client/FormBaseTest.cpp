@@ -84,7 +84,8 @@ TEST_F(FormBaseTest, RequiredFieldWalkFocusesTheFirstEmptyEdit)
 {
     ShowActive();
     Load();
-    struct Step {
+    struct Step
+    {
         const char *what;
         std::function<void()> fill;
         QWidget *expectFocus; // nil: the post goes through
@@ -232,18 +233,19 @@ TEST_F(FormBaseTest, EnabledShortcutsWinOverTheFocusedEdit)
 
 TEST_F(FormBaseTest, ActionsCarryTheirCaptionsAndShortcuts)
 {
-    struct A {
+    struct A
+    {
         TAction *action;
         const char *caption;
         int image;
         const char *key;
     } actions[] = {
-        {form->FM_Quit, "退出", 5, "Esc"},     {form->OP_New, "新增", 0, "Ins"},
-        {form->OP_Mdf, "修改", 1, "Space"},    {form->OP_Del, "删除", 2, "Del"},
+        {form->FM_Quit, "退出", 5, "Esc"},         {form->OP_New, "新增", 0, "Ins"},
+        {form->OP_Mdf, "修改", 1, "Space"},        {form->OP_Del, "删除", 2, "Del"},
         {form->OP_CLS, "全部删除", 2, "Ctrl+Del"}, {form->OP_Set, "设置", 21, "F2"},
-        {form->OP_Save, "保存", 6, "Enter"},   {form->OP_Undo, "取消", 7, "Ctrl+Z"},
-        {form->OP_Fresh, "刷新数据", 4, "F5"}, {form->OP_Print, "打印", 20, "Ctrl+P"},
-        {form->OP_SumDB, "数据汇总", 46, ""},  {form->OP_Excel, "导出Excel", 9, ""},
+        {form->OP_Save, "保存", 6, "Enter"},       {form->OP_Undo, "取消", 7, "Ctrl+Z"},
+        {form->OP_Fresh, "刷新数据", 4, "F5"},     {form->OP_Print, "打印", 20, "Ctrl+P"},
+        {form->OP_SumDB, "数据汇总", 46, ""},      {form->OP_Excel, "导出Excel", 9, ""},
     };
     for (const A &a : actions) {
         SCOPED_TRACE(a.caption);

@@ -2,7 +2,7 @@
 // a workbook whose title row holds the form's caption, whose merged areas never overlap (an
 // overlap is what makes a spreadsheet program offer to repair the file), with one row per record
 // (one per product in the products form's tree, also under collapsed headings).
-#include "../platform/excel/XlsxReader.h"
+#include "common/XlsxReader.h"
 
 #include "ExportGridFixture.h"
 #include "MemberPackageFixture.h"
@@ -26,7 +26,8 @@
 
 namespace {
 
-struct CellBox {
+struct CellBox
+{
     int r1, c1, r2, c2;
 };
 
@@ -118,18 +119,21 @@ TEST_F(FormExportTest, EveryEditingFormExportsItsMainGrid)
 {
     const int contacts = Scalar(QStringLiteral("SELECT COUNT(*) FROM Rept_Cust_Link")).toInt();
     const int params = Scalar(QStringLiteral("SELECT COUNT(*) FROM Rept_Params")).toInt();
-    const int products = Scalar(QStringLiteral(
-        "SELECT COUNT(*) FROM Rept_Product A WHERE NOT EXISTS (SELECT 1 FROM Rept_Product B WHERE B.ProductRoot = A.ProductCode)")).toInt();
-    const int entries = Scalar(QStringLiteral(
-        "SELECT COUNT(DISTINCT StatusIndex) FROM Rept_Status_Data WHERE StatusCode IN (203,211,212,213,221,222,231,232)")).toInt();
+    const int products = Scalar(QStringLiteral("SELECT COUNT(*) FROM Rept_Product A WHERE NOT EXISTS (SELECT 1 FROM "
+                                               "Rept_Product B WHERE B.ProductRoot = A.ProductCode)"))
+                             .toInt();
+    const int entries = Scalar(QStringLiteral("SELECT COUNT(DISTINCT StatusIndex) FROM Rept_Status_Data WHERE "
+                                              "StatusCode IN (203,211,212,213,221,222,231,232)"))
+                            .toInt();
     ASSERT_GT(contacts, 0);
     ASSERT_GT(entries, 0);
 
-    const struct {
+    const struct
+    {
         const char *file;
         std::function<void()> entry;
         std::function<void(TFrmSignFormModul &)> prepare;
-        int rows; // records expected
+        int rows;       // records expected
         const char *a2; // the first title cell
     } forms[] = {
         {"cust.xlsx", [] { TFrmReptCust::ReptCust(); }, nullptr, 1, nullptr},

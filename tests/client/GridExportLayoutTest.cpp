@@ -56,11 +56,12 @@ void ExpectTiled(const std::vector<SheetArea> &areas, int rows, int cols)
 
 TEST(LayoutHeader, WorkedExampleOfTheProductsForm)
 {
-    const client::HeaderLayout h = client::LayoutHeader(
-        {L({"产品名称"}), L({"上年库存", "数量", "台/套"}), L({"上年库存", "价值", "万元"})});
+    const client::HeaderLayout h =
+        client::LayoutHeader({L({"产品名称"}), L({"上年库存", "数量", "台/套"}), L({"上年库存", "价值", "万元"})});
     EXPECT_EQ(h.levels, 3);
-    const std::vector<SheetArea> expected = {A(0, 0, 3, 1, "产品名称"), A(0, 1, 1, 2, "上年库存"), A(1, 1, 1, 1, "数量"),
-                                             A(1, 2, 1, 1, "价值"),     A(2, 1, 1, 1, "台/套"),     A(2, 2, 1, 1, "万元")};
+    const std::vector<SheetArea> expected = {A(0, 0, 3, 1, "产品名称"), A(0, 1, 1, 2, "上年库存"),
+                                             A(1, 1, 1, 1, "数量"),     A(1, 2, 1, 1, "价值"),
+                                             A(2, 1, 1, 1, "台/套"),    A(2, 2, 1, 1, "万元")};
     EXPECT_EQ(h.areas, expected);
 }
 
@@ -68,9 +69,10 @@ TEST(LayoutHeader, ShortCaptionsKeepTheirTopAndBottom)
 {
     // A two-level caption in a three-level header: its last level goes to the bottom row, its
     // first spans the two rows above.
-    const client::HeaderLayout h = client::LayoutHeader({L({"CustCode"}), L({"本年生产", "台/套"}), L({"a", "b", "c"})});
+    const client::HeaderLayout h =
+        client::LayoutHeader({L({"CustCode"}), L({"本年生产", "台/套"}), L({"a", "b", "c"})});
     const std::vector<SheetArea> expected = {A(0, 0, 3, 1, "CustCode"), A(0, 1, 2, 1, "本年生产"), A(0, 2, 1, 1, "a"),
-                                             A(1, 2, 1, 1, "b"),       A(2, 1, 1, 1, "台/套"),      A(2, 2, 1, 1, "c")};
+                                             A(1, 2, 1, 1, "b"),        A(2, 1, 1, 1, "台/套"),    A(2, 2, 1, 1, "c")};
     EXPECT_EQ(h.areas, expected);
     ExpectTiled(h.areas, 3, 3);
 }
@@ -79,13 +81,13 @@ TEST(LayoutHeader, MergesOnlyUnderTheSameUpperTitle)
 {
     // "数量" under two different groups, and "台/套" repeated under different parents: only the
     // equal groups themselves merge; equal texts ignore case.
-    const client::HeaderLayout h = client::LayoutHeader({L({"上年库存", "数量", "台/套"}), L({"本年生产", "数量", "台/套"}),
-                                                         L({"本年生产", "价值", "万元"}), L({"本年生产", "价值", "万元"}),
-                                                         L({"Total"}), L({"TOTAL"})});
+    const client::HeaderLayout h = client::LayoutHeader(
+        {L({"上年库存", "数量", "台/套"}), L({"本年生产", "数量", "台/套"}), L({"本年生产", "价值", "万元"}),
+         L({"本年生产", "价值", "万元"}), L({"Total"}), L({"TOTAL"})});
     const std::vector<SheetArea> expected = {
-        A(0, 0, 1, 1, "上年库存"), A(0, 1, 1, 3, "本年生产"), A(0, 4, 3, 2, "Total"), A(1, 0, 1, 1, "数量"),
-        A(1, 1, 1, 1, "数量"),     A(1, 2, 1, 2, "价值"),     A(2, 0, 1, 1, "台/套"), A(2, 1, 1, 1, "台/套"),
-        A(2, 2, 1, 2, "万元")};
+        A(0, 0, 1, 1, "上年库存"), A(0, 1, 1, 3, "本年生产"), A(0, 4, 3, 2, "Total"),
+        A(1, 0, 1, 1, "数量"),     A(1, 1, 1, 1, "数量"),     A(1, 2, 1, 2, "价值"),
+        A(2, 0, 1, 1, "台/套"),    A(2, 1, 1, 1, "台/套"),    A(2, 2, 1, 2, "万元")};
     EXPECT_EQ(h.areas, expected);
     ExpectTiled(h.areas, 3, 6);
 }
@@ -94,8 +96,8 @@ TEST(LayoutHeader, CellsOfDifferentHeightDoNotMerge)
 {
     // "a" spans two rows over column 0 but one over column 1: merging them would overlap.
     const client::HeaderLayout h = client::LayoutHeader({L({"a", "x"}), L({"a", "b", "c"})});
-    const std::vector<SheetArea> expected = {A(0, 0, 2, 1, "a"), A(0, 1, 1, 1, "a"), A(1, 1, 1, 1, "b"), A(2, 0, 1, 1, "x"),
-                                             A(2, 1, 1, 1, "c")};
+    const std::vector<SheetArea> expected = {A(0, 0, 2, 1, "a"), A(0, 1, 1, 1, "a"), A(1, 1, 1, 1, "b"),
+                                             A(2, 0, 1, 1, "x"), A(2, 1, 1, 1, "c")};
     EXPECT_EQ(h.areas, expected);
 }
 
@@ -103,8 +105,8 @@ TEST(LayoutHeader, EmptyLevelsBecomeEmptyCells)
 {
     const client::HeaderLayout h = client::LayoutHeader({L({}), L({"", "b"}), L({"a", "", "c"})}, 3);
     EXPECT_EQ(h.levels, 3);
-    const std::vector<SheetArea> expected = {A(0, 0, 3, 1, ""), A(0, 1, 1, 1, ""), A(0, 2, 2, 1, "a"), A(1, 1, 2, 1, "b"),
-                                             A(2, 2, 1, 1, "c")};
+    const std::vector<SheetArea> expected = {A(0, 0, 3, 1, ""), A(0, 1, 1, 1, ""), A(0, 2, 2, 1, "a"),
+                                             A(1, 1, 2, 1, "b"), A(2, 2, 1, 1, "c")};
     EXPECT_EQ(h.areas, expected);
     ExpectTiled(h.areas, 3, 3);
 }
@@ -121,11 +123,13 @@ TEST(LayoutPaths, WorkedExampleAndShortPaths)
 {
     // Category A with leaves P and Q; category B with a sub-category C holding R, and a leaf S
     // directly under B.
-    const client::PathLayout p = client::LayoutPaths({P({{"1", "A"}, {"2", "P"}}), P({{"1", "A"}, {"3", "Q"}}),
-                                                       P({{"4", "B"}, {"5", "C"}, {"6", "R"}}), P({{"4", "B"}, {"7", "S"}})});
+    const client::PathLayout p =
+        client::LayoutPaths({P({{"1", "A"}, {"2", "P"}}), P({{"1", "A"}, {"3", "Q"}}),
+                             P({{"4", "B"}, {"5", "C"}, {"6", "R"}}), P({{"4", "B"}, {"7", "S"}})});
     EXPECT_EQ(p.depth, 3);
-    const std::vector<SheetArea> expected = {A(0, 0, 2, 1, "A"), A(2, 0, 2, 1, "B"), A(0, 1, 1, 2, "P"), A(1, 1, 1, 2, "Q"),
-                                             A(2, 1, 1, 1, "C"), A(3, 1, 1, 2, "S"), A(2, 2, 1, 1, "R")};
+    const std::vector<SheetArea> expected = {A(0, 0, 2, 1, "A"), A(2, 0, 2, 1, "B"), A(0, 1, 1, 2, "P"),
+                                             A(1, 1, 1, 2, "Q"), A(2, 1, 1, 1, "C"), A(3, 1, 1, 2, "S"),
+                                             A(2, 2, 1, 1, "R")};
     EXPECT_EQ(p.areas, expected);
     ExpectTiled(p.areas, 4, 3);
 }
@@ -134,9 +138,9 @@ TEST(LayoutPaths, EqualNamesMergeOnlyForTheSameNode)
 {
     // Two different nodes named "其他" under different categories, and equal leaf names: none
     // of them share a cell.
-    const client::PathLayout p = client::LayoutPaths({P({{"1", "A"}, {"2", "其他"}, {"3", "X"}}),
-                                                       P({{"4", "B"}, {"5", "其他"}, {"6", "X"}}),
-                                                       P({{"4", "B"}, {"5", "其他"}, {"7", "X"}})});
+    const client::PathLayout p =
+        client::LayoutPaths({P({{"1", "A"}, {"2", "其他"}, {"3", "X"}}), P({{"4", "B"}, {"5", "其他"}, {"6", "X"}}),
+                             P({{"4", "B"}, {"5", "其他"}, {"7", "X"}})});
     const std::vector<SheetArea> expected = {A(0, 0, 1, 1, "A"),    A(1, 0, 2, 1, "B"), A(0, 1, 1, 1, "其他"),
                                              A(1, 1, 2, 1, "其他"), A(0, 2, 1, 1, "X"), A(1, 2, 1, 1, "X"),
                                              A(2, 2, 1, 1, "X")};

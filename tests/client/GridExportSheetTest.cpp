@@ -1,7 +1,7 @@
 // The grid export written into a sheet and into an .xlsx file: the products form's worked
 // example, the whole tree with collapsed branches, values by field type, paths kept whole, and
 // paths carried as text in a grid tagged 99.
-#include "../platform/excel/XlsxReader.h"
+#include "common/XlsxReader.h"
 
 #include "ExportGridFixture.h"
 
@@ -59,7 +59,8 @@ QStringList CellStyleNumberFormats(const QString &path)
 {
     const QString styles = QString::fromUtf8(xlsxtest::ReadZipEntry(path, QStringLiteral("xl/styles.xml")));
     QMap<int, QString> codes{{0, QStringLiteral("General")}, {49, QStringLiteral("@")}};
-    auto fmt = QRegularExpression(QStringLiteral("<numFmt numFmtId=\"(\\d+)\" formatCode=\"([^\"]*)\"")).globalMatch(styles);
+    auto fmt =
+        QRegularExpression(QStringLiteral("<numFmt numFmtId=\"(\\d+)\" formatCode=\"([^\"]*)\"")).globalMatch(styles);
     while (fmt.hasNext()) {
         const QRegularExpressionMatch m = fmt.next();
         codes[m.captured(1).toInt()] = m.captured(2);
@@ -67,7 +68,8 @@ QStringList CellStyleNumberFormats(const QString &path)
     const qsizetype begin = styles.indexOf(QStringLiteral("<cellXfs"));
     const qsizetype end = styles.indexOf(QStringLiteral("</cellXfs>"));
     QStringList formats;
-    auto xf = QRegularExpression(QStringLiteral("<xf [^>]*numFmtId=\"(\\d+)\"")).globalMatch(styles.mid(begin, end - begin));
+    auto xf =
+        QRegularExpression(QStringLiteral("<xf [^>]*numFmtId=\"(\\d+)\"")).globalMatch(styles.mid(begin, end - begin));
     while (xf.hasNext())
         formats << codes.value(xf.next().captured(1).toInt());
     return formats;
@@ -84,18 +86,26 @@ TEST(GridExportSheet, WorkedExampleOfTheProductsForm)
 
     const QStringList merges = {"A1:D1", "A2:B4", "A5:A6", "C2:D2"};
     EXPECT_EQ(MergeRefs(sheet), merges);
-    const struct {
+    const struct
+    {
         const char *ref;
         QVariant value;
     } cells[] = {
         {"A1", QStringLiteral("产品产销存数据--某公司--2024年报")},
-        {"A2", QStringLiteral("产品名称")}, {"C2", QStringLiteral("上年库存")},
-        {"C3", QStringLiteral("数量")},     {"D3", QStringLiteral("价值")},
-        {"C4", QStringLiteral("台/套")},    {"D4", QStringLiteral("万元")},
-        {"A5", QStringLiteral("A")},        {"B5", QStringLiteral("P")},
-        {"B6", QStringLiteral("Q")},        {"C5", 10.0},
-        {"D5", 1.5},                        {"C6", 3.0},
-        {"D6", 2.25},                       {"A7", QVariant()},
+        {"A2", QStringLiteral("产品名称")},
+        {"C2", QStringLiteral("上年库存")},
+        {"C3", QStringLiteral("数量")},
+        {"D3", QStringLiteral("价值")},
+        {"C4", QStringLiteral("台/套")},
+        {"D4", QStringLiteral("万元")},
+        {"A5", QStringLiteral("A")},
+        {"B5", QStringLiteral("P")},
+        {"B6", QStringLiteral("Q")},
+        {"C5", 10.0},
+        {"D5", 1.5},
+        {"C6", 3.0},
+        {"D6", 2.25},
+        {"A7", QVariant()},
         {"E2", QVariant()},
     };
     for (const auto &c : cells)
@@ -152,7 +162,8 @@ TEST(GridExportSheet, WalksTheWholeTreeAndLeavesTheGridWhereItWas)
     EXPECT_FALSE(g.table.ControlsDisabled());
 
     // Depth 3: 电焊机 > 其他 > two products, 切割机 > 其他 > one, 切割机 > 激光切割机.
-    const struct {
+    const struct
+    {
         const char *a, *b, *c;
         double count;
     } rows[] = {{"电焊机", "其他", "手工 弧焊机", 1},
@@ -172,29 +183,28 @@ TEST(GridExportSheet, WalksTheWholeTreeAndLeavesTheGridWhereItWas)
 
 TEST(GridExportSheet, NumbersAsNumbersZeroEmptyTextsAsTypedText)
 {
-    const std::vector<FieldSpec> fields = {{"Code", ftWideString, "编码"},      {"Phone", ftWideString, "电话"},
-                                           {"Count", ftInteger, "数量"},        {"Big", ftLargeint, "大数"},
-                                           {"Value", ftBCD, "金额"},            {"Ratio", ftFloat, "比例"},
-                                           {"Used", ftBoolean, "使用"},         {"Day", ftDateTime, "日期"},
-                                           {"Memo", ftWideMemo, "备注"}};
+    const std::vector<FieldSpec> fields = {
+        {"Code", ftWideString, "编码"}, {"Phone", ftWideString, "电话"}, {"Count", ftInteger, "数量"},
+        {"Big", ftLargeint, "大数"},    {"Value", ftBCD, "金额"},        {"Ratio", ftFloat, "比例"},
+        {"Used", ftBoolean, "使用"},    {"Day", ftDateTime, "日期"},     {"Memo", ftWideMemo, "备注"}};
     const QDateTime day(QDate(2024, 3, 5), QTime(0, 0));
     const QDateTime moment(QDate(2024, 3, 5), QTime(12, 0));
-    ExportGrid g(fields,
-                 {{QStringLiteral("007"), QStringLiteral("0571-88886666"), 0, 0, QStringLiteral("0"), 0.0, false, day,
-                   QStringLiteral("=1+1")},
-                  {QStringLiteral("1E5"), QStringLiteral("+86 138"), 12, qlonglong(1234567890123456789LL),
-                   QStringLiteral("-2.5"), 0.125, true, moment, QVariant()},
-                  {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
-                   QVariant()}},
-                 QStringLiteral("值"));
+    ExportGrid g(
+        fields,
+        {{QStringLiteral("007"), QStringLiteral("0571-88886666"), 0, 0, QStringLiteral("0"), 0.0, false, day,
+          QStringLiteral("=1+1")},
+         {QStringLiteral("1E5"), QStringLiteral("+86 138"), 12, qlonglong(1234567890123456789LL),
+          QStringLiteral("-2.5"), 0.125, true, moment, QVariant()},
+         {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}},
+        QStringLiteral("值"));
     const excel::Worksheet &sheet = g.Export();
 
     using excel::CellValue;
     const std::vector<std::vector<CellValue>> expected = {
-        {QStringLiteral("007"), QStringLiteral("0571-88886666"), CellValue(), CellValue(), CellValue(), CellValue(), false,
-         45356.0, QStringLiteral("=1+1")},
-        {QStringLiteral("1E5"), QStringLiteral("+86 138"), 12.0, QStringLiteral("1234567890123456789"), -2.5, 0.125, true,
-         45356.5, CellValue()},
+        {QStringLiteral("007"), QStringLiteral("0571-88886666"), CellValue(), CellValue(), CellValue(), CellValue(),
+         false, 45356.0, QStringLiteral("=1+1")},
+        {QStringLiteral("1E5"), QStringLiteral("+86 138"), 12.0, QStringLiteral("1234567890123456789"), -2.5, 0.125,
+         true, 45356.5, CellValue()},
         {CellValue(), CellValue(), CellValue(), CellValue(), CellValue(), CellValue(), CellValue(), CellValue(),
          CellValue()}};
     for (int r = 0; r < 3; ++r)
@@ -229,7 +239,9 @@ TEST(GridExportSheet, NumbersAsNumbersZeroEmptyTextsAsTypedText)
 TEST(GridExportSheet, PathsWrittenIntoTheFirstColumnOfAGridTagged99)
 {
     ExportGrid g({{"Path", ftWideString, "类别"}, {"Value", ftBCD, "金额"}},
-                 {{QStringLiteral("华东|浙江|杭州"), 1}, {QStringLiteral("华东|浙江|宁波"), 2}, {QStringLiteral("华东|江苏"), 3},
+                 {{QStringLiteral("华东|浙江|杭州"), 1},
+                  {QStringLiteral("华东|浙江|宁波"), 2},
+                  {QStringLiteral("华东|江苏"), 3},
                   {QStringLiteral("华北|\"北 京\""), 4}},
                  QStringLiteral("地区"));
     g.grid->Tag = 99;

@@ -6,8 +6,8 @@
 
 #include "grid/DBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
-#include "platform/ui/Form.h"
 #include "platform/ui/DBNumberEditEh.h"
+#include "platform/ui/Form.h"
 
 #include <QCursor>
 #include <QFile>
@@ -20,7 +20,8 @@
 namespace {
 
 // A form holding one grid over a products table.
-struct GridForm {
+struct GridForm
+{
     explicit GridForm(const QString &formName, const QString &gridName, ProductTree &data)
     {
         form.SetName(formName);
@@ -58,7 +59,8 @@ protected:
 
 TEST_F(GridSetupTest, LayoutFilesAreNamedByTheDigestOfFormGridAndTag)
 {
-    struct Case {
+    struct Case
+    {
         const char *form, *grid, *digest;
     } cases[] = {
         {"FrmReptCust", "DBGridEh1", "13983B162E3D9BFD05AE7B0F75F33DCA"},
@@ -133,8 +135,8 @@ TEST_F(GridSetupTest, FixedLookOptionsAndPanels)
         EXPECT_EQ(c->Title.Alignment, taCenter);
         EXPECT_TRUE(c->Title.TitleButton);
         EXPECT_GE(c->MinWidth, 40);
-        EXPECT_EQ(c->DisplayFormat, c->FieldName == QStringLiteral("ProductName") ? QString()
-                                                                                 : QStringLiteral("#,##0.###"));
+        EXPECT_EQ(c->DisplayFormat,
+                  c->FieldName == QStringLiteral("ProductName") ? QString() : QStringLiteral("#,##0.###"));
     }
 }
 
@@ -207,8 +209,8 @@ TEST_F(GridSetupTest, TreeViewNodeImagesAndDoubleClickToggling)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form));
 
     auto image = [&](int row) { return f.grid->CellParams(row, 0).ImageIndex; };
-    EXPECT_EQ(image(0), 44); // expanded heading
-    EXPECT_EQ(image(2), 45); // leaf
+    EXPECT_EQ(image(0), 44);                            // expanded heading
+    EXPECT_EQ(image(2), 45);                            // leaf
     EXPECT_EQ(f.grid->CellParams(0, 1).ImageIndex, -1); // other columns get no image
     data.table.SetRecNo(1);
     // Double-click on a data cell of the heading collapses it; again expands it.
@@ -248,7 +250,9 @@ TEST_F(GridSetupTest, NodePathRunsFromTheTopAndACycleNeverHangs)
     data.table.Close();
 
     // 11 -> 12 -> 13 -> 11: a parent chain in a circle, as a damaged package might hold.
-    ProductTree cyclic({{11, 13, "甲", true, "", ""}, {12, 11, "乙", true, "", ""}, {13, 12, "丙", false, "1", "1"},
+    ProductTree cyclic({{11, 13, "甲", true, "", ""},
+                        {12, 11, "乙", true, "", ""},
+                        {13, 12, "丙", false, "1", "1"},
                         {14, 0, "丁", false, "2", "2"}});
     GridForm f(QStringLiteral("FrmReptDataProduct"), QStringLiteral("DBGrid_Cycle"), cyclic);
     Remember(DM->GridLayoutFileName(f.grid));

@@ -7,7 +7,7 @@
 
 #include "cipher/CodecApi.h"
 #include "client/UData.h"
-#include "platform/ui/TestHooks.h"
+#include "common/TestHooks.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

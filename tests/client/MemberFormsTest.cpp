@@ -104,7 +104,8 @@ protected:
 
 TEST_F(ContactsFormTest, NewContactNumbers)
 {
-    struct Case {
+    struct Case
+    {
         QList<int> existing;
         int expected;
     } cases[] = {{{}, 1}, {{1, 2, 7}, 8}};
@@ -146,7 +147,8 @@ TEST_F(ContactsFormTest, TheDutyNameShowsAfterTheSave)
 TEST_F(ContactsFormTest, NameDutyAndPhoneAreRequired)
 {
     SetContacts({1});
-    struct Case {
+    struct Case
+    {
         const char *label;
         const char *name;
         int duty;

@@ -3,12 +3,12 @@
 // module opens it and logs the first member in (which purges the other members' rows), and every
 // message box is answered by the test.
 #include "client/UData.h"
+#include "common/TestHooks.h"
 #include "make-demo-package/DemoPackage.h"
 #include "platform/data/DataErrors.h"
 #include "platform/data/TField.h"
 #include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
-#include "platform/ui/TestHooks.h"
 
 #include <QTemporaryDir>
 

@@ -82,7 +82,11 @@ QMap<QString, int> PackageFixture::RowCounts(const QString &package)
     QMap<QString, int> counts;
     for (const TDB3Table &table : DB3Tables) {
         const QString name = table.TableName.toString();
-        const bool exists = Scalar(package, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='%1'").arg(name)).toInt() > 0;
+        const bool exists =
+            Scalar(package,
+                   QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='%1'").arg(name))
+                .toInt()
+            > 0;
         counts[name] = exists ? Scalar(package, QStringLiteral("SELECT COUNT(*) FROM %1").arg(name)).toInt() : -1;
     }
     return counts;

@@ -60,7 +60,8 @@ TEST_F(ParamFormTest, WindowAndCaption)
     formtest::Close(form, FrmReptDataParam);
 }
 
-struct FormCheckCase {
+struct FormCheckCase
+{
     const char *label;
     std::vector<std::pair<int, const char *>> values;
     const char *box;       // the message box's text, or nullptr
@@ -77,8 +78,11 @@ const FormCheckCase kFormCases[] = {
     {"the demo member passes", {}, "检查数据通过！", nullptr, 13},
     {"a value missing", {{20, "NULL"}}, "请填写参数[专职研发人员]的值！", nullptr, 20},
     {"P39 at 0", {{39, "0"}}, "参数[全年从业人员平均人数]不允许小于等于0！", nullptr, 39},
-    {"E4 above 60%", {{5, "80"}, {2, "100"}, {6, "0"}, {26, "0"}}, nullptr,
-     "[工业增加值(80.000)] <= [工业总产值(100.000)的60%(60.000)]。", 5},
+    {"E4 above 60%",
+     {{5, "80"}, {2, "100"}, {6, "0"}, {26, "0"}},
+     nullptr,
+     "[工业增加值(80.000)] <= [工业总产值(100.000)的60%(60.000)]。",
+     5},
 };
 
 class ParamFormCheckTest : public ParamFormTest, public ::testing::WithParamInterface<FormCheckCase>

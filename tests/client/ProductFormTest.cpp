@@ -70,7 +70,8 @@ TEST_F(ProductFormTest, WindowTreeAndHeadings)
     formtest::Close(form, FrmReptDataProduct);
 }
 
-struct SaveCase {
+struct SaveCase
+{
     const char *label;
     std::array<const char *, 8> figures; // typed; "" leaves the edit empty
     const char *refusal;                 // the message of a refused save ("" silent), or nullptr
@@ -85,17 +86,37 @@ void PrintTo(const SaveCase &c, std::ostream *os)
 }
 
 const SaveCase kSaveCases[] = {
-    {"a closing count of exactly 0 is stored empty", {"10", "100", "5", "50", "8", "80", "7", "70"}, nullptr,
-     nullptr, "", ""},
-    {"this year's figures are required", {"1", "1", "", "0", "0", "0", "0", "0"}, "", "DBNumberEditEh3", nullptr,
+    {"a closing count of exactly 0 is stored empty",
+     {"10", "100", "5", "50", "8", "80", "7", "70"},
+     nullptr,
+     nullptr,
+     "",
+     ""},
+    {"this year's figures are required",
+     {"1", "1", "", "0", "0", "0", "0", "0"},
+     "",
+     "DBNumberEditEh3",
+     nullptr,
      nullptr},
-    {"a negative closing count is refused", {"10", "100", "5", "50", "8", "80", "8", "70"},
-     "[本年库存|数量|台/套]不允许小于0！", nullptr, nullptr, nullptr},
+    {"a negative closing count is refused",
+     {"10", "100", "5", "50", "8", "80", "8", "70"},
+     "[本年库存|数量|台/套]不允许小于0！",
+     nullptr,
+     nullptr,
+     nullptr},
     {"a negative closing value is stored", {"1", "10", "0", "0", "1", "20", "0", "0"}, nullptr, nullptr, "", "-10"},
-    {"negative sales are refused at their edit", {"10", "100", "5", "50", "-1", "80", "7", "70"},
-     "[本年内销|数量|台/套]不允许小于0！", "DBNumberEditEh5", nullptr, nullptr},
-    {"a negative production value is refused at its edit", {"10", "100", "5", "-50", "1", "80", "0", "0"},
-     "[本年生产|价值|万元]不允许小于0！", "DBNumberEditEh4", nullptr, nullptr},
+    {"negative sales are refused at their edit",
+     {"10", "100", "5", "50", "-1", "80", "7", "70"},
+     "[本年内销|数量|台/套]不允许小于0！",
+     "DBNumberEditEh5",
+     nullptr,
+     nullptr},
+    {"a negative production value is refused at its edit",
+     {"10", "100", "5", "-50", "1", "80", "0", "0"},
+     "[本年生产|价值|万元]不允许小于0！",
+     "DBNumberEditEh4",
+     nullptr,
+     nullptr},
     {"a negative last-year value is accepted", {"5", "-5", "0", "0", "0", "0", "0", "0"}, nullptr, nullptr, "5", "-5"},
     {"empty last-year figures count as 0", {"", "", "3", "0", "0", "0", "0", "0"}, nullptr, nullptr, "3", ""},
 };
@@ -158,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ProductSaveTest, ::testing::ValuesIn(kSaveCases)
 
 TEST_F(ProductFormTest, DeleteClearsTheRowsFigures)
 {
-    struct Case {
+    struct Case
+    {
         const char *lastCount;
         const char *lastValue;
         QVariant keptCount;

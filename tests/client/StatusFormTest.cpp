@@ -83,7 +83,8 @@ protected:
 TEST_F(StatusFormTest, OneRowPerEntryAndOneColumnPerTextItem)
 {
     Open(1);
-    EXPECT_EQ(form->Caption(), QStringLiteral("其它重大事项--%1--%2--重大投资项目").arg(DM->FDB3CustName, DM->FDB3ReptName));
+    EXPECT_EQ(form->Caption(),
+              QStringLiteral("其它重大事项--%1--%2--重大投资项目").arg(DM->FDB3CustName, DM->FDB3ReptName));
     TDBGridEh *grid = form->DBGrid_Status_Data;
     ASSERT_EQ(grid->Columns().Count(), 5);
     QStringList titles;
@@ -92,12 +93,14 @@ TEST_F(StatusFormTest, OneRowPerEntryAndOneColumnPerTextItem)
         EXPECT_EQ(column->Width, 150);
     }
     // In display order: 计划完成时间 (order 5) after 项目进展 (order 4).
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("重大投资项目|项目名称"), QStringLiteral("重大投资项目|投资总额(万元)"),
-                                   QStringLiteral("重大投资项目|建设地点"), QStringLiteral("重大投资项目|项目进展"),
-                                   QStringLiteral("重大投资项目|计划完成时间")}));
-    EXPECT_EQ(form->MMMain_->RecordCount(), Text(QStringLiteral("SELECT COUNT(DISTINCT StatusIndex) FROM "
-                                                                "Rept_Status_Data WHERE StatusCode IN (101,102,103,104,105)"))
-                                                .toInt());
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("重大投资项目|项目名称"), QStringLiteral("重大投资项目|投资总额(万元)"),
+                           QStringLiteral("重大投资项目|建设地点"), QStringLiteral("重大投资项目|项目进展"),
+                           QStringLiteral("重大投资项目|计划完成时间")}));
+    EXPECT_EQ(form->MMMain_->RecordCount(),
+              Text(QStringLiteral("SELECT COUNT(DISTINCT StatusIndex) FROM "
+                                  "Rept_Status_Data WHERE StatusCode IN (101,102,103,104,105)"))
+                  .toInt());
     EXPECT_TRUE(boxes.Requests().empty());
 }
 
@@ -123,7 +126,8 @@ TEST_F(StatusFormTest, ChoosingAnotherCategoryTitlesItsColumnsOnly)
     // 获奖及荣誉 has a read-only item, 协会审核意见, whose title names no column.
     Open(3);
     // The catalogue moves that item to another category as a text item under a new name.
-    Exec(QStringLiteral("UPDATE Rept_Status SET StatusRoot=5, IsReadOnly=0, StatusName='整改措施' WHERE StatusCode=304"));
+    Exec(QStringLiteral(
+        "UPDATE Rept_Status SET StatusRoot=5, IsReadOnly=0, StatusName='整改措施' WHERE StatusCode=304"));
     const QStringList expected{QStringLiteral("安全生产与环保|事项类别"), QStringLiteral("安全生产与环保|情况说明"),
                                QStringLiteral("安全生产与环保|整改措施")};
     form->DBRootCode->SetKeyValue(5);
@@ -242,7 +246,8 @@ TEST_F(StatusFormTest, ASaveWritesAllTextsOrNone)
 {
     // A refused text fails the save of a changed and of a new entry; a retry without the cause
     // writes every text under the entry's number.
-    struct Case {
+    struct Case
+    {
         bool isNew;
         int badCode; // the item that gets the refused text
         TDataSetState inEdit;

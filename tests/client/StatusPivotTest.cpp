@@ -63,7 +63,8 @@ TEST_F(StatusPivotTest, PivotRowsGroupTheTextsOfOneEntry)
     QStringList select;
     DM->DB3GetStatusViewSQLSelect(9, select);
     // An entry whose only text belongs to a read-only item still gives a row, with empty columns.
-    EXPECT_EQ(Rows(select), (QStringList{QStringLiteral("1|一丙|一甲"), QStringLiteral("2||二甲"), QStringLiteral("3||")}));
+    EXPECT_EQ(Rows(select),
+              (QStringList{QStringLiteral("1|一丙|一甲"), QStringLiteral("2||二甲"), QStringLiteral("3||")}));
 }
 
 TEST_F(StatusPivotTest, DescendantsComeLevelByLevel)
@@ -128,8 +129,8 @@ TEST_F(StatusPivotTest, DeleteStatementsForOneEntryAndForAll)
     QStringList list;
     EXPECT_TRUE(DM->DB3GetStatusViewSQLDelete(9, 3, false, list));
     EXPECT_EQ(list, (QStringList{QStringLiteral("DELETE FROM Rept_Status_Data"),
-                                 QStringLiteral("WHERE (StatusCode IN (12,13,14)) "), QStringLiteral("AND (StatusIndex=3)"),
-                                 QStringLiteral(";")}));
+                                 QStringLiteral("WHERE (StatusCode IN (12,13,14)) "),
+                                 QStringLiteral("AND (StatusIndex=3)"), QStringLiteral(";")}));
     EXPECT_TRUE(DM->DB3GetStatusViewSQLDelete(9, 3, true, list));
     EXPECT_EQ(list, (QStringList{QStringLiteral("DELETE FROM Rept_Status_Data"),
                                  QStringLiteral("WHERE (StatusCode IN (12,13,14)) "), QStringLiteral(";")}));
@@ -139,7 +140,8 @@ TEST_F(StatusPivotTest, NextEntryNumber)
 {
     AddExampleCategory();
     EXPECT_EQ(DM->DB3GetStatusDataNewID(12), 1);
-    Exec(QStringLiteral("INSERT INTO Rept_Status_Data VALUES (7,'%1',12,1,'a'),(7,'%1',12,5,'b')").arg(DM->FDB3CustCode));
+    Exec(QStringLiteral("INSERT INTO Rept_Status_Data VALUES (7,'%1',12,1,'a'),(7,'%1',12,5,'b')")
+             .arg(DM->FDB3CustCode));
     EXPECT_EQ(DM->DB3GetStatusDataNewID(12), 6);
     Exec(QStringLiteral("DROP TABLE Rept_Status_Data"));
     EXPECT_EQ(DM->DB3GetStatusDataNewID(12), -1);
@@ -147,11 +149,12 @@ TEST_F(StatusPivotTest, NextEntryNumber)
 
 TEST(StatusFieldNameTest, CodeFromPivotColumnName)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         bool ok;
         int code;
-    } cases[] = {{"StatusCode_12", true, 12}, {"StatusIndex", false, -7}, {"StatusCode_X", false, -7},
+    } cases[] = {{"StatusCode_12", true, 12},  {"StatusIndex", false, -7}, {"StatusCode_X", false, -7},
                  {"statuscode_12", false, -7}, {"StatusCode_", false, -7}, {"StatusCode_-3", true, -3}};
     for (const Case &c : cases) {
         int code = -7;

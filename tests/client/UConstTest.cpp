@@ -13,8 +13,7 @@
 #define HAVE_DEMO_PACKAGE 1
 #endif
 
-namespace
-{
+namespace {
 
 TEST(UConstTest, TablesHaveTheirSizes)
 {
@@ -52,7 +51,8 @@ TEST(UConstTest, CustCountStandsTwiceAndTakesTheFirstCaption)
 
 TEST(UConstTest, CaptionLookup)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t *field;
         const char16_t *caption; // nullptr: no entry
     };
@@ -87,10 +87,9 @@ TEST(UConstTest, CaptionLookup)
 
 TEST(UConstTest, FormulaItemsInOrder)
 {
-    const QStringList expected{QStringLiteral("("),   QStringLiteral(")"),
-                               QStringLiteral("+"),   QStringLiteral("-"),
-                               QStringLiteral("*"),   QStringLiteral("/"),
-                               QStringLiteral("ABS"), QStringLiteral("取绝对值如ABS(1-2)=1")};
+    const QStringList expected{
+        QStringLiteral("("), QStringLiteral(")"), QStringLiteral("+"),   QStringLiteral("-"),
+        QStringLiteral("*"), QStringLiteral("/"), QStringLiteral("ABS"), QStringLiteral("取绝对值如ABS(1-2)=1")};
     for (int i = 0; i < FormulaItemCount; ++i)
         EXPECT_EQ(FormulaItems[size_t(i)], expected[i]);
 }
@@ -131,13 +130,11 @@ TEST(UConstTest, TableListMatchesAPackage)
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     for (const TDB3Table &table : DB3Tables) {
-        const QByteArray sql =
-            QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') WHERE name='CustCode'")
-                .arg(table.TableName)
-                .toUtf8();
-        const QByteArray exists = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='%1'")
-                                      .arg(table.TableName)
-                                      .toUtf8();
+        const QByteArray sql = QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') WHERE name='CustCode'")
+                                   .arg(table.TableName)
+                                   .toUtf8();
+        const QByteArray exists =
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='%1'").arg(table.TableName).toUtf8();
         for (const auto &[statement, expected] : {std::pair{exists, 1}, std::pair{sql, int(table.Purge)}}) {
             sqlite3_stmt *stmt = nullptr;
             ASSERT_EQ(sqlite3_prepare_v2(db, statement.constData(), -1, &stmt, nullptr), SQLITE_OK);

@@ -1,7 +1,7 @@
 // The data module's grid exports with their dialogs and boxes answered by the test: where the
 // workbook is proposed and saved, replacing a file only after Yes, a place that cannot be written,
 // no program to open the file, a grid that cannot be exported, and the save-as in its five formats.
-#include "../platform/excel/XlsxReader.h"
+#include "common/XlsxReader.h"
 
 #include "DataModuleFixture.h"
 #include "ExportGridFixture.h"
@@ -75,10 +75,15 @@ TEST_F(UDataExportTest, SavesWhereTheMemberSaysAndOpensTheWorkbook)
 
 TEST_F(UDataExportTest, NamesEndInXlsx)
 {
-    const struct {
+    const struct
+    {
         const char *chosen;
         const char *saved;
-    } cases[] = {{"a", "a.xlsx"}, {"b.xls", "b.xlsx"}, {"c.XLSX", "c.XLSX"}, {"d.csv", "d.xlsx"}, {"甲.乙公司", "甲.乙公司.xlsx"}};
+    } cases[] = {{"a", "a.xlsx"},
+                 {"b.xls", "b.xlsx"},
+                 {"c.XLSX", "c.XLSX"},
+                 {"d.csv", "d.xlsx"},
+                 {"甲.乙公司", "甲.乙公司.xlsx"}};
     ExportGrid g = MakeGrid();
     for (const auto &c : cases) {
         dialogs.Answer(Chosen(Path(c.chosen)));
@@ -170,7 +175,8 @@ TEST_F(UDataExportTest, AGridThatCannotBeExportedIsReportedBeforeAnyDialog)
 
 TEST_F(UDataExportTest, SaveAsWritesTheChosenFormat)
 {
-    const struct {
+    const struct
+    {
         int filterIndex;
         const char *chosen;
         const char *written;
@@ -193,9 +199,11 @@ TEST_F(UDataExportTest, SaveAsWritesTheChosenFormat)
         EXPECT_EQ(asked.fileName, Path(c.chosen));
         EXPECT_EQ(opened.files.value(opened.files.size() - 1), Path(c.written));
         if (c.contains) {
-            EXPECT_TRUE(ReadAll(Path(c.written)).contains(QByteArray(c.contains))) << ReadAll(Path(c.written)).toStdString();
+            EXPECT_TRUE(ReadAll(Path(c.written)).contains(QByteArray(c.contains)))
+                << ReadAll(Path(c.written)).toStdString();
         } else {
-            EXPECT_EQ(xlsxtest::ReadSheet(Path(c.written)).cells.value(QStringLiteral("A4")).value, QStringLiteral("李四, \"小李\""));
+            EXPECT_EQ(xlsxtest::ReadSheet(Path(c.written)).cells.value(QStringLiteral("A4")).value,
+                      QStringLiteral("李四, \"小李\""));
         }
     }
     EXPECT_TRUE(boxes.Requests().empty());

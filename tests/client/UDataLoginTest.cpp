@@ -5,8 +5,8 @@
 #include "client/UConst.h"
 #include "client/UData.h"
 #include "client/UData_Statement.h"
+#include "common/TestHooks.h"
 #include "platform/db/TADConnection.h"
-#include "platform/ui/TestHooks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +34,8 @@ void ExpectOnlyMember(const PackageFixture &f, const QString &custCode)
 {
     for (const QString &table : PurgedTables())
         for (const QString &code : f.CustCodes(table))
-            EXPECT_TRUE(code == custCode || code == QLatin1String("NULL")) << table.toStdString() << " holds " << code.toStdString();
+            EXPECT_TRUE(code == custCode || code == QLatin1String("NULL"))
+                << table.toStdString() << " holds " << code.toStdString();
 }
 
 TEST(DB3Login, EachDemoMemberLogsInAndKeepsOnlyItsRows)
@@ -91,9 +92,9 @@ TEST(DB3Login, CodesThatMatchNoMemberChangeNothingAndSayNothing)
     const QString member = f.Members()[0].creditCode;
     const QString codes[] = {
         QStringLiteral("NOT-A-MEMBER"),
-        QStringLiteral(" ") + member,         // the login window trims; the module takes the code as given
-        member.toLower(),                     // the code itself is not compared ignoring case, its digest is
-        QStringLiteral("' OR '1'='1"),        // SQL text: only its digest is looked up
+        QStringLiteral(" ") + member,  // the login window trims; the module takes the code as given
+        member.toLower(),              // the code itself is not compared ignoring case, its digest is
+        QStringLiteral("' OR '1'='1"), // SQL text: only its digest is looked up
         QStringLiteral("x'); DELETE FROM Rept_Cust_Info; --"),
         QString(),
     };
@@ -133,7 +134,8 @@ TEST(DB3Login, MemberWithoutNameFailsWithoutPurge)
     for (const char *name : {"''", "NULL"}) {
         PackageFixture f;
         const DemoMember &member = f.Members()[0];
-        f.Exec(QStringLiteral("UPDATE Rept_Cust_Info SET CustName=%1 WHERE CustCode='%2'").arg(QLatin1String(name), member.custCode));
+        f.Exec(QStringLiteral("UPDATE Rept_Cust_Info SET CustName=%1 WHERE CustCode='%2'")
+                   .arg(QLatin1String(name), member.custCode));
         const QMap<QString, int> before = f.RowCounts();
         ui::MessageBoxRecorder boxes;
         TDM &dm = f.DM();
@@ -149,8 +151,8 @@ TEST(DB3Login, MemberWithoutNameFailsWithoutPurge)
 
 TEST(DB3Login, InvalidReportingItemFailsAfterThePurge)
 {
-    const char *items[] = {"DELETE FROM Rept_Item", "UPDATE Rept_Item SET ReptCode=0", "UPDATE Rept_Item SET ReptName=''",
-                           "UPDATE Rept_Item SET ReptCode=NULL"};
+    const char *items[] = {"DELETE FROM Rept_Item", "UPDATE Rept_Item SET ReptCode=0",
+                           "UPDATE Rept_Item SET ReptName=''", "UPDATE Rept_Item SET ReptCode=NULL"};
     for (const char *change : items) {
         PackageFixture f;
         const DemoMember &member = f.Members()[2];
@@ -169,8 +171,7 @@ TEST(DB3Login, InvalidReportingItemFailsAfterThePurge)
 TEST(DB3Login, PackageThatIsNotAPackageIsReportedAndClosed)
 {
     const char *changes[] = {
-        "DROP TABLE Rept_Item",
-        "ALTER TABLE Rept_Item RENAME COLUMN ReptName TO Name",
+        "DROP TABLE Rept_Item", "ALTER TABLE Rept_Item RENAME COLUMN ReptName TO Name",
         "DROP TABLE Rept_Status_Data", // the purge fails in its middle: none of it stays
         "DROP TABLE Rept_Cust_Link",   // the last table of the purge
     };
@@ -221,15 +222,18 @@ TEST(DB3Login, MemberCodeWithQuotesAndSqlPurgesOnlyOthers)
 {
     // The member's CustCode comes from the package; quotes or SQL text in it must neither break the
     // purge nor widen it to the member's own rows.
-    const QString codes[] = {QStringLiteral("O'1"), QStringLiteral("X' OR '1'='1"), QStringLiteral("'); DROP TABLE Rept_Item; --")};
+    const QString codes[] = {QStringLiteral("O'1"), QStringLiteral("X' OR '1'='1"),
+                             QStringLiteral("'); DROP TABLE Rept_Item; --")};
     for (const QString &strange : codes) {
         PackageFixture f;
         const DemoMember &member = f.Members()[1];
         QString quoted = strange;
         quoted.replace(u'\'', QStringLiteral("''"));
         for (const QString &table : PurgedTables())
-            f.Exec(QStringLiteral("UPDATE %1 SET CustCode='%2' WHERE CustCode='%3'").arg(table, quoted, member.custCode));
-        const int ownRows = f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Rept_Params_Data WHERE CustCode='%1'").arg(quoted)).toInt();
+            f.Exec(
+                QStringLiteral("UPDATE %1 SET CustCode='%2' WHERE CustCode='%3'").arg(table, quoted, member.custCode));
+        const int ownRows =
+            f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Rept_Params_Data WHERE CustCode='%1'").arg(quoted)).toInt();
         ASSERT_GT(ownRows, 0);
         ui::MessageBoxRecorder boxes;
         TDM &dm = f.DM();

@@ -2,9 +2,9 @@
 #include "PackageFixture.h"
 
 #include "client/UData.h"
+#include "common/TestHooks.h"
 #include "platform/data/Decimal.h"
 #include "platform/db/TADConnection.h"
-#include "platform/ui/TestHooks.h"
 
 #include <QLocale>
 
@@ -64,8 +64,9 @@ TEST_F(Sums, EmptyTableClosedPackageAndMissingTableGiveZero)
 {
     Exec(QStringLiteral("DELETE FROM Rept_Product_Data"));
     auto all = [this] {
-        return std::vector<double>{dm().DB3GetSumExportCount(0), dm().DB3GetSumExportValue(0), dm().DB3GetSumProductCount(),
-                                   dm().DB3GetSumProductValue(), dm().DB3GetSumSalesCount(), dm().DB3GetSumSalesValue()};
+        return std::vector<double>{dm().DB3GetSumExportCount(0), dm().DB3GetSumExportValue(0),
+                                   dm().DB3GetSumProductCount(), dm().DB3GetSumProductValue(),
+                                   dm().DB3GetSumSalesCount(),   dm().DB3GetSumSalesValue()};
     };
     const std::vector<double> zeros(6, 0.0);
     EXPECT_EQ(all(), zeros);
@@ -81,7 +82,8 @@ TEST_F(Sums, NewLinkCode)
 {
     Exec(QStringLiteral("DELETE FROM Rept_Cust_Link"));
     EXPECT_EQ(dm().DB3GetNewLinkCode(), 1);
-    Exec(QStringLiteral("INSERT INTO Rept_Cust_Link (CustCode,LinkCode,LinkName) VALUES ('A',1,'a'),('A',2,'b'),('B',7,'c')"));
+    Exec(QStringLiteral(
+        "INSERT INTO Rept_Cust_Link (CustCode,LinkCode,LinkName) VALUES ('A',1,'a'),('A',2,'b'),('B',7,'c')"));
     EXPECT_EQ(dm().DB3GetNewLinkCode(), 8);
     dm().SQLITE->Close();
     EXPECT_EQ(dm().DB3GetNewLinkCode(), 0);
@@ -102,8 +104,8 @@ TEST_F(Sums, LastYearDataEmptyByMember)
     const Case cases[] = {
         {withLastYear->custCode, false},
         {withoutLastYear->custCode, true},
-        {QStringLiteral("NOBODY"), true},                           // no rows at all
-        {QStringLiteral("' OR '1'='1"), true},                      // bound: no widening, no error
+        {QStringLiteral("NOBODY"), true},      // no rows at all
+        {QStringLiteral("' OR '1'='1"), true}, // bound: no widening, no error
         {withLastYear->custCode + QStringLiteral("' OR 1=1 --"), true},
     };
     for (const Case &c : cases) {
@@ -130,8 +132,8 @@ TEST_F(Sums, ParamsValue)
     };
     const Case cases[] = {
         {9001, true, QStringLiteral("测试指标"), 12.345},
-        {9002, true, QString(), 7},  // a data row without a catalogue row
-        {9004, true, QString(), 0},  // no value yet
+        {9002, true, QString(), 7}, // a data row without a catalogue row
+        {9004, true, QString(), 0}, // no value yet
         {9003, false, QStringLiteral("unchanged"), -1},
     };
     for (const Case &c : cases) {
@@ -183,7 +185,8 @@ TEST(ValueConversions, Table)
 
 TEST(ValueConversions, IntToCode4)
 {
-    const std::pair<int, const char *> cases[] = {{7, "0007"}, {123, "0123"}, {12345, "12345"}, {0, "0000"}, {-7, "-0007"}};
+    const std::pair<int, const char *> cases[] = {
+        {7, "0007"}, {123, "0123"}, {12345, "12345"}, {0, "0000"}, {-7, "-0007"}};
     for (const auto &[value, text] : cases)
         EXPECT_EQ(TDM::IntToCode4(value), QByteArray(text)) << value;
 }

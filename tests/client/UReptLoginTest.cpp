@@ -4,10 +4,10 @@
 #include "client/UData.h"
 #include "client/UData_App.h"
 #include "client/UReptLogin.h"
+#include "common/TestHooks.h"
 #include "platform/db/TADConnection.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TestHooks.h"
 #include "support/MSINIHelper.h"
 #include "support/MSSYS.h"
 #include "support/ProgramPath.h"
@@ -35,7 +35,10 @@ protected:
     }
     void TearDown() override { support::SetExecutablePath({}); }
     // The program's folder, where the login looks for its package.
-    static void PlaceProgramIn(const QString &folder) { support::SetExecutablePath(folder + QStringLiteral("/mirdane")); }
+    static void PlaceProgramIn(const QString &folder)
+    {
+        support::SetExecutablePath(folder + QStringLiteral("/mirdane"));
+    }
 
     // One start of the login window; `act` plays the member.
     bool Run(const std::function<void(TFrmReptLogin &)> &act)
@@ -46,10 +49,7 @@ protected:
         });
         return TFrmReptLogin::ReptLogin();
     }
-    static void Type(TFrmReptLogin &w, const QString &code)
-    {
-        w.LabeledEdit1->setText(code);
-    }
+    static void Type(TFrmReptLogin &w, const QString &code) { w.LabeledEdit1->setText(code); }
     static void PressEnter(TFrmReptLogin &w) { QTest::keyClick(w.LabeledEdit1, Qt::Key_Return); }
 
     QString Ini(const QString &key) { return f.DM().MSSYS1->INI()->GetINIStr(QStringLiteral("SYS"), key); }
@@ -71,7 +71,7 @@ TEST_F(LoginWindow, Face)
             QRect rect;
         };
         const Place places[] = {
-            {w.Image1, QRect(0, 0, 550, 389)},     {w.LabeledEdit1, QRect(295, 224, 181, 21)},
+            {w.Image1, QRect(0, 0, 550, 389)},       {w.LabeledEdit1, QRect(295, 224, 181, 21)},
             {w.CheckBox1, QRect(295, 273, 181, 17)}, {w.BitBtn1, QRect(295, 296, 85, 35)},
             {w.BitBtn2, QRect(391, 296, 85, 35)},
         };
@@ -79,7 +79,8 @@ TEST_F(LoginWindow, Face)
             EXPECT_EQ(p.widget->geometry(), p.rect) << p.widget->objectName().toStdString();
         EXPECT_EQ(w.Image1->pixmap().size(), QSize(550, 389));
         EXPECT_EQ(w.LabeledEdit1->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(w.LabeledEdit1->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, w.LabeledEdit1), '*');
+        EXPECT_EQ(w.LabeledEdit1->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, w.LabeledEdit1),
+                  '*');
         const TLabel *label = w.LabeledEdit1->EditLabel();
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), QStringLiteral("社会统一信用代码"));

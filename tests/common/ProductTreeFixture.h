@@ -9,14 +9,16 @@
 
 #include <memory>
 
-struct ProductTree {
+struct ProductTree
+{
     RowsProvider source;
     TDataSetDriverEh driver{QStringLiteral("DataSetDriverEh1")};
     TMemTableEh table{QStringLiteral("MMMain_")};
     TDataSource ds{QStringLiteral("DSMain_")};
 
     // rows: code, root, name, heading flag, sales count (decimal text or empty), sales value
-    struct Product {
+    struct Product
+    {
         int code;
         int root;
         const char *name;
@@ -27,17 +29,16 @@ struct ProductTree {
 
     explicit ProductTree(const std::vector<Product> &products, bool tree = true)
     {
-        source.columns = {{QStringLiteral("ProductCode"), ftInteger, 0},
-                          {QStringLiteral("ProductRoot"), ftInteger, 0},
-                          {QStringLiteral("ProductName"), ftWideString, 256},
-                          {QStringLiteral("IsReadOnly"), ftBoolean, 0},
-                          {QStringLiteral("SalesCount"), ftBCD, 0},
-                          {QStringLiteral("SalesValue"), ftBCD, 0}};
+        source.columns = {
+            {QStringLiteral("ProductCode"), ftInteger, 0},      {QStringLiteral("ProductRoot"), ftInteger, 0},
+            {QStringLiteral("ProductName"), ftWideString, 256}, {QStringLiteral("IsReadOnly"), ftBoolean, 0},
+            {QStringLiteral("SalesCount"), ftBCD, 0},           {QStringLiteral("SalesValue"), ftBCD, 0}};
         for (const Product &p : products)
-            source.rows.push_back({QVariant(qlonglong(p.code)), QVariant(qlonglong(p.root)),
-                                   QVariant(QString::fromUtf8(p.name)), QVariant(p.heading),
-                                   p.salesCount && *p.salesCount ? QVariant(QString::fromLatin1(p.salesCount)) : QVariant(),
-                                   p.salesValue && *p.salesValue ? QVariant(QString::fromLatin1(p.salesValue)) : QVariant()});
+            source.rows.push_back(
+                {QVariant(qlonglong(p.code)), QVariant(qlonglong(p.root)), QVariant(QString::fromUtf8(p.name)),
+                 QVariant(p.heading),
+                 p.salesCount && *p.salesCount ? QVariant(QString::fromLatin1(p.salesCount)) : QVariant(),
+                 p.salesValue && *p.salesValue ? QVariant(QString::fromLatin1(p.salesValue)) : QVariant()});
         driver.SetProviderDataSet(&source);
         driver.SetKeyFields(QStringLiteral("ProductCode"));
         // Persistent fields, in the form's order.
@@ -60,11 +61,8 @@ struct ProductTree {
     // Three levels: 电焊机 > 弧焊机 > two products; 切割机 > one product.
     static std::vector<Product> Sample()
     {
-        return {{1, 0, "电焊机", true, "", ""},
-                {2, 1, "弧焊机", true, "", ""},
-                {3, 2, "手工弧焊机", false, "10", "1.5"},
-                {4, 2, "埋弧焊机", false, "2.25", "0.125"},
-                {5, 0, "切割机", true, "", ""},
-                {6, 5, "等离子切割机", false, "7", "3"}};
+        return {{1, 0, "电焊机", true, "", ""},           {2, 1, "弧焊机", true, "", ""},
+                {3, 2, "手工弧焊机", false, "10", "1.5"}, {4, 2, "埋弧焊机", false, "2.25", "0.125"},
+                {5, 0, "切割机", true, "", ""},           {6, 5, "等离子切割机", false, "7", "3"}};
     }
 };

@@ -82,12 +82,11 @@ private:
             if (data::IsNullValue(v))
                 return Kind::Null;
             switch (v.typeId()) {
-            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Bool:
-                return Kind::Integer;
-            case QMetaType::Double:
-                return Kind::Float;
-            default:
-                return Kind::Text;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::Bool: return Kind::Integer;
+            case QMetaType::Double: return Kind::Float;
+            default: return Kind::Text;
             }
         }
         std::int64_t CellInt(int c) const override { return row_[size_t(c)].toLongLong(); }

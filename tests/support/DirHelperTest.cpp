@@ -143,7 +143,7 @@ TEST_F(DirHelperTest, FindFileTrueOnlyOnARealHit)
     MakeTree({"f/want.txt", "f/A/want.txt", "f/B/want.txt", "g/A/want.txt", "g/B/want.txt", "stale.txt"});
     QString found;
     EXPECT_TRUE(dir.FindFile(Path("f"), "want.txt", found));
-    EXPECT_EQ(found, Path("f/want.txt"));   // a hit in the folder itself wins over subfolders
+    EXPECT_EQ(found, Path("f/want.txt")); // a hit in the folder itself wins over subfolders
 
     found.clear();
     EXPECT_TRUE(dir.FindFile(Path("g"), "want.txt", found));
@@ -167,7 +167,7 @@ namespace {
 TEST(ProgramPath, RealExecutableWhenNotRedirected)
 {
     support::SetExecutablePath({});
-    EXPECT_TRUE(support::ExecutablePath().endsWith(QLatin1String("/support_test")));
+    EXPECT_TRUE(support::ExecutablePath().endsWith(QLatin1String("/support_tests")));
     EXPECT_EQ(support::ExecutableFolder(), QFileInfo(support::ExecutablePath()).absolutePath() + u'/');
 }
 

@@ -77,7 +77,8 @@ TEST_F(FileHelperTest, TemporaryNamesAreBracedUpperCaseGuids)
     const QString b = fle.NewTemp();
     EXPECT_NE(a, b);
     const QString temp = TMSDIRHelper().WinTemp();
-    static const QRegularExpression guid(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+    static const QRegularExpression guid(
+        QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
     for (const QString &name : {a, b}) {
         ASSERT_TRUE(name.startsWith(temp));
         EXPECT_TRUE(guid.match(name.mid(temp.size())).hasMatch()) << name.toStdString();
@@ -87,7 +88,9 @@ TEST_F(FileHelperTest, TemporaryNamesAreBracedUpperCaseGuids)
 
 TEST_F(FileHelperTest, UnicodeStrAndItsByteOrderMark)
 {
-    const QByteArray text("\x2D\x4E\xFD\x56" "A\0", 6); // 中国A in UTF-16LE
+    const QByteArray text("\x2D\x4E\xFD\x56"
+                          "A\0",
+                          6); // 中国A in UTF-16LE
     WriteBytes(Path("bom.txt"), QByteArray("\xFF\xFE") + text);
     WriteBytes(Path("plain.txt"), text + QByteArray("\x41", 1)); // an odd last byte
     EXPECT_EQ(fle.UnicodeStr(Path("bom.txt"), true), "中国A");
@@ -129,7 +132,8 @@ TEST_F(FileHelperTest, DesktopLinkIsMadeOnce)
     QDir().mkpath(Path("app"));
     shell::ScopedDesktop scoped(desktop);
     WriteBytes(Path("app/MIRDANE"), "#!/bin/sh\n");
-    QFile::setPermissions(Path("app/MIRDANE"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(Path("app/MIRDANE"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     EXPECT_TRUE(fle.SetDeskTopLink(Path("app/MIRDANE"), "MIRDANE（上报端）"));
     const QString link = Path("Desktop/MIRDANE（上报端）.desktop");

@@ -38,7 +38,7 @@ TEST_F(FileTransferTest, UniqueNames)
         {{"out/B", "out/B_2"}, "out/B", "out/B_3"},
         {{"out/report.xls", "out/report_2.xls"}, "out/report.xls", "out/report_3.xls"},
         {{"out/a.tar.gz"}, "out/a.tar.gz", "out/a.tar_2.gz"},
-        {{"v1.0/readme"}, "v1.0/readme", "v1.0/readme_2"},   // a dot in a folder is no extension
+        {{"v1.0/readme"}, "v1.0/readme", "v1.0/readme_2"}, // a dot in a folder is no extension
         {{"out/report_2.xls"}, "out/report.xls", "out/report.xls"},
     };
     for (const auto &c : cases) {
@@ -86,7 +86,8 @@ TEST_F(FileTransferTest, SameFileUnderAnotherSpellingIsNeverTouched)
     QDir().mkpath(Path("d"));
     WriteBytes(Path("d/src.txt"), "precious");
     ASSERT_TRUE(QFile::link(Path("d/src.txt"), Path("d/link.txt")));
-    ASSERT_EQ(::link(QFile::encodeName(Path("d/src.txt")).constData(), QFile::encodeName(Path("d/hard.txt")).constData()), 0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(Path("d/src.txt")).constData(), QFile::encodeName(Path("d/hard.txt")).constData()), 0);
     const QString spellings[] = {
         Path("d/SRC.TXT"), Path("d/./src.txt"), Path("d/../d/src.txt"), Path("d/link.txt"), Path("d/hard.txt"),
     };

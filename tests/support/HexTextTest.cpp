@@ -1,5 +1,5 @@
-#include "support/FontSetting.h"
 #include "support/HexText.h"
+#include "support/FontSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,7 @@ namespace {
 TEST(HexText, EncodesCp936BytesInUpperCase)
 {
     const std::pair<QString, QString> cases[] = {
-        {"", ""},
-        {"A", "41"},
-        {"中国", "D6D0B9FA"},
-        {"a\u0E01", "613F"}, // a character CP936 lacks is stored as '?'
+        {"", ""}, {"A", "41"}, {"中国", "D6D0B9FA"}, {"a\u0E01", "613F"}, // a character CP936 lacks is stored as '?'
     };
     for (const auto &[text, hex] : cases) {
         EXPECT_EQ(support::StrToHex(text), hex);
@@ -25,11 +22,11 @@ TEST(HexText, DecodesPairsFromTheStartAndStopsAtTheFirstBadPair)
 {
     const std::pair<QString, QString> cases[] = {
         {"41", "A"},
-        {"414", "A"},                                 // an odd last digit is ignored
-        {"d6d0b9fa", "中国"},                          // lower case too
+        {"414", "A"},         // an odd last digit is ignored
+        {"d6d0b9fa", "中国"}, // lower case too
         {"", ""},
         {"4", ""},
-        {"4x42", QString(2, QChar(0))},               // nothing decoded: two zero characters
+        {"4x42", QString(2, QChar(0))}, // nothing decoded: two zero characters
         {"41zz42", QStringLiteral("A") + QString(2, QChar(0))},
     };
     for (const auto &[hex, text] : cases)
@@ -41,8 +38,7 @@ TEST(FontText, NineSizeBoldTahomaInWindowTextColour)
     support::FontSetting font;
     font.bold = true;
     EXPECT_EQ(support::FontToText(font), "Tahoma,9,-16777208,[X][B]");
-    EXPECT_EQ(support::StrToHex(support::FontToText(font)),
-              "5461686F6D612C392C2D31363737373230382C5B585D5B425D");
+    EXPECT_EQ(support::StrToHex(support::FontToText(font)), "5461686F6D612C392C2D31363737373230382C5B585D5B425D");
 }
 
 TEST(FontText, RoundTripsAndFallsBackOnAnythingElse)

@@ -1,5 +1,5 @@
-#include "platform/text/AnsiCodePage.h"
 #include "support/IniFile.h"
+#include "platform/text/AnsiCodePage.h"
 
 #include "SupportFixture.h"
 
@@ -32,7 +32,7 @@ TEST_F(IniFileTest, ReadsWhatWindowsWrote)
     const support::IniFile ini(file());
     EXPECT_EQ(ini.Value("SYS", "HIST"), "1");
     EXPECT_EQ(ini.Value("sys", "code"), "D6D0B9FA");
-    EXPECT_EQ(ini.Value("SYS", "NAME"), "上报端 ");   // quotes stripped, inner blank kept
+    EXPECT_EQ(ini.Value("SYS", "NAME"), "上报端 "); // quotes stripped, inner blank kept
     EXPECT_EQ(ini.Value("用户", "名称"), "中国");
     EXPECT_FALSE(ini.Value("SYS", "MISSING").has_value());
     EXPECT_FALSE(ini.Value("NOPE", "HIST").has_value());
@@ -65,23 +65,17 @@ TEST_F(IniFileTest, AddsAndRemovesWhereItBelongs)
 {
     const EditCase cases[] = {
         {"new key goes after the section's last key, above the blank line",
-         [](support::IniFile &i) { i.SetValue("A", "Y", "2"); },
-         "[A]\r\nX=1\r\n\r\n[B]\r\nZ=3\r\n", "[A]\r\nX=1\r\nY=2\r\n\r\n[B]\r\nZ=3\r\n"},
+         [](support::IniFile &i) { i.SetValue("A", "Y", "2"); }, "[A]\r\nX=1\r\n\r\n[B]\r\nZ=3\r\n",
+         "[A]\r\nX=1\r\nY=2\r\n\r\n[B]\r\nZ=3\r\n"},
         {"new section at the end, after a last line without line end",
-         [](support::IniFile &i) { i.SetValue("C", "K", "v"); },
-         "[A]\nX=1", "[A]\nX=1\r\n[C]\r\nK=v\r\n"},
+         [](support::IniFile &i) { i.SetValue("C", "K", "v"); }, "[A]\nX=1", "[A]\nX=1\r\n[C]\r\nK=v\r\n"},
         {"a value with outer blanks or quotes is quoted so it reads back whole",
-         [](support::IniFile &i) { i.SetValue("A", "X", " padded "); },
-         "[A]\r\nX=1\r\n", "[A]\r\nX=\" padded \"\r\n"},
-        {"deleting a key leaves the rest",
-         [](support::IniFile &i) { i.DeleteKey("a", "x"); },
-         "[A]\r\nX=1\r\nY=2\r\n", "[A]\r\nY=2\r\n"},
-        {"deleting a section takes its lines with it",
-         [](support::IniFile &i) { i.DeleteSection("a"); },
+         [](support::IniFile &i) { i.SetValue("A", "X", " padded "); }, "[A]\r\nX=1\r\n", "[A]\r\nX=\" padded \"\r\n"},
+        {"deleting a key leaves the rest", [](support::IniFile &i) { i.DeleteKey("a", "x"); }, "[A]\r\nX=1\r\nY=2\r\n",
+         "[A]\r\nY=2\r\n"},
+        {"deleting a section takes its lines with it", [](support::IniFile &i) { i.DeleteSection("a"); },
          ";top\r\n[A]\r\nX=1\r\n[B]\r\nZ=3\r\n", ";top\r\n[B]\r\nZ=3\r\n"},
-        {"into an empty file",
-         [](support::IniFile &i) { i.SetValue("SYS", "HIST", "1"); },
-         "", "[SYS]\r\nHIST=1\r\n"},
+        {"into an empty file", [](support::IniFile &i) { i.SetValue("SYS", "HIST", "1"); }, "", "[SYS]\r\nHIST=1\r\n"},
     };
     for (const auto &c : cases) {
         WriteBytes(file(), c.before);
@@ -94,8 +88,8 @@ TEST_F(IniFileTest, AddsAndRemovesWhereItBelongs)
 
 TEST_F(IniFileTest, QuotedValueReadsBackUnchanged)
 {
-    for (const QString &value : {QStringLiteral(" a "), QStringLiteral("\"q\""), QStringLiteral("'s'"),
-                                 QStringLiteral("plain")}) {
+    for (const QString &value :
+         {QStringLiteral(" a "), QStringLiteral("\"q\""), QStringLiteral("'s'"), QStringLiteral("plain")}) {
         support::IniFile ini(file());
         ini.SetValue("S", "K", value);
         ASSERT_TRUE(ini.Save());

@@ -54,7 +54,8 @@ TEST_F(IniHelperTest, BlankOrStructureBreakingNamesTouchNoFile)
 
 TEST_F(IniHelperTest, ReadsTheWindowsFileAndKeepsItsOtherLinesOnWrite)
 {
-    const QByteArray windows = text::ToAnsi(u"[SYS]\r\nhist = 1\r\nCODE = D6D0B9FA\r\nNOTE=\"保存 \"\r\n\r\n[X]\r\nA=1\r\n");
+    const QByteArray windows =
+        text::ToAnsi(u"[SYS]\r\nhist = 1\r\nCODE = D6D0B9FA\r\nNOTE=\"保存 \"\r\n\r\n[X]\r\nA=1\r\n");
     Store(windows);
     EXPECT_TRUE(ini.GetINIBit("SYS", "HIST"));
     EXPECT_EQ(ini.GetINIHex("sys", "code"), "中国");
@@ -89,10 +90,9 @@ TEST_F(IniHelperTest, IntegersAndBooleans)
         bool asBit;
     };
     const Case cases[] = {
-        {"1", 1, true},        {"0", 0, false},          {"2", 2, true},
-        {"0x0", 0, false},     {"$FF", 255, true},       {"-5", -5, true},
-        {"yes", -7, true},     {"", -7, true},           {"2147483648", -7, true},
-        {"$FFFFFFFF", -1, true}, {"1.5", -7, true},      {"-2147483648", INT32_MIN, true},
+        {"1", 1, true},           {"0", 0, false},         {"2", 2, true},    {"0x0", 0, false},
+        {"$FF", 255, true},       {"-5", -5, true},        {"yes", -7, true}, {"", -7, true},
+        {"2147483648", -7, true}, {"$FFFFFFFF", -1, true}, {"1.5", -7, true}, {"-2147483648", INT32_MIN, true},
     };
     for (const auto &c : cases) {
         ini.SetINIStr("N", "K", QString::fromLatin1(c.stored));
@@ -111,8 +111,13 @@ TEST_F(IniHelperTest, FloatsUseOneFormatWhateverTheLocale)
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // decimal comma
     const std::pair<double, const char *> cases[] = {
-        {0.1, "0.1"}, {-1.5, "-1.5"}, {3, "3"}, {1e20, "1E20"}, {1.5e-5, "1.5E-5"},
-        {123456789.125, "123456789.125"}, {M_PI, "3.141592653589793"},
+        {0.1, "0.1"},
+        {-1.5, "-1.5"},
+        {3, "3"},
+        {1e20, "1E20"},
+        {1.5e-5, "1.5E-5"},
+        {123456789.125, "123456789.125"},
+        {M_PI, "3.141592653589793"},
     };
     for (const auto &[value, stored] : cases) {
         ini.SetINIDub("F", "V", value);
@@ -171,7 +176,7 @@ TEST_F(IniHelperTest, SectionOperations)
 {
     ini.SetINIStr("EMPTY", "K", "v");
     ini.DeleteItem("EMPTY", "K");
-    EXPECT_FALSE(ini.HasType("EMPTY"));   // the section line stays, but holds no key
+    EXPECT_FALSE(ini.HasType("EMPTY")); // the section line stays, but holds no key
 
     ini.SetINIHex("S", "A", "中");
     ini.SetINIInt("S", "B", 5);
@@ -190,7 +195,7 @@ TEST_F(IniHelperTest, LongValuesAndLineBreaks)
 {
     const QString value(3000, u'x');
     ini.SetINIStr("S", "K", value);
-    EXPECT_EQ(ini.GetINIStr("S", "K"), value);   // not cut at 2,047 characters
+    EXPECT_EQ(ini.GetINIStr("S", "K"), value); // not cut at 2,047 characters
     EXPECT_THROW(ini.SetINIStr("S", "K", "two\nlines"), ESupportError);
     EXPECT_EQ(ini.GetINIStr("S", "K"), value);
 }

@@ -1,10 +1,10 @@
+#include "support/MSSYS.h"
 #include "support/MSDIRHelper.h"
 #include "support/MSFLEHelper.h"
 #include "support/MSINIHelper.h"
 #include "support/MSMD5Helper.h"
 #include "support/MSREGHelper.h"
 #include "support/MSSVCHelper.h"
-#include "support/MSSYS.h"
 #include "support/MSSYSHelper.h"
 #include "support/MSZIPHelper.h"
 

@@ -81,7 +81,9 @@ TEST(SysHelper, LongNamesComeBackWhole)
             || mount(passwd.constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
             _exit(cannot);
         TMSSYSHelper sys;
-        const QByteArray seen = (sys.GetSystemHostName() + u'\n' + sys.GetSystemComputerName() + u'\n' + sys.GetSystemUserName()).toLocal8Bit();
+        const QByteArray seen =
+            (sys.GetSystemHostName() + u'\n' + sys.GetSystemComputerName() + u'\n' + sys.GetSystemUserName())
+                .toLocal8Bit();
         const bool written = write(fds[1], seen.constData(), size_t(seen.size())) == seen.size();
         _exit(written ? 0 : 1);
     }
@@ -107,7 +109,8 @@ TEST(SysHelper, LongNamesComeBackWhole)
 TEST(SysHelper, GuidsAreNewBracedAndUpperCase)
 {
     TMSSYSHelper sys;
-    static const QRegularExpression guid(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+    static const QRegularExpression guid(
+        QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
     const QString a = sys.NewGUID();
     EXPECT_TRUE(guid.match(a).hasMatch()) << a.toStdString();
     EXPECT_NE(a, sys.NewGUID());

@@ -15,9 +15,9 @@
 #include "platform/ui/Form.h"
 
 #include <QApplication>
-#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cstdio>
 

@@ -2,10 +2,8 @@
 
 #include <array>
 
-namespace demo
-{
-namespace
-{
+namespace demo {
+namespace {
 
 // Value of a character in the organisation code: digits 0-9, letters A=10 ... Z=35.
 int OrganizationValue(QChar c)
@@ -78,8 +76,7 @@ bool IsValidCreditCode(QStringView code)
     for (QChar c : code)
         if (CreditValue(c) < 0)
             return false;
-    return OrganizationCheckChar(code.mid(8, 8)) == code[16] &&
-           CreditCodeCheckChar(code.left(17)) == code[17];
+    return OrganizationCheckChar(code.mid(8, 8)) == code[16] && CreditCodeCheckChar(code.left(17)) == code[17];
 }
 
 } // namespace demo

@@ -6,8 +6,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace demo
-{
+namespace demo {
 
 // The characters a unified social credit code may hold (no I, O, S, V, Z).
 inline constexpr char16_t kCreditCodeCharset[] = u"0123456789ABCDEFGHJKLMNPQRTUWXY";

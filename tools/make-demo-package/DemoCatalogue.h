@@ -7,8 +7,7 @@
 
 #include <span>
 
-namespace demo
-{
+namespace demo {
 
 // The catalogue texts are UTF-16 literals.
 inline QString Str(const char16_t *text)
@@ -19,12 +18,14 @@ inline QString Str(const char16_t *text)
 inline constexpr int kReptCode = 7;
 inline constexpr char16_t kReptName[] = u"2024年度电焊机行业经济运行统计";
 
-struct DutyDef {
+struct DutyDef
+{
     int code;
     const char16_t *name;
 };
 
-struct ParamDef {
+struct ParamDef
+{
     int code;
     const char16_t *name;
     const char16_t *typeName;
@@ -32,13 +33,15 @@ struct ParamDef {
     int order; // within its type
 };
 
-struct StateDef {
+struct StateDef
+{
     int code;
     int root;
     const char16_t *name;
 };
 
-struct StatusDef {
+struct StatusDef
+{
     int code;
     int root; // 0 for a category
     const char16_t *name;
@@ -46,7 +49,8 @@ struct StatusDef {
     int order;
 };
 
-struct ProductDef {
+struct ProductDef
+{
     int code;
     int root;
     const char16_t *name;

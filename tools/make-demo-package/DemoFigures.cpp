@@ -6,16 +6,15 @@
 #include <algorithm>
 #include <map>
 
-namespace demo
-{
-namespace
-{
+namespace demo {
+namespace {
 
 enum Purpose : std::uint64_t { kProducts = 10, kExports = 11, kParams = 12 };
 
 constexpr qint64 kMilli = 1000;
 
-struct Sums {
+struct Sums
+{
     qint64 production = 0;
     qint64 sales = 0;
     qint64 exports = 0;
@@ -46,9 +45,8 @@ void SplitExport(Rng &rng, int productCode, qint64 units, qint64 unitPriceMilli,
     qint64 left = units;
     for (qint64 i = 0; i < parts; ++i) {
         const qint64 remainingParts = parts - i - 1; // each still needs one unit
-        const qint64 share = remainingParts == 0 ? left
-                                                 : std::clamp<qint64>(left * rng.between(20, 50) / 100, 1,
-                                                                      left - remainingParts);
+        const qint64 share =
+            remainingParts == 0 ? left : std::clamp<qint64>(left * rng.between(20, 50) / 100, 1, left - remainingParts);
         left -= share;
         // Every seventh country of the list: one product goes to as many countries as parts.
         const int state = countries[size_t((first + i * 7) % qint64(countries.size()))];
@@ -99,10 +97,8 @@ void MakeProducts(const MemberRecord &member, MemberFigures &figures, Sums &sums
         f[SalesValue] = sold * price;
         f[ExportCount] = exported * kMilli;
         f[ExportValue] = exported * price;
-        f[InventoryCount] =
-            Remaining(f[LastInventoryCount], produced * kMilli, sold * kMilli, exported * kMilli);
-        f[InventoryValue] =
-            Remaining(f[LastInventoryValue], produced * price, sold * price, exported * price);
+        f[InventoryCount] = Remaining(f[LastInventoryCount], produced * kMilli, sold * kMilli, exported * kMilli);
+        f[InventoryValue] = Remaining(f[LastInventoryValue], produced * price, sold * price, exported * price);
         figures.products.push_back(row);
 
         sums.production += produced * price;
@@ -113,8 +109,7 @@ void MakeProducts(const MemberRecord &member, MemberFigures &figures, Sums &sums
         made.emplace_back(produced * price, QString::fromUtf16(def.name));
     }
 
-    std::stable_sort(made.begin(), made.end(),
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::stable_sort(made.begin(), made.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     for (size_t i = 0; i < made.size() && i < 4; ++i)
         figures.mainProducts.append(made[i].second);
 }
@@ -126,7 +121,8 @@ enum class Base {
     Units,     // whole units
 };
 
-struct ExtraRule {
+struct ExtraRule
+{
     int code;
     Base base;
     int lo;
@@ -154,21 +150,16 @@ void AddExtras(Rng &rng, std::map<int, qint64> &p)
     for (const ExtraRule &rule : kExtraRules) {
         const qint64 share = rng.between(rule.lo, rule.hi);
         switch (rule.base) {
-        case Base::Output:
-            p[rule.code] = p[2] * share / 1000;
-            break;
-        case Base::HeadCount:
-            p[rule.code] = p[13] / kMilli * share / 1000 * kMilli;
-            break;
-        case Base::Units:
-            p[rule.code] = share * kMilli;
-            break;
+        case Base::Output: p[rule.code] = p[2] * share / 1000; break;
+        case Base::HeadCount: p[rule.code] = p[13] / kMilli * share / 1000 * kMilli; break;
+        case Base::Units: p[rule.code] = share * kMilli; break;
         }
     }
     p[37] = p[35] - p[36]; // owners' equity
 }
 
-struct Staff {
+struct Staff
+{
     qint64 production;
     qint64 engineers;
     qint64 others;
@@ -198,8 +189,7 @@ std::map<int, qint64> YearValues(Rng &rng, const Sums &sums, const Staff &staff,
     p[17] = graduates * kMilli;
     p[18] = colleges * kMilli;
     p[19] = p[14] + p[15] - p[17] - p[18];
-    const qint64 average =
-        std::max<qint64>(1, staff.production + staff.engineers + staff.others - rng.between(0, 12));
+    const qint64 average = std::max<qint64>(1, staff.production + staff.engineers + staff.others - rng.between(0, 12));
     p[39] = average * kMilli;
 
     p[25] = p[3] + p[4] + rng.between(50, 300) * kMilli;
@@ -228,12 +218,10 @@ void MakeParams(const MemberRecord &member, const Sums &sums, MemberFigures &fig
                           std::max<qint64>(3, staff.engineers - rng.between(0, 8)),
                           std::max<qint64>(1, staff.others - rng.between(0, 6))};
     const qint64 shrink = rng.between(82, 95);
-    const Sums lastSums{sums.production * shrink / 100, sums.sales * shrink / 100,
-                        sums.exports * shrink / 100};
+    const Sums lastSums{sums.production * shrink / 100, sums.sales * shrink / 100, sums.exports * shrink / 100};
 
     // A complete report gives exactly the export sum: equal passes the rule.
-    const std::map<int, qint64> values =
-        YearValues(rng, sums, staff, member.profile == ReportProfile::Complete);
+    const std::map<int, qint64> values = YearValues(rng, sums, staff, member.profile == ReportProfile::Complete);
     const std::map<int, qint64> lastValues = YearValues(rng, lastSums, lastStaff, false);
     for (const ParamDef &def : Params()) {
         ParamRow row;

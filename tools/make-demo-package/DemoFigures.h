@@ -12,8 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace demo
-{
+namespace demo {
 
 using Milli = std::optional<qint64>; // empty: NULL
 
@@ -32,25 +31,29 @@ enum ProductFigure {
     ProductFigureCount
 };
 
-struct ProductRow {
+struct ProductRow
+{
     int productCode = 0;
     std::array<Milli, ProductFigureCount> figures{};
 };
 
-struct ExportRow {
+struct ExportRow
+{
     int productCode = 0;
     int stateCode = 0;
     qint64 valueMilli = 0;
     qint64 countMilli = 0;
 };
 
-struct ParamRow {
+struct ParamRow
+{
     int paramCode = 0;
     Milli lastValue;
     Milli value;
 };
 
-struct MemberFigures {
+struct MemberFigures
+{
     std::vector<ProductRow> products; // one per reported catalogue product
     std::vector<ExportRow> exports;
     std::vector<ParamRow> params; // one per catalogue parameter, in catalogue order

@@ -8,14 +8,13 @@
 
 #include <array>
 
-namespace demo
-{
-namespace
-{
+namespace demo {
+namespace {
 
 enum Purpose : std::uint64_t { kIdentity = 1, kContacts = 2 };
 
-struct Place {
+struct Place
+{
     const char16_t *province;
     const char16_t *city; // empty for the municipalities
     const char16_t *district;
@@ -43,17 +42,17 @@ constexpr std::array<Place, 15> kPlaces{{
     {u"安徽省", u"合肥市", u"蜀山区", u"340104", u"230088", u"0551", u"望江西路"},
 }};
 
-struct Syllable {
+struct Syllable
+{
     const char16_t *han;
     const char16_t *pinyin;
 };
 
 constexpr std::array<Syllable, 24> kBrand{{
-    {u"华", u"hua"},  {u"瑞", u"rui"},  {u"凌", u"ling"},  {u"鼎", u"ding"}, {u"恒", u"heng"},
-    {u"泰", u"tai"},  {u"宏", u"hong"}, {u"凯", u"kai"},   {u"达", u"da"},   {u"精", u"jing"},
-    {u"锐", u"rui"},  {u"科", u"ke"},   {u"信", u"xin"},   {u"联", u"lian"}, {u"欣", u"xin"},
-    {u"永", u"yong"}, {u"立", u"li"},   {u"金", u"jin"},   {u"通", u"tong"}, {u"明", u"ming"},
-    {u"源", u"yuan"}, {u"捷", u"jie"},  {u"盛", u"sheng"}, {u"博", u"bo"},
+    {u"华", u"hua"},  {u"瑞", u"rui"},  {u"凌", u"ling"}, {u"鼎", u"ding"}, {u"恒", u"heng"},  {u"泰", u"tai"},
+    {u"宏", u"hong"}, {u"凯", u"kai"},  {u"达", u"da"},   {u"精", u"jing"}, {u"锐", u"rui"},   {u"科", u"ke"},
+    {u"信", u"xin"},  {u"联", u"lian"}, {u"欣", u"xin"},  {u"永", u"yong"}, {u"立", u"li"},    {u"金", u"jin"},
+    {u"通", u"tong"}, {u"明", u"ming"}, {u"源", u"yuan"}, {u"捷", u"jie"},  {u"盛", u"sheng"}, {u"博", u"bo"},
 }};
 
 constexpr std::array<const char16_t *, 7> kTrades{u"焊接设备", u"电焊机",     u"焊割科技", u"机电设备",
@@ -117,8 +116,8 @@ QString OrganizationBody(Rng &rng)
 QString LandLine(Rng &rng, const QString &areaCode)
 {
     // Three-digit area codes have eight-digit numbers, four-digit ones mostly seven or eight.
-    return areaCode + u'-' + QString::number(rng.between(2, 8)) +
-           Digits(rng, areaCode.size() == 3 ? 7 : 6 + int(rng.between(0, 1)));
+    return areaCode + u'-' + QString::number(rng.between(2, 8))
+           + Digits(rng, areaCode.size() == 3 ? 7 : 6 + int(rng.between(0, 1)));
 }
 
 QString Mobile(Rng &rng)
@@ -128,7 +127,8 @@ QString Mobile(Rng &rng)
 }
 
 // The first three members, written out so that tests and screenshots can name them.
-struct FixedMember {
+struct FixedMember
+{
     const char16_t *custName;
     const char16_t *division;
     const char16_t *organization;
@@ -172,17 +172,16 @@ void FillGeneratedMember(MemberRecord &m)
     const Syllable &first = kBrand[size_t(k % 24)];
     const Syllable &second = kBrand[size_t((k % 24 + 1 + (k / 24) % 23) % 24)];
     const QString city = Str(place.city).isEmpty() ? Str(place.province) : Str(place.city);
-    m.custName =
-        city.left(2) + Str(first.han) + Str(second.han) + Str(rng.pick(kTrades)) + Str(rng.pick(kForms));
+    m.custName = city.left(2) + Str(first.han) + Str(second.han) + Str(rng.pick(kTrades)) + Str(rng.pick(kForms));
     m.creditCode = MakeCreditCode(QStringView(place.division), OrganizationBody(rng));
-    m.address = Str(place.province) + Str(place.city) + Str(place.district) + Str(place.street) +
-                QString::number(rng.between(1, 2999)) + QStringLiteral("号");
+    m.address = Str(place.province) + Str(place.city) + Str(place.district) + Str(place.street)
+                + QString::number(rng.between(1, 2999)) + QStringLiteral("号");
     m.postCode = Str(place.postCode);
     m.phoneNumber = LandLine(rng, Str(place.areaCode));
     if (rng.chance(70))
         m.faxNumber = LandLine(rng, Str(place.areaCode));
-    m.webAddress = QStringLiteral("www.") + Str(first.pinyin) + Str(second.pinyin) +
-                   (rng.chance(50) ? QStringLiteral("weld.com") : QStringLiteral("-hj.com.cn"));
+    m.webAddress = QStringLiteral("www.") + Str(first.pinyin) + Str(second.pinyin)
+                   + (rng.chance(50) ? QStringLiteral("weld.com") : QStringLiteral("-hj.com.cn"));
     m.businessScope = Str(rng.pick(kScopes));
     m.district = (Str(place.city).isEmpty() ? Str(place.province) : Str(place.city)) + Str(place.district);
 }

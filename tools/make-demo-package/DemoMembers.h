@@ -4,8 +4,7 @@
 #include <QString>
 #include <vector>
 
-namespace demo
-{
+namespace demo {
 
 // How far a member has got with this year's report; decides its parameter values.
 enum class ReportProfile {
@@ -14,7 +13,8 @@ enum class ReportProfile {
     NewMember,  // no last year's values at all; this year's values pass the check
 };
 
-struct MemberRecord {
+struct MemberRecord
+{
     int index = 0;
     ReportProfile profile = ReportProfile::Complete;
     QString creditCode;
@@ -30,7 +30,8 @@ struct MemberRecord {
     bool lowerCaseDigest = false; // its OrganizationCode is stored in lower-case hex
 };
 
-struct ContactRecord {
+struct ContactRecord
+{
     int linkCode = 0;
     QString linkName;
     int dutyCode = 0;

@@ -14,8 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
+namespace {
 
 using demo::InsertStatement;
 using demo::Milli;
@@ -51,7 +50,7 @@ void Key(demo::SqliteFile &db)
 
 class PackageWriter
 {
-  public:
+public:
     explicit PackageWriter(demo::SqliteFile &db)
         : m_db(db), m_custInfo(db, "INSERT INTO Rept_Cust_Info VALUES (?,?,?,?,?,?,?,?,?,?)"),
           m_paramsData(db, "INSERT INTO Rept_Params_Data VALUES (?,?,?,?,?)"),
@@ -94,9 +93,9 @@ class PackageWriter
         const demo::MemberFigures figures = demo::MakeFigures(m);
         const QString custCode = m.custCode;
 
-        m_custInfo.row({custCode, m.custName, m.address, m.postCode, TextOrNull(m.phoneNumber),
-                        TextOrNull(m.faxNumber), m.webAddress, figures.mainProducts.join(u'、'),
-                        m.businessScope, demo::CreditCodeDigest(m.creditCode, m.lowerCaseDigest)});
+        m_custInfo.row({custCode, m.custName, m.address, m.postCode, TextOrNull(m.phoneNumber), TextOrNull(m.faxNumber),
+                        m.webAddress, figures.mainProducts.join(u'、'), m.businessScope,
+                        demo::CreditCodeDigest(m.creditCode, m.lowerCaseDigest)});
 
         for (const demo::ContactRecord &c : demo::MakeContacts(m))
             m_custLink.row({custCode, Int(c.linkCode), c.linkName, Int(c.dutyCode), c.phoneNumber,
@@ -113,9 +112,9 @@ class PackageWriter
 
         for (const demo::ProductRow &p : figures.products) {
             const auto &f = p.figures;
-            m_productData.row({Int(demo::kReptCode), Int(p.productCode), custCode, Decimal(f[0]),
-                               Decimal(f[1]), Decimal(f[2]), Decimal(f[3]), Decimal(f[4]), Decimal(f[5]),
-                               Decimal(f[6]), Decimal(f[7]), Decimal(f[8]), Decimal(f[9])});
+            m_productData.row({Int(demo::kReptCode), Int(p.productCode), custCode, Decimal(f[0]), Decimal(f[1]),
+                               Decimal(f[2]), Decimal(f[3]), Decimal(f[4]), Decimal(f[5]), Decimal(f[6]), Decimal(f[7]),
+                               Decimal(f[8]), Decimal(f[9])});
         }
 
         for (const demo::ExportRow &e : figures.exports)
@@ -140,11 +139,11 @@ class PackageWriter
         m_exportData.row({Int(demo::kReptCode), SqlValue(), Int(121), Int(103), 36.0, 300.0});
     }
 
-  private:
+private:
     void exportRow(const QString &custCode, const demo::ExportRow &e)
     {
-        m_exportData.row({Int(demo::kReptCode), custCode, Int(e.productCode), Int(e.stateCode),
-                          Decimal(e.valueMilli), Decimal(e.countMilli)});
+        m_exportData.row({Int(demo::kReptCode), custCode, Int(e.productCode), Int(e.stateCode), Decimal(e.valueMilli),
+                          Decimal(e.countMilli)});
     }
 
     demo::SqliteFile &m_db;

@@ -27,12 +27,14 @@
 // the codec takes as key material, are these same bytes.
 inline constexpr char kDemoPackagePassword[] = "VOLK_BEM";
 
-struct DemoPackageOptions {
+struct DemoPackageOptions
+{
     int members = 3;       // 1 to 100000; about 9 KB each (1100 members: 10 MB)
     bool encrypted = true; // false: a plain SQLite file, for tests that look inside
 };
 
-struct DemoMember {
+struct DemoMember
+{
     QString creditCode; // the unified social credit code the member logs in with
     QString custCode;
     QString custName;
@@ -41,7 +43,8 @@ struct DemoMember {
     bool hasLastYearValues = false; // some LastParamValue of the member is not NULL
 };
 
-struct DemoPackageError : std::runtime_error {
+struct DemoPackageError : std::runtime_error
+{
     using std::runtime_error::runtime_error;
 };
 

@@ -5,10 +5,8 @@
 
 #include <array>
 
-namespace demo
-{
-namespace
-{
+namespace demo {
+namespace {
 
 enum Purpose : std::uint64_t { kStatus = 20 };
 
@@ -28,7 +26,8 @@ constexpr std::array<const char16_t *, 4> kProgress{
     u"已竣工投产，正在办理验收手续",
 };
 
-struct NewProduct {
+struct NewProduct
+{
     const char16_t *name;
     const char16_t *modelText;
 };
@@ -37,10 +36,10 @@ constexpr std::array<NewProduct, 3> kNewProducts{{
     {u"大功率逆变埋弧焊机", u"额定输出电流1250A，适用于厚板多丝埋弧焊，节能30%以上"},
     {u"便携式锂电池手工焊机", u"内置锂电池组，满电可焊Φ3.2焊条40根，整机重量6.5kg"},
 }};
-constexpr std::array<const char16_t *, 3> kMarkets{u"越南、印度、俄罗斯", u"德国、波兰、意大利",
-                                                   u"美国、墨西哥、巴西"};
+constexpr std::array<const char16_t *, 3> kMarkets{u"越南、印度、俄罗斯", u"德国、波兰、意大利", u"美国、墨西哥、巴西"};
 
-struct Honour {
+struct Honour
+{
     const char16_t *name;
     const char16_t *issuer;
 };
@@ -53,11 +52,11 @@ constexpr std::array<Honour, 4> kHonours{{
 
 class Entries
 {
-  public:
+public:
     explicit Entries(std::vector<StatusRow> &rows) : m_rows(rows) {}
     void add(int code, int index, const QString &text) { m_rows.push_back({code, index, text}); }
 
-  private:
+private:
     std::vector<StatusRow> &m_rows;
 };
 
@@ -79,8 +78,7 @@ void NewProductEntry(Rng &rng, Entries &e, int index, bool withRemark)
     e.add(213, index, QString::number(rng.between(6, 60) * 20));
     e.add(221, index, QString::number(rng.between(5, 80) * 100));
     e.add(222, index,
-          rng.chance(50) ? QStringLiteral("已通过 CE 认证")
-                         : QStringLiteral("认证中，预计2025年第二季度取得"));
+          rng.chance(50) ? QStringLiteral("已通过 CE 认证") : QStringLiteral("认证中，预计2025年第二季度取得"));
     e.add(231, index, Str(rng.pick(kMarkets)));
     e.add(232, index, QString::number(rng.between(10, 200) * 10));
     if (withRemark)

@@ -6,10 +6,10 @@
 #include <QString>
 #include <vector>
 
-namespace demo
-{
+namespace demo {
 
-struct StatusRow {
+struct StatusRow
+{
     int statusCode = 0;
     int statusIndex = 0; // entry number, shared by the texts of one entry
     QString text;

@@ -1,7 +1,6 @@
 #include "make-demo-package/PackageSchema.h"
 
-namespace demo
-{
+namespace demo {
 
 // No keys or constraints: the association's export carries none, and the client keys its
 // own updates. Column order is the one the client's row-fetch statements read.
@@ -19,9 +18,8 @@ const std::array<PackageTableDdl, 12> kPackageTables{{
     {"Rept_Status", "CREATE TABLE Rept_Status ("
                     "StatusCode INTEGER, StatusRoot INTEGER, StatusName NVARCHAR(256), IsReadOnly INTEGER, "
                     "StatusOrder INTEGER)"},
-    {"Rept_Product",
-     "CREATE TABLE Rept_Product ("
-     "ProductCode INTEGER, ProductRoot INTEGER, ProductName NVARCHAR(256), IsReadOnly BOOLEAN)"},
+    {"Rept_Product", "CREATE TABLE Rept_Product ("
+                     "ProductCode INTEGER, ProductRoot INTEGER, ProductName NVARCHAR(256), IsReadOnly BOOLEAN)"},
     {"Rept_Params_Data", "CREATE TABLE Rept_Params_Data ("
                          "ReptCode INTEGER, ParamCode INTEGER, CustCode NVARCHAR(8), "
                          "LastParamValue DECIMAL(18,3), ParamValue DECIMAL(18,3))"},
@@ -32,17 +30,15 @@ const std::array<PackageTableDdl, 12> kPackageTables{{
                           "SalesCount DECIMAL(18,3), SalesValue DECIMAL(18,3), "
                           "ExportCount DECIMAL(18,3), ExportValue DECIMAL(18,3), "
                           "InventoryCount DECIMAL(18,3), InventoryValue DECIMAL(18,3))"},
-    {"Rept_Product_Export_Data",
-     "CREATE TABLE Rept_Product_Export_Data ("
-     "ReptCode INTEGER, CustCode NVARCHAR(8), ProductCode INTEGER, StateCode INTEGER, "
-     "ExportValue DECIMAL(18,3), ExportCount DECIMAL(18,3))"},
+    {"Rept_Product_Export_Data", "CREATE TABLE Rept_Product_Export_Data ("
+                                 "ReptCode INTEGER, CustCode NVARCHAR(8), ProductCode INTEGER, StateCode INTEGER, "
+                                 "ExportValue DECIMAL(18,3), ExportCount DECIMAL(18,3))"},
     {"Rept_Status_Data", "CREATE TABLE Rept_Status_Data ("
                          "ReptCode INTEGER, CustCode NVARCHAR(8), StatusCode INTEGER, StatusIndex INTEGER, "
                          "StatusData TEXT)"},
-    {"Rept_Cust_Link",
-     "CREATE TABLE Rept_Cust_Link ("
-     "CustCode NVARCHAR(8), LinkCode INTEGER, LinkName NVARCHAR(64), DutyCode INTEGER, "
-     "PhoneNumber NVARCHAR(64), FaxNumber NVARCHAR(64), Email NVARCHAR(64), QQNumber NVARCHAR(64))"},
+    {"Rept_Cust_Link", "CREATE TABLE Rept_Cust_Link ("
+                       "CustCode NVARCHAR(8), LinkCode INTEGER, LinkName NVARCHAR(64), DutyCode INTEGER, "
+                       "PhoneNumber NVARCHAR(64), FaxNumber NVARCHAR(64), Email NVARCHAR(64), QQNumber NVARCHAR(64))"},
     {"Rept_Cust_Duty", "CREATE TABLE Rept_Cust_Duty (DutyCode INTEGER, DutyName NVARCHAR(64))"},
 }};
 

@@ -5,10 +5,10 @@
 
 #include <array>
 
-namespace demo
-{
+namespace demo {
 
-struct PackageTableDdl {
+struct PackageTableDdl
+{
     const char *name;
     const char *createStatement;
 };

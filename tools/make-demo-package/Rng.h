@@ -8,12 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace demo
-{
+namespace demo {
 
 class Rng
 {
-  public:
+public:
     // One stream per member and purpose, independent of how much other streams consumed.
     Rng(std::uint64_t member, std::uint64_t purpose) : m_state(Mix(Mix(member) ^ purpose)) {}
 
@@ -24,12 +23,13 @@ class Rng
 
     bool chance(int percent) { return between(1, 100) <= percent; }
 
-    template <typename T, std::size_t N> const T &pick(const std::array<T, N> &pool)
+    template <typename T, std::size_t N>
+    const T &pick(const std::array<T, N> &pool)
     {
         return pool[std::size_t(between(0, qint64(N) - 1))];
     }
 
-  private:
+private:
     static std::uint64_t Mix(std::uint64_t z)
     {
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;

@@ -2,8 +2,7 @@
 
 #include <sqlite3.h>
 
-namespace demo
-{
+namespace demo {
 
 SqliteFile::SqliteFile(const QString &path, const char *vfs)
 {
@@ -30,8 +29,7 @@ void SqliteFile::exec(const char *sql)
 
 void SqliteFile::fail(const QString &what) const
 {
-    throw DemoPackageError(
-        QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(m_db))).toStdString());
+    throw DemoPackageError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(m_db))).toStdString());
 }
 
 InsertStatement::InsertStatement(SqliteFile &db, const char *sql) : m_db(db)

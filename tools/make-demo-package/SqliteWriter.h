@@ -13,15 +13,14 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace demo
-{
+namespace demo {
 
 // NULL, integer, decimal or text.
 using SqlValue = std::variant<std::monostate, qint64, double, QString>;
 
 class SqliteFile
 {
-  public:
+public:
     // vfs == nullptr opens through the default VFS.
     SqliteFile(const QString &path, const char *vfs);
     ~SqliteFile();
@@ -32,13 +31,13 @@ class SqliteFile
     void exec(const char *sql);
     [[noreturn]] void fail(const QString &what) const;
 
-  private:
+private:
     sqlite3 *m_db = nullptr;
 };
 
 class InsertStatement
 {
-  public:
+public:
     InsertStatement(SqliteFile &db, const char *sql);
     ~InsertStatement();
     InsertStatement(const InsertStatement &) = delete;
@@ -46,7 +45,7 @@ class InsertStatement
 
     void row(std::initializer_list<SqlValue> values);
 
-  private:
+private:
     SqliteFile &m_db;
     sqlite3_stmt *m_stmt = nullptr;
 };

@@ -7,8 +7,7 @@
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 
 int Usage()
 {
@@ -49,8 +48,7 @@ int main(int argc, char **argv)
 
     try {
         for (const DemoMember &member : WriteDemoPackage(out, options))
-            std::printf("%s\t%s\n", member.creditCode.toUtf8().constData(),
-                        member.custCode.toUtf8().constData());
+            std::printf("%s\t%s\n", member.creditCode.toUtf8().constData(), member.custCode.toUtf8().constData());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make-demo-package: %s\n", e.what());
         return 1;

@@ -22,13 +22,15 @@ constexpr const char *Usage =
     "packages; a character CP936 cannot hold becomes '?'. A password may carry a mode prefix such as\n"
     "\"aes-ctr-256:\". OUT must not exist.\n";
 
-struct CloseDb {
+struct CloseDb
+{
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
 };
 using Db = std::unique_ptr<sqlite3, CloseDb>;
 
 // A failure with the codec's number and text when the codec holds one, else the engine's.
-struct Failure {
+struct Failure
+{
     int code;
     std::string text;
 };
@@ -166,8 +168,7 @@ int main(int argc, char **argv)
     try {
         if (is("encrypt", 4))
             return CopyCommand(args[1], "", args[2], pkgcrypt::Utf8ToCp936(args[3]), true);
-        if (is("decrypt", 4))
-        {
+        if (is("decrypt", 4)) {
             const std::string password = pkgcrypt::Utf8ToCp936(args[3]);
             return CopyCommand(args[1], password, args[2], password, false);
         }

@@ -10,8 +10,8 @@
 void TDataSet::SetFieldValue(TField *field, const QVariant &value)
 {
     if (m_state != dsEdit && m_state != dsInsert)
-        throw EDatabaseError(QStringLiteral("%1: 数据集不在编辑或新增状态，不能修改字段[%2]")
-                                 .arg(m_name, field->DisplayName()));
+        throw EDatabaseError(
+            QStringLiteral("%1: 数据集不在编辑或新增状态，不能修改字段[%2]").arg(m_name, field->DisplayName()));
     if (field->ReadOnly())
         throw EDatabaseError(QStringLiteral("字段[%1]是只读的，不能修改").arg(field->DisplayName()));
     const size_t i = size_t(field->Index());
@@ -166,7 +166,8 @@ void TDataSet::Post()
     UpdateRecord();
     Fire(BeforePost);
     CheckRequiredFields();
-    RecordChange change{m_state == dsInsert ? data::RecordAction::Insert : data::RecordAction::Modify, m_old, m_edit, m_changed};
+    RecordChange change{m_state == dsInsert ? data::RecordAction::Insert : data::RecordAction::Modify, m_old, m_edit,
+                        m_changed};
     DoApplyChange(change);
     // Written where it belongs: take the values as they came back (a refreshing statement may have
     // changed them) and keep them.

@@ -203,10 +203,9 @@ void TDataSet::GotoBookmark(const TBookmark &mark)
 {
     CheckActive();
     CheckBrowseMode();
-    const int slot = ResolveBookmark(*this, mark, m_epoch, m_store, [this](const std::vector<int> &f,
-                                                                          const QVariantList &v) {
-        return FindSlot(f, v, 0);
-    });
+    const int slot =
+        ResolveBookmark(*this, mark, m_epoch, m_store,
+                        [this](const std::vector<int> &f, const QVariantList &v) { return FindSlot(f, v, 0); });
     if (slot < 0)
         throw EDatabaseError(QStringLiteral("%1: 记录已不存在").arg(m_name));
     Fire(BeforeScroll);

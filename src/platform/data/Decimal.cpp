@@ -66,7 +66,8 @@ char16_t CharAt(std::string_view text, qsizetype i)
 }
 
 // The parse over any sequence of characters (QStringView, std::string_view).
-template <typename Text> std::optional<std::int64_t> ParseThousandths(const Text &text, char16_t separator)
+template <typename Text>
+std::optional<std::int64_t> ParseThousandths(const Text &text, char16_t separator)
 {
     qsizetype begin = 0, end = qsizetype(text.size());
     auto at = [&](qsizetype i) { return CharAt(text, i); };

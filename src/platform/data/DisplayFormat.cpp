@@ -118,10 +118,10 @@ QString FormatNumber(const QString &format, Decimal value)
     const bool negative = value < Decimal();
     const Decimal magnitude = negative ? -value : value;
     // The zero section serves values that show as zero in the first section.
-    if (sections.size() >= 3 && !sections[2].isEmpty() &&
-        scaled(first, magnitude).Rounded(std::min(first.maxPlaces, Decimal::Scale)) == Decimal())
-        return Parse(sections[2]).prefix + Parse(sections[2]).suffix +
-               (Parse(sections[2]).any ? Digits(Parse(sections[2]), Decimal()) : QString());
+    if (sections.size() >= 3 && !sections[2].isEmpty()
+        && scaled(first, magnitude).Rounded(std::min(first.maxPlaces, Decimal::Scale)) == Decimal())
+        return Parse(sections[2]).prefix + Parse(sections[2]).suffix
+               + (Parse(sections[2]).any ? Digits(Parse(sections[2]), Decimal()) : QString());
     if (negative && sections.size() >= 2 && !sections[1].isEmpty()) {
         const Pattern p = Parse(sections[1]);
         return p.prefix + (p.any ? Digits(p, scaled(p, magnitude)) : QString()) + p.suffix;

@@ -51,8 +51,7 @@ QVariant ToInteger(const QVariant &value, const QString &fieldName)
         return qlonglong(d->Thousandths() / Decimal::Unit);
     }
     switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        return qlonglong(value.toBool() ? 1 : 0);
+    case QMetaType::Bool: return qlonglong(value.toBool() ? 1 : 0);
     case QMetaType::Double:
     case QMetaType::Float: {
         double d = value.toDouble();
@@ -86,13 +85,10 @@ QVariant ToDecimal(const QVariant &value, const QString &fieldName)
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::Long:
-    case QMetaType::Short:
-        return DecimalVariant(Decimal::FromInt(value.toLongLong()));
-    case QMetaType::Bool:
-        return DecimalVariant(Decimal::FromInt(value.toBool() ? 1 : 0));
+    case QMetaType::Short: return DecimalVariant(Decimal::FromInt(value.toLongLong()));
+    case QMetaType::Bool: return DecimalVariant(Decimal::FromInt(value.toBool() ? 1 : 0));
     case QMetaType::Double:
-    case QMetaType::Float:
-        return DecimalVariant(Decimal::FromDouble(value.toDouble()));
+    case QMetaType::Float: return DecimalVariant(Decimal::FromDouble(value.toDouble()));
     default: {
         auto d = TextDecimal(value.toString());
         if (!d)
@@ -125,11 +121,11 @@ QVariant ToBoolean(const QVariant &value, const QString &fieldName)
         return d->Thousandths() != 0;
     if (IsText(value)) {
         const QString t = value.toString().trimmed();
-        if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t.compare(u"yes", Qt::CaseInsensitive) == 0 ||
-            t.compare(u"t", Qt::CaseInsensitive) == 0 || t.compare(u"y", Qt::CaseInsensitive) == 0)
+        if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t.compare(u"yes", Qt::CaseInsensitive) == 0
+            || t.compare(u"t", Qt::CaseInsensitive) == 0 || t.compare(u"y", Qt::CaseInsensitive) == 0)
             return true;
-        if (t.compare(u"false", Qt::CaseInsensitive) == 0 || t.compare(u"no", Qt::CaseInsensitive) == 0 ||
-            t.compare(u"f", Qt::CaseInsensitive) == 0 || t.compare(u"n", Qt::CaseInsensitive) == 0)
+        if (t.compare(u"false", Qt::CaseInsensitive) == 0 || t.compare(u"no", Qt::CaseInsensitive) == 0
+            || t.compare(u"f", Qt::CaseInsensitive) == 0 || t.compare(u"n", Qt::CaseInsensitive) == 0)
             return false;
         if (auto d = TextDouble(t))
             return *d != 0;
@@ -143,18 +139,15 @@ QVariant ToBoolean(const QVariant &value, const QString &fieldName)
 QVariant ToDateTime(const QVariant &value, const QString &fieldName)
 {
     switch (value.metaType().id()) {
-    case QMetaType::QDateTime:
-        return value;
-    case QMetaType::QDate:
-        return QDateTime(value.toDate(), QTime(0, 0));
+    case QMetaType::QDateTime: return value;
+    case QMetaType::QDate: return QDateTime(value.toDate(), QTime(0, 0));
     case QMetaType::QString: {
         auto dt = ParseDateTime(value.toString());
         if (!dt)
             ThrowNotA(value, "日期时间", fieldName);
         return *dt;
     }
-    default:
-        ThrowNotA(value, "日期时间", fieldName);
+    default: ThrowNotA(value, "日期时间", fieldName);
     }
 }
 
@@ -169,17 +162,14 @@ QVariant NormalizeValue(TFieldType type, const QVariant &value, const QString &f
 {
     if (IsNullValue(value))
         return {};
-    if (type != ftWideString && type != ftWideMemo && type != ftUnknown && IsText(value) &&
-        value.toString().trimmed().isEmpty())
+    if (type != ftWideString && type != ftWideMemo && type != ftUnknown && IsText(value)
+        && value.toString().trimmed().isEmpty())
         return {};
     switch (type) {
     case ftInteger:
-    case ftLargeint:
-        return ToInteger(value, fieldName);
-    case ftFloat:
-        return ToFloat(value, fieldName);
-    case ftBCD:
-        return ToDecimal(value, fieldName);
+    case ftLargeint: return ToInteger(value, fieldName);
+    case ftFloat: return ToFloat(value, fieldName);
+    case ftBCD: return ToDecimal(value, fieldName);
     case ftWideString:
     case ftWideMemo:
         if (value.metaType().id() == QMetaType::QDateTime)
@@ -189,14 +179,10 @@ QVariant NormalizeValue(TFieldType type, const QVariant &value, const QString &f
         if (value.metaType().id() == QMetaType::Double)
             return QString::number(value.toDouble(), 'g', 15);
         return value.toString();
-    case ftBoolean:
-        return ToBoolean(value, fieldName);
-    case ftDateTime:
-        return ToDateTime(value, fieldName);
-    case ftBlob:
-        return value.toByteArray();
-    case ftUnknown:
-        return value;
+    case ftBoolean: return ToBoolean(value, fieldName);
+    case ftDateTime: return ToDateTime(value, fieldName);
+    case ftBlob: return value.toByteArray();
+    case ftUnknown: return value;
     }
     return value;
 }
@@ -210,17 +196,14 @@ QString ValueToText(TFieldType type, const QVariant &normalized)
         if (auto d = DecimalFromVariant(normalized))
             return d->ToString();
         break;
-    case ftFloat:
-        return QString::number(normalized.toDouble(), 'g', 15);
-    case ftBoolean:
-        return normalized.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case ftFloat: return QString::number(normalized.toDouble(), 'g', 15);
+    case ftBoolean: return normalized.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case ftDateTime: {
         QDateTime dt = normalized.toDateTime();
         return dt.toString(dt.time().msecsSinceStartOfDay() == 0 ? QStringLiteral("yyyy-MM-dd")
-                                                                  : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                                                                 : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
-    default:
-        break;
+    default: break;
     }
     if (auto d = DecimalFromVariant(normalized))
         return d->ToString();
@@ -247,22 +230,17 @@ int CompareValues(TFieldType type, const QVariant &a, const QVariant &b, bool ca
     auto sign = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     switch (type) {
     case ftInteger:
-    case ftLargeint:
-        return sign(a.toLongLong(), b.toLongLong());
-    case ftFloat:
-        return sign(a.toDouble(), b.toDouble());
+    case ftLargeint: return sign(a.toLongLong(), b.toLongLong());
+    case ftFloat: return sign(a.toDouble(), b.toDouble());
     case ftBCD: {
         auto da = DecimalFromVariant(a), db = DecimalFromVariant(b);
         if (da && db)
             return sign(da->Thousandths(), db->Thousandths());
         return sign(a.toDouble(), b.toDouble());
     }
-    case ftBoolean:
-        return sign(int(a.toBool()), int(b.toBool()));
-    case ftDateTime:
-        return sign(DateTimeToMs(a.toDateTime()), DateTimeToMs(b.toDateTime()));
-    case ftBlob:
-        return sign(a.toByteArray(), b.toByteArray());
+    case ftBoolean: return sign(int(a.toBool()), int(b.toBool()));
+    case ftDateTime: return sign(DateTimeToMs(a.toDateTime()), DateTimeToMs(b.toDateTime()));
+    case ftBlob: return sign(a.toByteArray(), b.toByteArray());
     default: {
         int c = a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);

@@ -22,7 +22,7 @@ struct RecordUpdate
     std::vector<QVariant> oldValues; // as read
     std::vector<QVariant> newValues; // as edited; refreshed values are written back here
     std::vector<bool> changed;
-    QStringList keyFields;           // the driver's key fields, when it has any
+    QStringList keyFields;                     // the driver's key fields, when it has any
     int FieldIndex(const QString &name) const; // ignoring case; -1 when missing
 };
 

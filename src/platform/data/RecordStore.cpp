@@ -18,7 +18,8 @@ bool IsIntStorage(TFieldType type)
     return type == ftInteger || type == ftLargeint || type == ftBCD || type == ftBoolean || type == ftDateTime;
 }
 
-template <typename T> int Sign(const T &a, const T &b)
+template <typename T>
+int Sign(const T &a, const T &b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -168,9 +169,7 @@ void RecordStore::Load(Slot slot, int column, const CellReader &reader, int sour
     c.nulls[slot] = 0;
     switch (c.type) {
     case ftInteger:
-    case ftLargeint:
-        c.ints[slot] = reader.CellInt(source);
-        return;
+    case ftLargeint: c.ints[slot] = reader.CellInt(source); return;
     case ftBCD:
         if (kind == CellReader::Kind::Integer) {
             c.ints[slot] = Decimal::FromInt(reader.CellInt(source)).Thousandths();
@@ -203,15 +202,9 @@ void RecordStore::Load(Slot slot, int column, const CellReader &reader, int sour
             c.ints[slot] = std::int64_t(std::llround((reader.CellFloat(source) + 0.5) * double(MsPerDay)));
         }
         return;
-    case ftFloat:
-        c.floats[slot] = reader.CellFloat(source);
-        return;
-    case ftBlob:
-        c.blobs[slot] = reader.CellBlob(source);
-        return;
-    default:
-        c.texts[slot] = reader.CellText(source);
-        return;
+    case ftFloat: c.floats[slot] = reader.CellFloat(source); return;
+    case ftBlob: c.blobs[slot] = reader.CellBlob(source); return;
+    default: c.texts[slot] = reader.CellText(source); return;
     }
 }
 
@@ -284,12 +277,11 @@ bool RecordStore::Matches(Slot slot, int column, const Probe &probe, bool caseIn
 
 std::size_t RecordStore::BytesUsed() const
 {
-    std::size_t bytes = m_live.capacity() + m_generation.capacity() * sizeof(std::uint32_t) +
-                        m_free.capacity() * sizeof(Slot);
+    std::size_t bytes =
+        m_live.capacity() + m_generation.capacity() * sizeof(std::uint32_t) + m_free.capacity() * sizeof(Slot);
     for (const Column &c : m_columns) {
-        bytes += c.nulls.capacity() + c.ints.capacity() * sizeof(std::int64_t) +
-                 c.floats.capacity() * sizeof(double) + c.texts.capacity() * sizeof(QString) +
-                 c.blobs.capacity() * sizeof(QByteArray);
+        bytes += c.nulls.capacity() + c.ints.capacity() * sizeof(std::int64_t) + c.floats.capacity() * sizeof(double)
+                 + c.texts.capacity() * sizeof(QString) + c.blobs.capacity() * sizeof(QByteArray);
         for (const QString &t : c.texts) {
             if (!t.isNull())
                 bytes += sizeof(void *) * 2 + size_t(t.capacity() + 1) * sizeof(char16_t);

@@ -30,7 +30,8 @@ TField *TDataSet::FieldByName(const QString &name) const
 {
     if (TField *f = FindField(name))
         return f;
-    throw EDatabaseError(QStringLiteral("%1: 找不到字段“%2”").arg(m_name.isEmpty() ? QStringLiteral("数据集") : m_name, name));
+    throw EDatabaseError(
+        QStringLiteral("%1: 找不到字段“%2”").arg(m_name.isEmpty() ? QStringLiteral("数据集") : m_name, name));
 }
 
 TField *TDataSet::AddField(const QString &name, TFieldType type, int size)

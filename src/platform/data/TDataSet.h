@@ -233,8 +233,8 @@ private:
     bool m_eof = true;
     int m_cursor = NoRow;
     data::RecordStore m_store;
-    std::vector<Slot> m_order;   // all records in record order
-    std::vector<Slot> m_view;    // visible records
+    std::vector<Slot> m_order;    // all records in record order
+    std::vector<Slot> m_view;     // visible records
     std::vector<int> m_rowOfSlot; // view row per slot, NoRow when hidden
     std::uint64_t m_epoch = 0;
     // Edit buffer.

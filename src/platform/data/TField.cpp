@@ -95,16 +95,11 @@ QString TField::DisplayTextOf(const QVariant &value) const
     if (m_displayFormat.isEmpty())
         return data::ValueToText(m_type, v);
     switch (m_type) {
-    case ftBCD:
-        return data::FormatNumber(m_displayFormat, *data::DecimalFromVariant(v));
+    case ftBCD: return data::FormatNumber(m_displayFormat, *data::DecimalFromVariant(v));
     case ftInteger:
-    case ftLargeint:
-        return data::FormatNumber(m_displayFormat, data::Decimal::FromInt(v.toLongLong()));
-    case ftFloat:
-        return data::FormatNumber(m_displayFormat, v.toDouble());
-    case ftDateTime:
-        return data::FormatDateTime(m_displayFormat, v.toDateTime());
-    default:
-        return data::ValueToText(m_type, v);
+    case ftLargeint: return data::FormatNumber(m_displayFormat, data::Decimal::FromInt(v.toLongLong()));
+    case ftFloat: return data::FormatNumber(m_displayFormat, v.toDouble());
+    case ftDateTime: return data::FormatDateTime(m_displayFormat, v.toDateTime());
+    default: return data::ValueToText(m_type, v);
     }
 }

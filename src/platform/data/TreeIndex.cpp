@@ -35,8 +35,8 @@ void TreeIndex::Build(const RecordStore &store, const std::vector<Slot> &order, 
     }
 
     // Parents by key value: integer-like keys by their raw 64 bits, others by their text.
-    const bool rawKeys = store.HasRawInt(keyColumn) && store.HasRawInt(parentColumn) &&
-                         store.ColumnType(keyColumn) == store.ColumnType(parentColumn);
+    const bool rawKeys = store.HasRawInt(keyColumn) && store.HasRawInt(parentColumn)
+                         && store.ColumnType(keyColumn) == store.ColumnType(parentColumn);
     if (rawKeys) {
         std::unordered_map<std::int64_t, Slot> byKey;
         byKey.reserve(order.size());

@@ -16,8 +16,7 @@ ColumnType TypeFromDeclaration(const QString &declared)
         return {ftDateTime, 0};
     if (has("INT"))
         return {has("BIGINT") || has("INT64") ? ftLargeint : ftInteger, 0};
-    if (has("DEC") || has("NUMERIC") || has("REAL") || has("FLOA") || has("DOUB") || has("MONEY") ||
-        has("CURRENCY"))
+    if (has("DEC") || has("NUMERIC") || has("REAL") || has("FLOA") || has("DOUB") || has("MONEY") || has("CURRENCY"))
         return {ftBCD, 0};
     if (has("CHAR") || has("TEXT") || has("CLOB") || has("STRING")) {
         static const QRegularExpression length(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));

@@ -85,10 +85,8 @@ QString NoRowMessage(data::RecordAction action)
     switch (action) {
     case data::RecordAction::Modify:
         return QStringLiteral("保存失败：数据包中找不到要修改的记录（可能已被删除，或关键字段已改变），修改没有写入。");
-    case data::RecordAction::Delete:
-        return QStringLiteral("删除失败：数据包中找不到要删除的记录，没有删除任何数据。");
-    default:
-        return QStringLiteral("新增失败：数据包没有写入新记录。");
+    case data::RecordAction::Delete: return QStringLiteral("删除失败：数据包中找不到要删除的记录，没有删除任何数据。");
+    default: return QStringLiteral("新增失败：数据包没有写入新记录。");
     }
 }
 
@@ -162,8 +160,9 @@ QString WriteStatement(sqlite3 *handle, const WriteTarget &target, const data::R
     const bool fetch = update.action == data::RecordAction::Fetch;
     QStringList where;
     for (int k : keys)
-        where.append(QStringLiteral("%1 IS :%2%3").arg(Quoted(column[size_t(k)]), fetch ? QString() : QStringLiteral("OLD_"),
-                                                      update.fieldNames[k]));
+        where.append(
+            QStringLiteral("%1 IS :%2%3")
+                .arg(Quoted(column[size_t(k)]), fetch ? QString() : QStringLiteral("OLD_"), update.fieldNames[k]));
     if (where.isEmpty() && update.action != data::RecordAction::Insert)
         ThrowLayerError(QStringLiteral("无法确定表“%1”的记录关键字段").arg(table));
 
@@ -171,15 +170,16 @@ QString WriteStatement(sqlite3 *handle, const WriteTarget &target, const data::R
     switch (update.action) {
     case data::RecordAction::Insert:
         for (qsizetype i = 0; i < update.fieldNames.size(); ++i) {
-            if (!column[size_t(i)].isEmpty() && (update.flags[size_t(i)] & pfInUpdate) &&
-                update.newValues[size_t(i)].isValid()) {
+            if (!column[size_t(i)].isEmpty() && (update.flags[size_t(i)] & pfInUpdate)
+                && update.newValues[size_t(i)].isValid()) {
                 names.append(Quoted(column[size_t(i)]));
                 values.append(QStringLiteral(":NEW_") + update.fieldNames[i]);
             }
         }
         if (names.isEmpty())
             return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quoted(table));
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Quoted(table), names.join(u','), values.join(u','));
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(Quoted(table), names.join(u','), values.join(u','));
     case data::RecordAction::Modify:
         for (qsizetype i = 0; i < update.fieldNames.size(); ++i) {
             if (!column[size_t(i)].isEmpty() && (update.flags[size_t(i)] & pfInUpdate) && update.changed[size_t(i)])
@@ -195,7 +195,8 @@ QString WriteStatement(sqlite3 *handle, const WriteTarget &target, const data::R
             if (!column[size_t(i)].isEmpty())
                 names.append(QStringLiteral("%1 AS %2").arg(Quoted(column[size_t(i)]), Quoted(update.fieldNames[i])));
         }
-        return QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(names.join(u", "), Quoted(table), where.join(u" AND "));
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
+            .arg(names.join(u", "), Quoted(table), where.join(u" AND "));
     }
     return {};
 }
@@ -213,7 +214,8 @@ bool RunRecordStatements(sqlite3 *handle, const QString &sql, data::RecordUpdate
         }
         const int i = update.FieldIndex(name);
         if (i >= 0)
-            return update.action == data::RecordAction::Delete ? update.oldValues[size_t(i)] : update.newValues[size_t(i)];
+            return update.action == data::RecordAction::Delete ? update.oldValues[size_t(i)]
+                                                               : update.newValues[size_t(i)];
         if (extra) {
             if (auto v = extra(name))
                 return *v;

@@ -54,21 +54,15 @@ void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
         return;
     }
     switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
-        return;
+    case QMetaType::Bool: sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0); return;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Long:
-    case QMetaType::Short:
-        sqlite3_bind_int64(stmt, index, value.toLongLong());
-        return;
+    case QMetaType::Short: sqlite3_bind_int64(stmt, index, value.toLongLong()); return;
     case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(stmt, index, value.toDouble());
-        return;
+    case QMetaType::Float: sqlite3_bind_double(stmt, index, value.toDouble()); return;
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
         const QByteArray text = data::DateTimeToSqlText(value.toDateTime()).toUtf8();

@@ -148,7 +148,8 @@ void TADConnection::OpenHandle(const QString &path)
     sqlite3 *handle = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, vfs);
     if (rc != SQLITE_OK) {
-        const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message =
+            handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(handle);
         db::ThrowLayerError(QStringLiteral("%1：%2").arg(message, QDir::toNativeSeparators(path)), rc);
     }
@@ -214,9 +215,8 @@ int TADConnection::ExecSQL(const QString &sql)
     while (stmt.PrepareNext(m_handle, utf8, offset)) {
         const bool writes = !stmt.IsReadOnly();
         const int before = sqlite3_total_changes(m_handle);
-        stmt.Bind([](const QString &name) -> QVariant {
-            db::ThrowLayerError(QStringLiteral("参数“%1”没有值").arg(name));
-        });
+        stmt.Bind(
+            [](const QString &name) -> QVariant { db::ThrowLayerError(QStringLiteral("参数“%1”没有值").arg(name)); });
         while (stmt.Step()) {
         }
         if (writes)

@@ -28,8 +28,7 @@ Workbook &Application::RequireActiveWorkbook() const
 
 void Application::CloseWorkbook(Workbook &book)
 {
-    const auto it = std::find_if(books_.begin(), books_.end(),
-                                 [&](const auto &b) { return b.get() == &book; });
+    const auto it = std::find_if(books_.begin(), books_.end(), [&](const auto &b) { return b.get() == &book; });
     if (it != books_.end())
         books_.erase(it);
 }

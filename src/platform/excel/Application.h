@@ -29,7 +29,7 @@ public:
     // Worksheets of the active workbook; throws ExcelError when none is open.
     Workbook &RequireActiveWorkbook() const;
     void CloseWorkbook(Workbook &book); // unsaved changes are dropped, as Close(False)
-    void Quit();                       // closes every workbook
+    void Quit();                        // closes every workbook
 
 private:
     bool visible_ = false;

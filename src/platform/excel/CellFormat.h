@@ -16,8 +16,8 @@ enum class VAlign : std::uint8_t { Bottom, Top, Center, Justify, Distributed };
 enum class LineStyle : std::uint8_t { None, Thin, Dash, Dot, Double, DashDot, DashDotDot, SlantDashDot };
 
 // Excel's numeric constants, as automation code passes them.
-HAlign HAlignFromExcel(int constant);      // 1..7 and the xlHAlign... values (-4108 centre, ...)
-VAlign VAlignFromExcel(int constant);      // 1..5 and -4160 top, -4108 centre, -4107 bottom
+HAlign HAlignFromExcel(int constant);       // 1..7 and the xlHAlign... values (-4108 centre, ...)
+VAlign VAlignFromExcel(int constant);       // 1..5 and -4160 top, -4108 centre, -4107 bottom
 LineStyle LineStyleFromExcel(int constant); // 1 continuous, 0 / -4142 none, -4115 dash, ...
 
 // Excel colour values hold red in the lowest byte ($00BBGGRR); files want 0xRRGGBB.

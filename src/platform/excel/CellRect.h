@@ -14,10 +14,7 @@ struct CellRect
 
     bool IsSingleCell() const { return r1 == r2 && c1 == c2; }
     bool Contains(int r, int c) const { return r >= r1 && r <= r2 && c >= c1 && c <= c2; }
-    bool Overlaps(const CellRect &o) const
-    {
-        return r1 <= o.r2 && o.r1 <= r2 && c1 <= o.c2 && o.c1 <= c2;
-    }
+    bool Overlaps(const CellRect &o) const { return r1 <= o.r2 && o.r1 <= r2 && c1 <= o.c2 && o.c1 <= c2; }
     CellRect United(const CellRect &o) const
     {
         return {std::min(r1, o.r1), std::min(c1, o.c1), std::max(r2, o.r2), std::max(c2, o.c2)};

@@ -31,12 +31,19 @@ CellValue CellValueFromVariant(const QVariant &value, bool *isDate, bool *isTime
     if (!value.isValid() || value.isNull())
         return std::monostate{};
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::SChar: case QMetaType::UChar:
-        return value.toDouble();
+    case QMetaType::Bool: return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return value.toDouble();
     case QMetaType::QDate:
         if (isDate)
             *isDate = true;
@@ -53,8 +60,7 @@ CellValue CellValueFromVariant(const QVariant &value, bool *isDate, bool *isTime
         if (isTime)
             *isTime = true;
         return DayFraction(value.toTime());
-    default:
-        return value.toString();
+    default: return value.toString();
     }
 }
 

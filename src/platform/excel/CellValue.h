@@ -13,7 +13,7 @@ using CellValue = std::variant<std::monostate, double, QString, bool>;
 inline bool IsEmptyValue(const CellValue &v)
 {
     return std::holds_alternative<std::monostate>(v)
-        || (std::holds_alternative<QString>(v) && std::get<QString>(v).isEmpty());
+           || (std::holds_alternative<QString>(v) && std::get<QString>(v).isEmpty());
 }
 
 // From an automation-style variant: strings to text, integers and floats to numbers,

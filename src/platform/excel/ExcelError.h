@@ -10,10 +10,7 @@ namespace excel {
 class ExcelError : public std::runtime_error
 {
 public:
-    explicit ExcelError(const QString &message)
-        : std::runtime_error(message.toStdString()), message_(message)
-    {
-    }
+    explicit ExcelError(const QString &message) : std::runtime_error(message.toStdString()), message_(message) {}
     const QString &Message() const { return message_; }
 
 private:

@@ -7,8 +7,8 @@ namespace excel {
 
 std::optional<double> ReadTypedNumber(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral(
-        R"(^\s*([+-]?)((?:\d{1,3}(?:,\d{3})+)|\d*)(\.\d*)?([eE][+-]?\d+)?\s*$)"));
+    static const QRegularExpression number(
+        QStringLiteral(R"(^\s*([+-]?)((?:\d{1,3}(?:,\d{3})+)|\d*)(\.\d*)?([eE][+-]?\d+)?\s*$)"));
     const auto m = number.match(text);
     if (!m.hasMatch())
         return std::nullopt;

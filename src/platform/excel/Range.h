@@ -45,10 +45,10 @@ public:
     Range &SetWrapText(bool on);
     Range &SetBorderLineStyle(int excelConstant); // every edge of every cell
     Range &SetInteriorColor(std::int64_t bgr);
-    Range &SetFormat(const CellFormat &format);   // several properties at once
+    Range &SetFormat(const CellFormat &format); // several properties at once
 
-    Range &SetRowHeight(double points);        // 0 .. 409
-    Range &SetColumnWidth(double characters);  // 0 .. 255
+    Range &SetRowHeight(double points);       // 0 .. 409
+    Range &SetColumnWidth(double characters); // 0 .. 255
 
     // Merge(false) makes one area; Merge(true) one area per row. An area that would
     // overlap an existing one grows to cover both; single cells are not merged.

@@ -21,7 +21,7 @@ public:
     FormatPool &Formats() { return formats_; }
 
     int SheetCount() const { return static_cast<int>(sheets_.size()); }
-    Worksheet &Sheet(int index); // 1-based
+    Worksheet &Sheet(int index);                     // 1-based
     Worksheet *FindSheet(const QString &name) const; // without regard to case
     int IndexOf(const Worksheet &sheet) const;       // 1-based, 0 when not here
     // Worksheets.Add: the new sheet goes after `after`, else before `before`, else

@@ -59,8 +59,8 @@ Range Worksheet::Cells(int row, int col)
 
 Range Worksheet::RangeOf(int row1, int col1, int row2, int col2)
 {
-    return Range(*this, {std::min(row1, row2) - 1, std::min(col1, col2) - 1,
-                         std::max(row1, row2) - 1, std::max(col1, col2) - 1});
+    return Range(*this, {std::min(row1, row2) - 1, std::min(col1, col2) - 1, std::max(row1, row2) - 1,
+                         std::max(col1, col2) - 1});
 }
 
 Range Worksheet::Rows()
@@ -95,10 +95,13 @@ Range Worksheet::ColumnSpan(int col1, int col2)
 
 void Worksheet::CheckRect(const CellRect &rect)
 {
-    if (rect.r1 < 0 || rect.c1 < 0 || rect.r2 >= kMaxRows || rect.c2 >= kMaxColumns
-        || rect.r1 > rect.r2 || rect.c1 > rect.c2)
+    if (rect.r1 < 0 || rect.c1 < 0 || rect.r2 >= kMaxRows || rect.c2 >= kMaxColumns || rect.r1 > rect.r2
+        || rect.c1 > rect.c2)
         throw ExcelError(QStringLiteral("单元格区域（行 %1-%2，列 %3-%4）超出工作表范围。")
-                             .arg(rect.r1 + 1).arg(rect.r2 + 1).arg(rect.c1 + 1).arg(rect.c2 + 1));
+                             .arg(rect.r1 + 1)
+                             .arg(rect.r2 + 1)
+                             .arg(rect.c1 + 1)
+                             .arg(rect.c2 + 1));
 }
 
 Cell &Worksheet::At(int r, int c)
@@ -216,7 +219,8 @@ void Worksheet::ApplyFormat(const CellRect &rect, int formatId)
         if (columnFormats_.size() <= static_cast<std::size_t>(rect.c2))
             columnFormats_.resize(static_cast<std::size_t>(rect.c2) + 1, 0);
         for (int c = rect.c1; c <= rect.c2; ++c)
-            columnFormats_[static_cast<std::size_t>(c)] = pool.Overlay(columnFormats_[static_cast<std::size_t>(c)], formatId);
+            columnFormats_[static_cast<std::size_t>(c)] =
+                pool.Overlay(columnFormats_[static_cast<std::size_t>(c)], formatId);
         clearCells([&](int, int c) { return c >= rect.c1 && c <= rect.c2; });
         for (const auto &[row, f] : rowFormats_)
             if (pool.At(f).set & props)
@@ -366,7 +370,8 @@ void Worksheet::DeleteColumns(int c1, int c2)
     const int count = c2 - c1 + 1;
     auto eraseSpan = [&](auto &vec) {
         if (vec.size() > static_cast<std::size_t>(c1))
-            vec.erase(vec.begin() + c1, vec.begin() + std::min<std::ptrdiff_t>(c2 + 1, static_cast<std::ptrdiff_t>(vec.size())));
+            vec.erase(vec.begin() + c1,
+                      vec.begin() + std::min<std::ptrdiff_t>(c2 + 1, static_cast<std::ptrdiff_t>(vec.size())));
     };
     for (auto &row : rows_)
         eraseSpan(row);

@@ -50,8 +50,8 @@ public:
 
     CellValue Value(int row, int col) const;
     CellFormat EffectiveFormat(int row, int col) const;
-    double RowHeight(int row) const;     // points; 0 = the program's default
-    double ColumnWidth(int col) const;   // characters; 0 = the program's default
+    double RowHeight(int row) const;   // points; 0 = the program's default
+    double ColumnWidth(int col) const; // characters; 0 = the program's default
     std::vector<CellRect> MergedAreas() const { return merges_; }
 
     // --- used by Range and by the file writer (0-based) ---

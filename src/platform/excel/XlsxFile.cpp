@@ -86,7 +86,7 @@ std::uint8_t LxwAlign(VAlign a)
 bool IsGeneralFormat(const QString &f)
 {
     return f.isEmpty() || f.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0
-        || f == QStringLiteral("G/通用格式");
+           || f == QStringLiteral("G/通用格式");
 }
 
 struct WorkbookDeleter
@@ -98,10 +98,7 @@ struct WorkbookDeleter
 class Builder
 {
 public:
-    Builder(lxw_workbook *wb, FormatPool &pool, const QString &fileName)
-        : wb_(wb), pool_(pool), fileName_(fileName)
-    {
-    }
+    Builder(lxw_workbook *wb, FormatPool &pool, const QString &fileName) : wb_(wb), pool_(pool), fileName_(fileName) {}
 
     void AddSheet(const Worksheet &sheet, bool active)
     {
@@ -170,7 +167,8 @@ private:
     void Check(lxw_error e, int r, int c)
     {
         if (e != LXW_NO_ERROR)
-            throw Failure(fileName_, QStringLiteral("第 %1 行第 %2 列：%3").arg(r + 1).arg(c + 1).arg(LibraryReason(e)));
+            throw Failure(fileName_,
+                          QStringLiteral("第 %1 行第 %2 列：%3").arg(r + 1).arg(c + 1).arg(LibraryReason(e)));
     }
 
     void WriteColumns(lxw_worksheet *ws, const Worksheet &sheet)
@@ -180,7 +178,8 @@ private:
         auto widthOf = [&](int c) {
             const auto &w = sheet.ColumnWidths();
             return static_cast<std::size_t>(c) < w.size() && w[static_cast<std::size_t>(c)] > 0
-                       ? w[static_cast<std::size_t>(c)] : defaultWidth;
+                       ? w[static_cast<std::size_t>(c)]
+                       : defaultWidth;
         };
         auto formatOf = [&](int c) { return pool_.Overlay(sheet.SheetFormat(), sheet.ColumnFormat(c)); };
         const bool sheetWide = sheet.DefaultColumnWidth() > 0 || sheet.SheetFormat() != FormatPool::kEmpty;
@@ -270,8 +269,10 @@ private:
             if (head.back().isHighSurrogate())
                 head.chop(1);
             Check(worksheet_write_string(ws, row, col, head.toUtf8().constData(), format), r, c);
-            const QString note = QStringLiteral("原文共 %1 个字符，超过单元格能容纳的 32767 个字符，这里只保留了前 %2 个。")
-                                     .arg(s->size()).arg(head.size());
+            const QString note =
+                QStringLiteral("原文共 %1 个字符，超过单元格能容纳的 32767 个字符，这里只保留了前 %2 个。")
+                    .arg(s->size())
+                    .arg(head.size());
             Check(worksheet_write_comment(ws, row, col, note.toUtf8().constData()), r, c);
             ++truncated_;
         } else if (const auto *b = std::get_if<bool>(&value)) {
@@ -347,7 +348,8 @@ int WriteXlsxFile(const std::vector<const Worksheet *> &sheets, FormatPool &form
     }
     SyncFile(tempName);
     GiveUsualPermissions(tempName);
-    if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0)
         throw Failure(fileName, QString::fromLocal8Bit(std::strerror(errno)));
     temp.setAutoRemove(false);
     SyncFile(folder.absolutePath());

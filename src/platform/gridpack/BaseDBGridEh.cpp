@@ -19,8 +19,7 @@
 
 #include <algorithm>
 
-TBaseDBGridEh::TBaseDBGridEh(QWidget *parent)
-    : QWidget(parent), link_(new GridDataLinkEh(this)), columns_(this)
+TBaseDBGridEh::TBaseDBGridEh(QWidget *parent) : QWidget(parent), link_(new GridDataLinkEh(this)), columns_(this)
 {
     model_ = new GridModelEh(this, link_);
     view_ = new GridViewEh(this);
@@ -59,8 +58,8 @@ TBaseDBGridEh::TBaseDBGridEh(QWidget *parent)
     layout->addWidget(view_);
     setFocusProxy(view_);
 
-    options_ = {dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgConfirmDelete,
-                dgCancelOnExit};
+    options_ = {dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
+                dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit};
     color_ = palette().color(QPalette::Base);
     rowHeight_ = fontMetrics().height() + 5;
 
@@ -73,17 +72,15 @@ TBaseDBGridEh::TBaseDBGridEh(QWidget *parent)
     });
     connect(link_, &GridDataLinkEh::CurrentChanged, this, &TBaseDBGridEh::OnCurrentChanged);
     connect(link_, &GridDataLinkEh::StateChanged, this, [this] { view_->viewport()->update(); });
-    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &cur) {
-                if (cur.isValid())
-                    OnViewCurrentChanged(cur.row(), cur.column());
-            });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &cur) {
+        if (cur.isValid())
+            OnViewCurrentChanged(cur.row(), cur.column());
+    });
     connect(title_, &TitleHeaderEh::TitleClicked, this, &TBaseDBGridEh::OnTitleClicked);
     connect(view_->FrozenTitle(), &TitleHeaderEh::TitleClicked, this, &TBaseDBGridEh::OnTitleClicked);
     connect(title_, &QHeaderView::sectionResized, this, &TBaseDBGridEh::OnSectionResized);
     connect(view_->FrozenTitle(), &QHeaderView::sectionResized, this, &TBaseDBGridEh::OnSectionResized);
-    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, view_->Footer(),
-            qOverload<>(&QWidget::update));
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, view_->Footer(), qOverload<>(&QWidget::update));
     SyncRowHeight();
 }
 
@@ -259,8 +256,9 @@ void TBaseDBGridEh::SyncColumns()
     view_->setHorizontalScrollBarPolicy(autoFit_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     ApplyPanels();
     title_->setVisible(options_.Contains(dgTitles));
-    const auto resize = options_.Contains(dgColumnResize) || optionsEh_.Contains(dghColumnResize) ? QHeaderView::Interactive
-                                                                                                  : QHeaderView::Fixed;
+    const auto resize = options_.Contains(dgColumnResize) || optionsEh_.Contains(dghColumnResize)
+                            ? QHeaderView::Interactive
+                            : QHeaderView::Fixed;
     title_->setSectionResizeMode(resize);
     view_->FrozenTitle()->setSectionResizeMode(resize);
     indicator_->setVisible(options_.Contains(dgIndicator));
@@ -374,10 +372,8 @@ QString TBaseDBGridEh::FooterText(int column) const
         return {};
     const TColumnEh *col = columns_[column];
     switch (col->Footer.ValueType) {
-    case fvtStaticText:
-        return col->Footer.Value;
-    case fvtCount:
-        return QString::number(RowCount());
+    case fvtStaticText: return col->Footer.Value;
+    case fvtCount: return QString::number(RowCount());
     case fvtSum: {
         if (!SumList.Active || !link_->Active())
             return {};
@@ -391,8 +387,7 @@ QString TBaseDBGridEh::FooterText(int column) const
             it = sums_.insert(field.toLower(), link_->Sum(field));
         return gridpack::FormatValue(col->Footer.DisplayFormat, it.value());
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -741,8 +736,7 @@ void TBaseDBGridEh::SaveGridLayoutIni(const QString &fileName, const QString &se
     gridpack::WriteGridLayout(fileName, section, layout, deleteSection);
 }
 
-void TBaseDBGridEh::RestoreGridLayoutIni(const QString &fileName, const QString &section,
-                                        TDBGridEhRestoreParams params)
+void TBaseDBGridEh::RestoreGridLayoutIni(const QString &fileName, const QString &section, TDBGridEhRestoreParams params)
 {
     gridpack::GridLayout layout;
     if (!gridpack::ReadGridLayout(fileName, section, layout))
@@ -810,8 +804,7 @@ bool TBaseDBGridEh::event(QEvent *e)
     case QEvent::ParentChange:
         windowCreated_ = false; // a new parent means a new window
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::event(e);
 }

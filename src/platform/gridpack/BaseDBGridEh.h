@@ -33,9 +33,10 @@ class IndicatorHeaderEh;
 class GridFooterEh;
 class GridExtraPanelEh;
 
-struct TGridCoordEh {
-    int X = -1;   // grid column: 0 is the indicator column when the grid shows it
-    int Y = -1;   // grid row: 0 is the title row when the grid shows titles
+struct TGridCoordEh
+{
+    int X = -1; // grid column: 0 is the indicator column when the grid shows it
+    int Y = -1; // grid row: 0 is the title row when the grid shows titles
 };
 
 class TBaseDBGridEh : public QWidget
@@ -91,11 +92,12 @@ public:
     int RowLines() const { return rowLines_; }
     void SetRowLines(int lines);
 
-    struct TitleParamsEh {
+    struct TitleParamsEh
+    {
         bool MultiTitle = false;
-        int RowLines = 0;     // text lines of a one-level title; 0 = one line
+        int RowLines = 0; // text lines of a one-level title; 0 = one line
     } TitleParams;
-    int TitleHeight = 0;      // fixed title height; 0 = from the lines
+    int TitleHeight = 0; // fixed title height; 0 = from the lines
     int TitleLines = 0;
     void SetMultiTitle(bool on);
     int TitleHeightFor(int levels) const;
@@ -107,28 +109,34 @@ public:
 
     int FooterRowCount() const { return footerRows_; }
     void SetFooterRowCount(int n);
-    struct SumListEh {
+    struct SumListEh
+    {
         bool Active = false;
     } SumList;
     QString FooterText(int column) const;
 
-    struct IndicatorParamsEh {
+    struct IndicatorParamsEh
+    {
         int RecNoShowStep = 0;
     } IndicatorParams;
     bool ShowsRecNo() const;
 
-    struct SearchPanelEh {
+    struct SearchPanelEh
+    {
         bool Enabled = false;
         TSearchPanelLocationEh Location = splGridTopEh;
     } SearchPanel;
-    struct ExtraPanelEh {
+    struct ExtraPanelEh
+    {
         bool Visible = false;
         TNavButtonsEh NavigatorButtons;
     };
-    struct HorzScrollBarEh {
+    struct HorzScrollBarEh
+    {
         ExtraPanelEh ExtraPanel;
     } HorzScrollBar;
-    struct STFilterEh {
+    struct STFilterEh
+    {
         bool Visible = false;
     } STFilter;
     // Shows or hides the search panel and the navigator as the settings above say.
@@ -140,7 +148,7 @@ public:
     QString SearchHighlightText() const;
 
     // ---- rows and cells --------------------------------------------------------------------
-    int Row() const;                  // current visible row, -1 when none
+    int Row() const; // current visible row, -1 when none
     int RowCount() const;
     int SelectedIndex() const { return selectedIndex_; }
     void SetSelectedIndex(int column);

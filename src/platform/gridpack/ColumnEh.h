@@ -18,20 +18,22 @@ class TField;
 class TColumnEh;
 class TBaseDBGridEh;
 
-struct TColumnTitleEh {
-    QString Caption;          // empty = the field's display label (see TColumnEh::TitleCaption)
+struct TColumnTitleEh
+{
+    QString Caption; // empty = the field's display label (see TColumnEh::TitleCaption)
     TAlignmentEh Alignment = taLeftJustify;
     TSortMarkerEh SortMarker = smNoneEh;
     int SortIndex = 0;        // position in a multi-column sort, 1-based; 0 = none
     bool TitleButton = false; // a click on the title sorts by the column
     bool ToolTips = false;
-    QColor Color;             // invalid = the grid's title colour
+    QColor Color; // invalid = the grid's title colour
 };
 
-struct TColumnFooterEh {
+struct TColumnFooterEh
+{
     TFooterValueTypeEh ValueType = fvtNon;
-    QString Value;            // the static text
-    QString FieldName;        // summed field; empty = the column's own field
+    QString Value;     // the static text
+    QString FieldName; // summed field; empty = the column's own field
     QString DisplayFormat;
     TAlignmentEh Alignment = taLeftJustify;
     bool ToolTips = false;
@@ -39,8 +41,9 @@ struct TColumnFooterEh {
 };
 
 // What a cell is about to be drawn with; the column's cell-parameters event may change it.
-struct TColCellParamsEh {
-    int Row = 0;              // visible row, 0-based
+struct TColCellParamsEh
+{
+    int Row = 0; // visible row, 0-based
     QString Text;
     int ImageIndex = -1;
     QFont Font;
@@ -72,16 +75,16 @@ public:
     TColumnFooterEh Footer;
     int Width = 64;
     int MinWidth = 0;
-    int MaxWidth = 0;          // 0 = no limit
+    int MaxWidth = 0; // 0 = no limit
     bool Visible = true;
     QString DisplayFormat;
-    QStringList PickList;      // texts shown for the values in KeyList
+    QStringList PickList; // texts shown for the values in KeyList
     QStringList KeyList;
     bool Checkboxes = false;
     TAlignmentEh Alignment = taLeftJustify;
     bool AlignmentSet = false; // false = by field kind (numbers right)
     TTextLayoutEh Layout = tlCenter;
-    QColor Color;              // invalid = the grid's colour
+    QColor Color; // invalid = the grid's colour
     bool ToolTips = false;
     bool WordWrap = false;
     bool ReadOnly = false;
@@ -99,7 +102,8 @@ private:
 };
 
 // Column defaults that new columns take (the grid's ColumnDefValues).
-struct TColumnDefValuesEh {
+struct TColumnDefValuesEh
+{
     TColumnTitleEh Title;
     TTextLayoutEh Layout = tlCenter;
     bool ToolTips = false;

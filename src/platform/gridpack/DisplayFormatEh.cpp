@@ -27,8 +27,7 @@ QString FormatValue(const QString &mask, const QVariant &value)
     case QMetaType::Double:
     case QMetaType::Float:
         return mask.isEmpty() ? QString::number(value.toDouble(), 'g', 15) : data::FormatNumber(mask, value.toDouble());
-    default:
-        return value.toString();
+    default: return value.toString();
     }
 }
 

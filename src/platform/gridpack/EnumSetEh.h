@@ -29,8 +29,18 @@ public:
     constexpr std::uint64_t ToInt() const { return bits_; }
     constexpr bool IsEmpty() const { return bits_ == 0; }
 
-    constexpr EnumSetEh operator+(E e) const { EnumSetEh s = *this; s.Include(e); return s; }
-    constexpr EnumSetEh operator-(E e) const { EnumSetEh s = *this; s.Exclude(e); return s; }
+    constexpr EnumSetEh operator+(E e) const
+    {
+        EnumSetEh s = *this;
+        s.Include(e);
+        return s;
+    }
+    constexpr EnumSetEh operator-(E e) const
+    {
+        EnumSetEh s = *this;
+        s.Exclude(e);
+        return s;
+    }
     constexpr bool operator==(const EnumSetEh &o) const = default;
 
 private:

@@ -5,11 +5,12 @@
 #include "platform/data/FieldValue.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
-#include "platform/ui/DataSourceFollowerEh.h"
 #include "platform/data/TMemTableEh.h"
+#include "platform/ui/DataSourceFollowerEh.h"
 
 // Turns the followed dataset's notifications into the grid's signals.
-struct GridDataLinkEh::Listener : data::DataSetListener {
+struct GridDataLinkEh::Listener : data::DataSetListener
+{
     explicit Listener(GridDataLinkEh *link) : link_(link) {}
     void RowsReset(TDataSet *) override
     {
@@ -127,10 +128,11 @@ bool GridDataLinkEh::IsNumericField(const QString &fieldName) const
     if (!f)
         return false;
     switch (f->DataType()) {
-    case ftInteger: case ftLargeint: case ftFloat: case ftBCD:
-        return true;
-    default:
-        return false;
+    case ftInteger:
+    case ftLargeint:
+    case ftFloat:
+    case ftBCD: return true;
+    default: return false;
     }
 }
 
@@ -158,7 +160,9 @@ bool GridDataLinkEh::TreeActive() const
 
 int GridDataLinkEh::TreeLevel(int row) const
 {
-    return TreeActive() && row >= 0 && row < RowCount() ? std::max(0, MemTable()->TreeNodeLevel(DataSet()->ViewSlot(row)) - 1) : 0;
+    return TreeActive() && row >= 0 && row < RowCount()
+               ? std::max(0, MemTable()->TreeNodeLevel(DataSet()->ViewSlot(row)) - 1)
+               : 0;
 }
 
 bool GridDataLinkEh::HasChildren(int row) const

@@ -27,24 +27,24 @@ public:
     void SetDataSource(TDataSource *source);
     TDataSource *DataSource() const;
     TDataSet *DataSet() const;
-    TMemTableEh *MemTable() const;   // nil when the dataset is no memory table
+    TMemTableEh *MemTable() const; // nil when the dataset is no memory table
     bool Active() const;
-    bool InEdit() const;             // editing or inserting
+    bool InEdit() const; // editing or inserting
 
     // Rows are the dataset's visible records in order (collapsed tree nodes hide their children).
     int RowCount() const;
-    int CurrentRow() const;          // -1 when there is none
-    void SetCurrentRow(int row);     // moves the dataset's cursor (its scroll events run)
+    int CurrentRow() const;      // -1 when there is none
+    void SetCurrentRow(int row); // moves the dataset's cursor (its scroll events run)
     TField *FindField(const QString &name) const;
     QStringList VisibleFieldNames() const;
-    QString FieldLabel(const QString &fieldName) const;   // the field's display label
+    QString FieldLabel(const QString &fieldName) const; // the field's display label
     bool IsNumericField(const QString &fieldName) const;
     QVariant Value(int row, const QString &fieldName) const;
     QString DisplayText(int row, const QString &fieldName) const;
 
     // Tree list of a memory table.
     bool TreeActive() const;
-    int TreeLevel(int row) const;    // 0 for top-level nodes
+    int TreeLevel(int row) const; // 0 for top-level nodes
     bool HasChildren(int row) const;
     bool Expanded(int row) const;
     void SetExpanded(int row, bool expanded);
@@ -61,8 +61,8 @@ public:
 
 signals:
     void ActiveChanged(bool active);
-    void DataReset();                // records came, went or were reordered
-    void RowChanged(int row);        // one record's values changed
+    void DataReset();         // records came, went or were reordered
+    void RowChanged(int row); // one record's values changed
     void CurrentChanged(int row);
     void StateChanged();
 

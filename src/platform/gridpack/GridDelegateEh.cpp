@@ -79,8 +79,7 @@ void GridDelegateEh::paint(QPainter *p, const QStyleOptionViewItem &option, cons
     }
     if (wrap)
         flags |= Qt::TextWordWrap;
-    const QString text = wrap ? params.Text
-                              : p->fontMetrics().elidedText(params.Text, Qt::ElideRight, content.width());
+    const QString text = wrap ? params.Text : p->fontMetrics().elidedText(params.Text, Qt::ElideRight, content.width());
     p->drawText(content, flags, text);
 
     if (grid_->OnDrawColumnCell)
@@ -102,7 +101,9 @@ bool GridDelegateEh::editorEvent(QEvent *event, QAbstractItemModel *model, const
         const int row = index.row();
         GridDataLinkEh *link = grid_->DataLink();
         if (me->button() == Qt::LeftButton && link->HasChildren(row)
-            && TreeButtonRect(option.rect, link->TreeLevel(row)).adjusted(-2, -2, 2, 2).contains(me->position().toPoint())) {
+            && TreeButtonRect(option.rect, link->TreeLevel(row))
+                   .adjusted(-2, -2, 2, 2)
+                   .contains(me->position().toPoint())) {
             link->SetExpanded(row, !link->Expanded(row));
             return true;
         }

@@ -15,8 +15,8 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
-    static constexpr int kIndent = 16;   // tree indentation per level
-    static constexpr int kButton = 9;    // side of the expand/collapse box
+    static constexpr int kIndent = 16; // tree indentation per level
+    static constexpr int kButton = 9;  // side of the expand/collapse box
     // The expand/collapse box of a tree cell at the given level.
     static QRect TreeButtonRect(const QRect &cell, int level);
 

@@ -51,7 +51,8 @@ QByteArray RtfRow(const QStringList &cells, bool bold)
                + QByteArray::number((i + 1) * kCellWidth);
     row += '\n';
     for (const QString &cell : cells)
-        row += QByteArray("\\pard\\intbl") + (bold ? "\\b " : " ") + RtfText(cell) + (bold ? "\\b0\\cell\n" : "\\cell\n");
+        row +=
+            QByteArray("\\pard\\intbl") + (bold ? "\\b " : " ") + RtfText(cell) + (bold ? "\\b0\\cell\n" : "\\cell\n");
     row += "\\row\n";
     return row;
 }
@@ -122,7 +123,8 @@ QByteArray TDBGridEhExportAsHTML::Render(const Table &table) const
     auto cells = [](const QStringList &items, const char *tag) {
         QString s = QStringLiteral("<tr>");
         for (const QString &c : items)
-            s += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), c.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+            s += QStringLiteral("<%1>%2</%1>")
+                     .arg(QLatin1String(tag), c.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
         return s + QStringLiteral("</tr>\n");
     };
     QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"></head>\n<body>\n"
@@ -136,8 +138,8 @@ QByteArray TDBGridEhExportAsHTML::Render(const Table &table) const
 
 QByteArray TDBGridEhExportAsRTF::Render(const Table &table) const
 {
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 " + RtfText(QStringLiteral("宋体"))
-                     + ";}}\n\\f0\\fs20\n";
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 "
+                     + RtfText(QStringLiteral("宋体")) + ";}}\n\\f0\\fs20\n";
     if (!table.titles.isEmpty()) {
         rtf += RtfRow(table.titles, true);
         for (const QStringList &row : table.rows)

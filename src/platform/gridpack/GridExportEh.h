@@ -23,7 +23,7 @@ public:
 protected:
     struct Table
     {
-        QStringList titles;             // one per visible column, levels joined by "."
+        QStringList titles; // one per visible column, levels joined by "."
         std::vector<QStringList> rows;
     };
     virtual QByteArray Render(const Table &table) const = 0;

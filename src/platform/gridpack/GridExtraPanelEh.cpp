@@ -54,7 +54,10 @@ GridExtraPanelEh::GridExtraPanelEh(TBaseDBGridEh *grid) : QWidget(grid), grid_(g
             if (rows == 0)
                 return;
             const int row = grid_->Row();
-            const int target = i == 0 ? 0 : i == 1 ? std::max(0, row - 1) : i == 2 ? std::min(rows - 1, row + 1) : rows - 1;
+            const int target = i == 0   ? 0
+                               : i == 1 ? std::max(0, row - 1)
+                               : i == 2 ? std::min(rows - 1, row + 1)
+                                        : rows - 1;
             grid_->GotoRow(target);
         });
     }

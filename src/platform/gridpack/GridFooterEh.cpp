@@ -6,10 +6,7 @@
 #include <QHeaderView>
 #include <QPainter>
 
-GridFooterEh::GridFooterEh(TBaseDBGridEh *grid, GridViewEh *view)
-    : QWidget(view), grid_(grid), view_(view)
-{
-}
+GridFooterEh::GridFooterEh(TBaseDBGridEh *grid, GridViewEh *view) : QWidget(view), grid_(grid), view_(view) {}
 
 void GridFooterEh::PaintColumn(QPainter &p, int logical, int x, int width)
 {
@@ -24,7 +21,9 @@ void GridFooterEh::PaintColumn(QPainter &p, int logical, int x, int width)
         return;
     const TAlignmentEh a = col->Footer.Alignment;
     const int align = Qt::AlignVCenter
-                      | (a == taCenter ? Qt::AlignHCenter : a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft);
+                      | (a == taCenter         ? Qt::AlignHCenter
+                         : a == taRightJustify ? Qt::AlignRight
+                                               : Qt::AlignLeft);
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(r.adjusted(3, 0, -3, 0), align, text);
 }

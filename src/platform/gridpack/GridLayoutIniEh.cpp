@@ -12,8 +12,7 @@ QString ColumnKey(int i, const char *what)
 }
 } // namespace
 
-bool WriteGridLayout(const QString &fileName, const QString &section, const GridLayout &layout,
-                     bool deleteSection)
+bool WriteGridLayout(const QString &fileName, const QString &section, const GridLayout &layout, bool deleteSection)
 {
     QSettings ini(fileName, QSettings::IniFormat);
     if (deleteSection)

@@ -9,20 +9,21 @@
 
 namespace gridpack {
 
-struct ColumnLayout {
+struct ColumnLayout
+{
     QString fieldName;
     int width = 0;
     bool visible = true;
 };
 
-struct GridLayout {
+struct GridLayout
+{
     QList<ColumnLayout> columns;
     int rowHeight = 0;
 };
 
 // Writes the section; with deleteSection the section is emptied first, else its keys are overwritten.
-bool WriteGridLayout(const QString &fileName, const QString &section, const GridLayout &layout,
-                     bool deleteSection);
+bool WriteGridLayout(const QString &fileName, const QString &section, const GridLayout &layout, bool deleteSection);
 // Reads the section; false when the file or the section is missing.
 bool ReadGridLayout(const QString &fileName, const QString &section, GridLayout &layout);
 

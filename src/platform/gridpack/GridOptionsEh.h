@@ -4,30 +4,77 @@
 #include "platform/gridpack/EnumSetEh.h"
 
 enum TDBGridOption {
-    dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
-    dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect
+    dgEditing,
+    dgAlwaysShowEditor,
+    dgTitles,
+    dgIndicator,
+    dgColumnResize,
+    dgColLines,
+    dgRowLines,
+    dgTabs,
+    dgRowSelect,
+    dgAlwaysShowSelection,
+    dgConfirmDelete,
+    dgCancelOnExit,
+    dgMultiSelect
 };
 using TDBGridOptions = EnumSetEh<TDBGridOption>;
 
 enum TDBGridEhOption {
-    dghFixed3D, dghFrozen3D, dghFooter3D, dghData3D, dghResizeWholeRightPart, dghHighlightFocus,
-    dghClearSelection, dghFitRowHeightToText, dghAutoSortMarking, dghMultiSortMarking, dghEnterAsTab,
-    dghTraceColSizing, dghIncSearch, dghPreferIncSearch, dghRowHighlight, dghDblClickOptimizeColWidth,
-    dghDialogFind, dghRecordMoving, dghShowRecNo, dghColumnResize, dghColumnMove, dghAutoFitRowHeight,
-    dghHotTrack, dghExtendVertLines
+    dghFixed3D,
+    dghFrozen3D,
+    dghFooter3D,
+    dghData3D,
+    dghResizeWholeRightPart,
+    dghHighlightFocus,
+    dghClearSelection,
+    dghFitRowHeightToText,
+    dghAutoSortMarking,
+    dghMultiSortMarking,
+    dghEnterAsTab,
+    dghTraceColSizing,
+    dghIncSearch,
+    dghPreferIncSearch,
+    dghRowHighlight,
+    dghDblClickOptimizeColWidth,
+    dghDialogFind,
+    dghRecordMoving,
+    dghShowRecNo,
+    dghColumnResize,
+    dghColumnMove,
+    dghAutoFitRowHeight,
+    dghHotTrack,
+    dghExtendVertLines
 };
 using TDBGridEhOptions = EnumSetEh<TDBGridEhOption>;
 
 enum TGridEhEditAction { geaCutEh, geaCopyEh, geaPasteEh, geaDeleteEh, geaSelectAllEh };
 using TGridEhEditActions = EnumSetEh<TGridEhEditAction>;
 
-enum TNavButtonEh { nbFirstEh, nbPriorEh, nbNextEh, nbLastEh, nbInsertEh, nbDeleteEh, nbEditEh, nbPostEh,
-                    nbCancelEh, nbRefreshEh };
+enum TNavButtonEh {
+    nbFirstEh,
+    nbPriorEh,
+    nbNextEh,
+    nbLastEh,
+    nbInsertEh,
+    nbDeleteEh,
+    nbEditEh,
+    nbPostEh,
+    nbCancelEh,
+    nbRefreshEh
+};
 using TNavButtonsEh = EnumSetEh<TNavButtonEh>;
 
 // Which parts of a stored layout a restore applies.
-enum TDBGridEhRestoreParam { grpColIndexEh, grpColWidthsEh, grpSortMarkerEh, grpColVisibleEh, grpRowHeightEh,
-                             grpDropDownRowsEh, grpDropDownWidthEh };
+enum TDBGridEhRestoreParam {
+    grpColIndexEh,
+    grpColWidthsEh,
+    grpSortMarkerEh,
+    grpColVisibleEh,
+    grpRowHeightEh,
+    grpDropDownRowsEh,
+    grpDropDownWidthEh
+};
 using TDBGridEhRestoreParams = EnumSetEh<TDBGridEhRestoreParam>;
 
 enum TSortMarkerEh { smNoneEh, smDownEh, smUpEh };

@@ -8,8 +8,7 @@
 
 using gridpack::TitleCell;
 
-TitleHeaderEh::TitleHeaderEh(TBaseDBGridEh *grid, QWidget *parent)
-    : QHeaderView(Qt::Horizontal, parent), grid_(grid)
+TitleHeaderEh::TitleHeaderEh(TBaseDBGridEh *grid, QWidget *parent) : QHeaderView(Qt::Horizontal, parent), grid_(grid)
 {
     setSectionsClickable(false);
     setHighlightSections(false);

@@ -9,22 +9,24 @@
 namespace gridpack {
 
 // One drawn title cell, in visible-column and title-row coordinates.
-struct TitleCell {
-    int firstCol = 0;   // first visible column it covers
-    int lastCol = 0;    // last visible column it covers
-    int firstRow = 0;   // top title row (0 = top)
-    int lastRow = 0;    // bottom title row
+struct TitleCell
+{
+    int firstCol = 0; // first visible column it covers
+    int lastCol = 0;  // last visible column it covers
+    int firstRow = 0; // top title row (0 = top)
+    int lastRow = 0;  // bottom title row
     QString text;
-    bool leaf = false;  // the column's own (last) part: carries the sort marker
+    bool leaf = false; // the column's own (last) part: carries the sort marker
 };
 
 // The parts of one caption, unquoted as the export reads them; without multi-titles the
 // caption is a single part.
 QStringList SplitTitle(const QString &caption, bool multiTitle);
 
-struct TitleLayout {
-    int rows = 1;              // number of title rows
-    QList<TitleCell> cells;    // ordered by row, then by column
+struct TitleLayout
+{
+    int rows = 1;           // number of title rows
+    QList<TitleCell> cells; // ordered by row, then by column
 };
 
 // Lays out the titles of the visible columns, given in visual order.

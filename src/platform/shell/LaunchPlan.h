@@ -11,8 +11,8 @@ struct LaunchPlan
 {
     enum Kind { Nothing, Program, Document };
     Kind kind = Nothing;
-    QString path;      // the program's full path, or the document's URL text
-    QStringList args;  // program arguments
+    QString path;     // the program's full path, or the document's URL text
+    QStringList args; // program arguments
 };
 
 LaunchPlan PlanLaunch(const QString &target, const QString &params);

@@ -69,12 +69,9 @@ bool SystemDesktop::Open(const QString &target, const QString &params, const QSt
 {
     const LaunchPlan plan = PlanLaunch(target, params);
     switch (plan.kind) {
-    case LaunchPlan::Program:
-        return QProcess::startDetached(plan.path, plan.args, WorkDirFor(plan, workDir));
-    case LaunchPlan::Document:
-        return OpenDocument(plan.path);
-    case LaunchPlan::Nothing:
-        break;
+    case LaunchPlan::Program: return QProcess::startDetached(plan.path, plan.args, WorkDirFor(plan, workDir));
+    case LaunchPlan::Document: return OpenDocument(plan.path);
+    case LaunchPlan::Nothing: break;
     }
     return false;
 }
@@ -89,9 +86,9 @@ bool SystemDesktop::Reveal(const QString &file)
                       QStringLiteral("org.freedesktop.FileManager1"), QDBusConnection::sessionBus());
     if (fm.isValid()) {
         fm.setTimeout(kDBusTimeoutMs);
-        const QDBusMessage reply = fm.call(QStringLiteral("ShowItems"),
-                                           QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()},
-                                           QString());
+        const QDBusMessage reply =
+            fm.call(QStringLiteral("ShowItems"), QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()},
+                    QString());
         if (reply.type() == QDBusMessage::ReplyMessage)
             return true;
     }
@@ -104,12 +101,9 @@ bool SystemDesktop::RunAndWait(const QString &target, const QString &params, con
     Q_UNUSED(show); // a started program decides itself whether it shows a window
     const LaunchPlan plan = PlanLaunch(target, params);
     switch (plan.kind) {
-    case LaunchPlan::Program:
-        return RunProgramAndWait(plan.path, plan.args, WorkDirFor(plan, workDir));
-    case LaunchPlan::Document:
-        return OpenDocument(plan.path);
-    case LaunchPlan::Nothing:
-        break;
+    case LaunchPlan::Program: return RunProgramAndWait(plan.path, plan.args, WorkDirFor(plan, workDir));
+    case LaunchPlan::Document: return OpenDocument(plan.path);
+    case LaunchPlan::Nothing: break;
     }
     return false;
 }
@@ -149,9 +143,7 @@ bool SystemDesktop::Power(PowerAction action)
     case PowerAction::Restart:
         reply = login.call(QStringLiteral("Reboot"), false); // not interactive: no rights, no restart
         break;
-    case PowerAction::PowerOff:
-        reply = login.call(QStringLiteral("PowerOff"), false);
-        break;
+    case PowerAction::PowerOff: reply = login.call(QStringLiteral("PowerOff"), false); break;
     }
     return reply.type() == QDBusMessage::ReplyMessage;
 }

@@ -141,8 +141,8 @@ TAction *TActionList::Find(const QString &name) const
     return nullptr;
 }
 
-TAction *TActionList::Add(const QString &name, const QString &category, const QString &caption,
-                          const QString &hint, int imageIndex, const QKeySequence &shortCut)
+TAction *TActionList::Add(const QString &name, const QString &category, const QString &caption, const QString &hint,
+                          int imageIndex, const QKeySequence &shortCut)
 {
     auto *a = new TAction(this, name);
     a->SetCategory(category);

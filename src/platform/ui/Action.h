@@ -12,11 +12,12 @@
 #include <QPointer>
 #include <functional>
 
+#include "platform/ui/Form.h"
+
 class QAbstractButton;
 class QAction;
 class QKeyEvent;
 class TActionList;
-class TForm;
 class TImageList;
 
 class TAction : public QObject

@@ -3,7 +3,8 @@
 #include "platform/data/DataSetListener.h"
 #include "platform/data/TDataSet.h"
 
-struct DBControlLinkEh::Listener : data::DataSetListener {
+struct DBControlLinkEh::Listener : data::DataSetListener
+{
     explicit Listener(DBControlLinkEh *link) : link_(link) {}
     void Changed() const
     {

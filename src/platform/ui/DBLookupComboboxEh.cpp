@@ -168,8 +168,8 @@ void TDBLookupComboboxEh::DropDown()
     const QStringList fields = model_->Fields();
     int total = 0;
     for (int c = 0; c < fields.size(); ++c) {
-        const int w = c < DropDownBox.Columns.size() && DropDownBox.Columns[c].Width > 0 ? DropDownBox.Columns[c].Width
-                                                                                         : 120;
+        const int w =
+            c < DropDownBox.Columns.size() && DropDownBox.Columns[c].Width > 0 ? DropDownBox.Columns[c].Width : 120;
         popup_->setColumnWidth(c, w);
         total += w;
     }

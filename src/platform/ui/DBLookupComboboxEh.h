@@ -12,16 +12,18 @@
 class QTableView;
 class LookupListModelEh;
 
-struct TDropDownColumnEh {
+struct TDropDownColumnEh
+{
     QString FieldName;
     int Width = 0;
     int MinWidth = 0;
     int MaxWidth = 0;
 };
 
-struct TDropDownBoxEh {
+struct TDropDownBoxEh
+{
     int Rows = 7;
-    int Width = 0;          // 0 = the box's own width
+    int Width = 0; // 0 = the box's own width
     bool Sizable = false;
     QList<TDropDownColumnEh> Columns; // empty = the list field alone
 };
@@ -37,7 +39,7 @@ public:
     void SetListSource(TDataSource *source);
     TDataSet *ListDataSet() const { return list_.DataSet(); }
     QString KeyField;
-    QString ListField;      // "a;b": the first is shown in the box
+    QString ListField; // "a;b": the first is shown in the box
     TDropDownBoxEh DropDownBox;
     bool DoubleBuffered = false;
 

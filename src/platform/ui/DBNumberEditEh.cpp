@@ -2,8 +2,8 @@
 
 #include "platform/data/DataErrors.h"
 #include "platform/data/Decimal.h"
-#include "platform/data/TField.h"
 #include "platform/data/DisplayFormat.h"
+#include "platform/data/TField.h"
 
 #include <QRegularExpressionValidator>
 
@@ -41,7 +41,8 @@ QString TDBNumberEditEh::FieldText(bool forEditing) const
         return f->AsString();
     QString mask = DisplayFormat;
     if (mask.isEmpty())
-        mask = decimals_ > 0 ? QStringLiteral("#,##0.") + QString(decimals_, QLatin1Char('0')) : QStringLiteral("#,##0");
+        mask =
+            decimals_ > 0 ? QStringLiteral("#,##0.") + QString(decimals_, QLatin1Char('0')) : QStringLiteral("#,##0");
     if (const auto dec = data::DecimalFromVariant(v))
         return data::FormatNumber(mask, *dec);
     return data::FormatNumber(mask, v.toDouble());

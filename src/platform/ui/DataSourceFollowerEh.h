@@ -30,7 +30,10 @@ private:
     void RowChanged(TDataSet *ds, int row) override { target_->RowChanged(ds, row); }
     void RowsInserted(TDataSet *ds, int first, int count) override { target_->RowsInserted(ds, first, count); }
     void RowsRemoved(TDataSet *ds, int first, int count) override { target_->RowsRemoved(ds, first, count); }
-    void CurrentRowMoved(TDataSet *ds, int oldRow, int newRow) override { target_->CurrentRowMoved(ds, oldRow, newRow); }
+    void CurrentRowMoved(TDataSet *ds, int oldRow, int newRow) override
+    {
+        target_->CurrentRowMoved(ds, oldRow, newRow);
+    }
     void StateChanged(TDataSet *ds) override { target_->StateChanged(ds); }
     void FieldChanged(TDataSet *ds, TField *field) override { target_->FieldChanged(ds, field); }
     void UpdateData(TDataSet *ds) override { target_->UpdateData(ds); }

@@ -17,7 +17,7 @@ struct FileDialogRequest
 {
     FileDialogKind kind = FileDialogKind::Save;
     QString title;
-    QString fileName;    // proposed name, possibly with a folder
+    QString fileName; // proposed name, possibly with a folder
     QString initialDir;
     QString filter;      // "description|patterns|description|patterns"
     int filterIndex = 1; // 1-based

@@ -76,9 +76,7 @@ void TForm::ApplyWindowFlags()
     const bool systemMenu = borderIcons_ & biSystemMenu;
     Qt::WindowFlags f;
     switch (borderStyle_) {
-    case bsNone:
-        f = Qt::Window | Qt::FramelessWindowHint;
-        break;
+    case bsNone: f = Qt::Window | Qt::FramelessWindowHint; break;
     case bsDialog:
         f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (systemMenu)

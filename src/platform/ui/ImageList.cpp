@@ -12,53 +12,53 @@ namespace {
 
 // Pictures of the Adwaita theme (assets/icons); the comment names the use.
 const char *const kShared[ui::img::Count] = {
-    "document-new",           // 0  new
-    "accessories-text-editor",// 1  modify
-    "edit-delete",            // 2  delete, delete all
-    "edit-find",              // 3  find, query
-    "view-refresh",           // 4  refresh
-    "application-exit",       // 5  leave a form
-    "document-save",          // 6  save, confirm
-    "edit-undo",              // 7  cancel, undo
-    "edit-redo",              // 8
-    "x-office-spreadsheet",   // 9  export to Excel
-    "system-log-out",         // 10 leave the program
-    "go-first",               // 11
-    "go-previous",            // 12
-    "go-next",                // 13
-    "go-last",                // 14
-    "edit-copy",              // 15
-    "edit-cut",               // 16
-    "edit-paste",             // 17
-    "document-open",          // 18
-    "document-print-preview", // 19
-    "document-print",         // 20 print
-    "preferences-system",     // 21 settings
-    "help-browser",           // 22
-    "dialog-password",        // 23 log in
-    "system-lock-screen",     // 24
-    "emblem-default",         // 25 defaults, data check, select all
-    "dialog-information",     // 26
-    "dialog-warning",         // 27
-    "dialog-error",           // 28
-    "dialog-question",        // 29
-    "edit-clear",             // 30
-    "edit-select-all",        // 31
-    "view-sort-ascending",    // 32
-    "view-sort-descending",   // 33
-    "edit-find-replace",      // 34
-    "document-send",          // 35 export to a file
-    "document-save-as",       // 36
-    "document-properties",    // 37
-    "contact-new",            // 38
-    "x-office-address-book",  // 39
-    "x-office-calendar",      // 40
-    "package-x-generic",      // 41
-    "process-stop",           // 42
-    "folder",                 // 43 tree node with children, collapsed
-    "folder-open",            // 44 tree node with children, expanded
-    "text-x-generic",         // 45 tree node without children
-    "accessories-calculator", // 46 sums, filter
+    "document-new",            // 0  new
+    "accessories-text-editor", // 1  modify
+    "edit-delete",             // 2  delete, delete all
+    "edit-find",               // 3  find, query
+    "view-refresh",            // 4  refresh
+    "application-exit",        // 5  leave a form
+    "document-save",           // 6  save, confirm
+    "edit-undo",               // 7  cancel, undo
+    "edit-redo",               // 8
+    "x-office-spreadsheet",    // 9  export to Excel
+    "system-log-out",          // 10 leave the program
+    "go-first",                // 11
+    "go-previous",             // 12
+    "go-next",                 // 13
+    "go-last",                 // 14
+    "edit-copy",               // 15
+    "edit-cut",                // 16
+    "edit-paste",              // 17
+    "document-open",           // 18
+    "document-print-preview",  // 19
+    "document-print",          // 20 print
+    "preferences-system",      // 21 settings
+    "help-browser",            // 22
+    "dialog-password",         // 23 log in
+    "system-lock-screen",      // 24
+    "emblem-default",          // 25 defaults, data check, select all
+    "dialog-information",      // 26
+    "dialog-warning",          // 27
+    "dialog-error",            // 28
+    "dialog-question",         // 29
+    "edit-clear",              // 30
+    "edit-select-all",         // 31
+    "view-sort-ascending",     // 32
+    "view-sort-descending",    // 33
+    "edit-find-replace",       // 34
+    "document-send",           // 35 export to a file
+    "document-save-as",        // 36
+    "document-properties",     // 37
+    "contact-new",             // 38
+    "x-office-address-book",   // 39
+    "x-office-calendar",       // 40
+    "package-x-generic",       // 41
+    "process-stop",            // 42
+    "folder",                  // 43 tree node with children, collapsed
+    "folder-open",             // 44 tree node with children, expanded
+    "text-x-generic",          // 45 tree node without children
+    "accessories-calculator",  // 46 sums, filter
 };
 
 const char *const kMainWindow[ui::mainimg::Count] = {

@@ -16,7 +16,7 @@ public:
     int Height() const { return height_; }
     int Count() const { return static_cast<int>(icons_.size()); }
     void Add(const QIcon &icon) { icons_.append(icon); }
-    QIcon Icon(int index) const; // empty for an index out of range
+    QIcon Icon(int index) const;     // empty for an index out of range
     QPixmap Pixmap(int index) const; // at the list's size
 
 private:
@@ -28,9 +28,9 @@ namespace ui {
 
 // Indexes of the shared list that the forms name.
 namespace img {
-inline constexpr int New = 0, Modify = 1, Delete = 2, Find = 3, Refresh = 4, Quit = 5, Save = 6, Undo = 7,
-                     Excel = 9, Exit = 10, Print = 20, Settings = 21, Login = 23, Defaults = 25, Export = 35,
-                     TreeClosed = 43, TreeOpen = 44, TreeLeaf = 45, Sum = 46;
+inline constexpr int New = 0, Modify = 1, Delete = 2, Find = 3, Refresh = 4, Quit = 5, Save = 6, Undo = 7, Excel = 9,
+                     Exit = 10, Print = 20, Settings = 21, Login = 23, Defaults = 25, Export = 35, TreeClosed = 43,
+                     TreeOpen = 44, TreeLeaf = 45, Sum = 46;
 inline constexpr int Count = 47;
 } // namespace img
 

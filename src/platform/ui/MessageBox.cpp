@@ -24,9 +24,14 @@ bool Has(const std::vector<int> &buttons, int id)
 QMessageBox::ButtonRole RoleOf(int id)
 {
     switch (id) {
-    case IDOK: case IDYES: case IDRETRY: case IDTRYAGAIN: case IDCONTINUE: return QMessageBox::AcceptRole;
+    case IDOK:
+    case IDYES:
+    case IDRETRY:
+    case IDTRYAGAIN:
+    case IDCONTINUE: return QMessageBox::AcceptRole;
     case IDNO: return QMessageBox::NoRole;
-    case IDCANCEL: case IDABORT: return QMessageBox::RejectRole;
+    case IDCANCEL:
+    case IDABORT: return QMessageBox::RejectRole;
     default: return QMessageBox::ActionRole;
     }
 }

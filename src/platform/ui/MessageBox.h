@@ -11,10 +11,9 @@ class QWidget;
 namespace ui {
 
 // Style flags, as the system's code passes them (the numbers are the Windows ones).
-inline constexpr int MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3,
-                     MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5, MB_CANCELTRYCONTINUE = 0x6;
-inline constexpr int MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
-                     MB_ICONINFORMATION = 0x40;
+inline constexpr int MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+                     MB_RETRYCANCEL = 0x5, MB_CANCELTRYCONTINUE = 0x6;
+inline constexpr int MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40;
 inline constexpr int MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200, MB_DEFBUTTON4 = 0x300;
 // Pressed buttons.
 inline constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7,
@@ -29,14 +28,13 @@ struct MessageBoxRequest
     QString caption;
     int flags = 0;
     MessageIcon icon = MessageIcon::None;
-    std::vector<int> buttons;   // identifiers, left to right
-    int defaultButton = 0;      // identifier
-    int escapeButton = 0;       // identifier Esc and the close box give; 0 = none
+    std::vector<int> buttons; // identifiers, left to right
+    int defaultButton = 0;    // identifier
+    int escapeButton = 0;     // identifier Esc and the close box give; 0 = none
     QWidget *owner = nullptr;
 };
 
-MessageBoxRequest DescribeMessageBox(const QString &text, const QString &caption, int flags,
-                                     QWidget *owner = nullptr);
+MessageBoxRequest DescribeMessageBox(const QString &text, const QString &caption, int flags, QWidget *owner = nullptr);
 // The button's text as the box shows it ("确定", "取消", "是(&Y)", ...).
 QString MessageButtonText(int id);
 

@@ -2,8 +2,7 @@
 
 #include "platform/ui/Application.h"
 
-TTimer::TTimer(QObject *owner, int interval, bool enabled)
-    : QObject(owner), interval_(interval), enabled_(enabled)
+TTimer::TTimer(QObject *owner, int interval, bool enabled) : QObject(owner), interval_(interval), enabled_(enabled)
 {
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (enabled_ && OnTimer)

@@ -26,15 +26,15 @@ struct Case
 
 const char *Name(Start s)
 {
-    static const char *names[] = {"Inactive", "BrowseEmpty", "Browse", "ReadOnly",
+    static const char *names[] = {"Inactive",     "BrowseEmpty",    "Browse",        "ReadOnly",
                                   "EditModified", "EditUnmodified", "InsertModified"};
     return names[int(s)];
 }
 
 const char *Name(Action a)
 {
-    static const char *names[] = {"Open", "Close", "Append", "Insert", "Edit", "Post",
-                                  "Cancel", "Delete", "Next", "First", "Refresh"};
+    static const char *names[] = {"Open",   "Close",  "Append", "Insert", "Edit",   "Post",
+                                  "Cancel", "Delete", "Next",   "First",  "Refresh"};
     return names[int(a)];
 }
 
@@ -49,7 +49,8 @@ protected:
             if (start == Start::Inactive)
                 table->Close();
         } else {
-            table = MakeTable({{1, QStringLiteral("a"), "1"}, {2, QStringLiteral("b"), "2"}, {3, QStringLiteral("c"), "3"}});
+            table = MakeTable(
+                {{1, QStringLiteral("a"), "1"}, {2, QStringLiteral("b"), "2"}, {3, QStringLiteral("c"), "3"}});
             table->Next(); // on "b"
         }
         if (start == Start::ReadOnly)
@@ -125,7 +126,7 @@ TEST_P(StateMachine, ActionLeavesTheExpectedStateAndEvents)
         EXPECT_EQ(table->FieldByName(QStringLiteral("Name"))->AsString(), QString::fromLatin1(c.currentName));
     }
     // What the member typed survives a post and goes with a cancel, whichever action caused them.
-    const QString typed = c.start == Start::EditModified ? QStringLiteral("B")
+    const QString typed = c.start == Start::EditModified     ? QStringLiteral("B")
                           : c.start == Start::InsertModified ? QStringLiteral("new")
                                                              : QString();
     if (!typed.isEmpty() && table->Active()) {
@@ -195,8 +196,10 @@ const Case cases[] = {
     // editing a changed record
     {Start::EditModified, Action::Open, false, dsEdit, 3, "", "B"},
     {Start::EditModified, Action::Close, false, dsInactive, 0, "BeforeClose,AfterClose", ""},
-    {Start::EditModified, Action::Append, false, dsInsert, 4, "BeforePost,AfterPost,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
-    {Start::EditModified, Action::Insert, false, dsInsert, 4, "BeforePost,AfterPost,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
+    {Start::EditModified, Action::Append, false, dsInsert, 4,
+     "BeforePost,AfterPost,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
+    {Start::EditModified, Action::Insert, false, dsInsert, 4,
+     "BeforePost,AfterPost,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
     {Start::EditModified, Action::Edit, false, dsEdit, 3, "", "B"},
     {Start::EditModified, Action::Post, false, dsBrowse, 3, "BeforePost,AfterPost", "B"},
     {Start::EditModified, Action::Cancel, false, dsBrowse, 3, "BeforeCancel,AfterCancel", "b"},
@@ -207,33 +210,41 @@ const Case cases[] = {
     // editing an unchanged record: leaving it cancels
     {Start::EditUnmodified, Action::Open, false, dsEdit, 3, "", "b"},
     {Start::EditUnmodified, Action::Close, false, dsInactive, 0, "BeforeClose,AfterClose", ""},
-    {Start::EditUnmodified, Action::Append, false, dsInsert, 4, "BeforeCancel,AfterCancel,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
-    {Start::EditUnmodified, Action::Insert, false, dsInsert, 4, "BeforeCancel,AfterCancel,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
+    {Start::EditUnmodified, Action::Append, false, dsInsert, 4,
+     "BeforeCancel,AfterCancel,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
+    {Start::EditUnmodified, Action::Insert, false, dsInsert, 4,
+     "BeforeCancel,AfterCancel,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
     {Start::EditUnmodified, Action::Edit, false, dsEdit, 3, "", "b"},
     {Start::EditUnmodified, Action::Post, false, dsBrowse, 3, "BeforePost,AfterPost", "b"},
     {Start::EditUnmodified, Action::Cancel, false, dsBrowse, 3, "BeforeCancel,AfterCancel", "b"},
     {Start::EditUnmodified, Action::Delete, false, dsBrowse, 2, Del, "c"},
     {Start::EditUnmodified, Action::Next, false, dsBrowse, 3, "BeforeCancel,AfterCancel,BeforeScroll,AfterScroll", "c"},
-    {Start::EditUnmodified, Action::First, false, dsBrowse, 3, "BeforeCancel,AfterCancel,BeforeScroll,AfterScroll", "a"},
-    {Start::EditUnmodified, Action::Refresh, false, dsBrowse, 3, "BeforeCancel,AfterCancel,BeforeRefresh,AfterRefresh", "b"},
+    {Start::EditUnmodified, Action::First, false, dsBrowse, 3, "BeforeCancel,AfterCancel,BeforeScroll,AfterScroll",
+     "a"},
+    {Start::EditUnmodified, Action::Refresh, false, dsBrowse, 3, "BeforeCancel,AfterCancel,BeforeRefresh,AfterRefresh",
+     "b"},
     // inserting a changed record (appended after "c")
     {Start::InsertModified, Action::Open, false, dsInsert, 4, "", ""},
     {Start::InsertModified, Action::Post, false, dsBrowse, 4, "BeforePost,AfterPost", "new"},
     {Start::InsertModified, Action::Cancel, false, dsBrowse, 3, "BeforeCancel,AfterCancel", "b"},
     {Start::InsertModified, Action::Delete, false, dsBrowse, 3, "BeforeCancel,AfterCancel", "b"},
     {Start::InsertModified, Action::Edit, false, dsInsert, 4, "", ""},
-    {Start::InsertModified, Action::Append, false, dsInsert, 5, "BeforePost,AfterPost,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
-    {Start::InsertModified, Action::Insert, false, dsInsert, 5, "BeforePost,AfterPost,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
-    {Start::InsertModified, Action::Next, false, dsBrowse, 4, "BeforePost,AfterPost,BeforeScroll,AfterScroll", "new"}, // already last
+    {Start::InsertModified, Action::Append, false, dsInsert, 5,
+     "BeforePost,AfterPost,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
+    {Start::InsertModified, Action::Insert, false, dsInsert, 5,
+     "BeforePost,AfterPost,BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", ""},
+    {Start::InsertModified, Action::Next, false, dsBrowse, 4, "BeforePost,AfterPost,BeforeScroll,AfterScroll",
+     "new"}, // already last
     {Start::InsertModified, Action::First, false, dsBrowse, 4, "BeforePost,AfterPost,BeforeScroll,AfterScroll", "a"},
-    {Start::InsertModified, Action::Refresh, false, dsBrowse, 4, "BeforePost,AfterPost,BeforeRefresh,AfterRefresh", "new"},
+    {Start::InsertModified, Action::Refresh, false, dsBrowse, 4, "BeforePost,AfterPost,BeforeRefresh,AfterRefresh",
+     "new"},
     {Start::InsertModified, Action::Close, false, dsInactive, 0, "BeforeClose,AfterClose", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryActionInEveryState, StateMachine, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case> &p) {
-                             return std::string(Name(p.param.start)) + "_" + Name(p.param.action) + "_" +
-                                    std::to_string(p.index);
+                             return std::string(Name(p.param.start)) + "_" + Name(p.param.action) + "_"
+                                    + std::to_string(p.index);
                          });
 
 TEST(StateMachineTable, CoversEveryActionInEveryStateOnce)
@@ -284,9 +295,11 @@ TEST(DataSetVeto, VetoesOfOtherActions)
     };
     auto veto = [](TDataSet *) { data::Abort(); };
     const VetoCase cases[] = {
-        {"BeforeDelete", [&](TMemTableEh &t) { t.BeforeDelete = veto; }, [](TMemTableEh &t) { t.Delete(); }, dsBrowse, 2},
+        {"BeforeDelete", [&](TMemTableEh &t) { t.BeforeDelete = veto; }, [](TMemTableEh &t) { t.Delete(); }, dsBrowse,
+         2},
         {"BeforeEdit", [&](TMemTableEh &t) { t.BeforeEdit = veto; }, [](TMemTableEh &t) { t.Edit(); }, dsBrowse, 2},
-        {"BeforeInsert", [&](TMemTableEh &t) { t.BeforeInsert = veto; }, [](TMemTableEh &t) { t.Append(); }, dsBrowse, 2},
+        {"BeforeInsert", [&](TMemTableEh &t) { t.BeforeInsert = veto; }, [](TMemTableEh &t) { t.Append(); }, dsBrowse,
+         2},
         {"OnNewRecord", [&](TMemTableEh &t) { t.OnNewRecord = veto; }, [](TMemTableEh &t) { t.Insert(); }, dsBrowse, 2},
         {"BeforeClose", [&](TMemTableEh &t) { t.BeforeClose = veto; }, [](TMemTableEh &t) { t.Close(); }, dsBrowse, 2},
         {"BeforeScroll", [&](TMemTableEh &t) { t.BeforeScroll = veto; }, [](TMemTableEh &t) { t.Next(); }, dsBrowse, 2},
@@ -314,7 +327,8 @@ TEST(DataSetVeto, SilentAbortIsRecognisedByItsMessage)
 
 TEST(DataSetEditing, CancelledInsertReturnsToTheRecordBefore)
 {
-    auto table = MakeTable({{1, QStringLiteral("a"), "1"}, {2, QStringLiteral("b"), "2"}, {3, QStringLiteral("c"), "3"}});
+    auto table =
+        MakeTable({{1, QStringLiteral("a"), "1"}, {2, QStringLiteral("b"), "2"}, {3, QStringLiteral("c"), "3"}});
     table->Next();
     table->Insert();
     EXPECT_EQ(table->RecNo(), 2);

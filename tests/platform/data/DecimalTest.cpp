@@ -1,5 +1,5 @@
-#include "platform/data/DataErrors.h"
 #include "platform/data/Decimal.h"
+#include "platform/data/DataErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,23 @@ TEST(Decimal, ParsesExactlyAndRoundsHalfAwayFromZero)
         bool ok;
         long long thousandths;
     } cases[] = {
-        {"12.5", true, 12500},      {"-3.25", true, -3250},     {"0", true, 0},
-        {" 7 ", true, 7000},        {"1.0005", true, 1001},     {"-1.0005", true, -1001},
-        {"1.00049999", true, 1000}, {".5", true, 500},          {"12.", true, 12000},
-        {"1.5e3", true, 1500000},   {"15e-4", true, 2},         {"+2", true, 2000},
-        {"", false, 0},             {"abc", false, 0},          {"1.2.3", false, 0},
-        {"12,5x", false, 0},        {"999999999999999.999", true, 999999999999999999LL},
+        {"12.5", true, 12500},
+        {"-3.25", true, -3250},
+        {"0", true, 0},
+        {" 7 ", true, 7000},
+        {"1.0005", true, 1001},
+        {"-1.0005", true, -1001},
+        {"1.00049999", true, 1000},
+        {".5", true, 500},
+        {"12.", true, 12000},
+        {"1.5e3", true, 1500000},
+        {"15e-4", true, 2},
+        {"+2", true, 2000},
+        {"", false, 0},
+        {"abc", false, 0},
+        {"1.2.3", false, 0},
+        {"12,5x", false, 0},
+        {"999999999999999.999", true, 999999999999999999LL},
         {"1000000000000000", false, 0},
     };
     for (const Case &c : cases) {

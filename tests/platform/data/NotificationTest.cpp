@@ -90,7 +90,9 @@ TEST(DataSource, TellsStateChangesDataChangesAndAsksForPendingInput)
     ds.OnStateChange = [&](TDataSource *s) { log.append(QStringLiteral("state %1").arg(int(s->State()))); };
     ds.OnDataChange = [&](TDataSource *, TField *f) { log.append(f ? f->FieldName() : QStringLiteral("record")); };
     // An edit control that holds typed text until the post asks for it.
-    ds.OnUpdateData = [&](TDataSource *s) { s->DataSet()->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("typed")); };
+    ds.OnUpdateData = [&](TDataSource *s) {
+        s->DataSet()->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("typed"));
+    };
     ds.SetDataSet(t.get());
     log.clear();
     t->Edit();

@@ -18,8 +18,8 @@ struct Node
 std::unique_ptr<TMemTableEh> MakeTree(bool expanded)
 {
     const Node nodes[] = {
-        {1, 0, "A"},     {4, QVariant(), "B"}, {2, 1, "A1"},       {6, 7, "C6"},
-        {3, 2, "A1a"},   {7, 6, "C7"},         {5, 99, "orphan"},  {8, 8, "self"},
+        {1, 0, "A"},   {4, QVariant(), "B"}, {2, 1, "A1"},      {6, 7, "C6"},
+        {3, 2, "A1a"}, {7, 6, "C7"},         {5, 99, "orphan"}, {8, 8, "self"},
     };
     auto t = std::make_unique<TMemTableEh>(QStringLiteral("Tree"));
     t->AddField(QStringLiteral("Code"), ftInteger);
@@ -77,9 +77,8 @@ TEST(TreeList, ThreeLevelsRingAndOrphansEachShownOnce)
         bool hasChildren;
         const char *chain;
     } cases[] = {
-        {"A", 1, true, "A"},        {"A1", 2, true, "A/A1"},  {"A1a", 3, false, "A/A1/A1a"},
-        {"B", 1, false, "B"},       {"C6", 1, true, "C6"},    {"C7", 2, false, "C6/C7"},
-        {"orphan", 1, false, "orphan"}, {"self", 1, false, "self"},
+        {"A", 1, true, "A"},   {"A1", 2, true, "A/A1"},   {"A1a", 3, false, "A/A1/A1a"},  {"B", 1, false, "B"},
+        {"C6", 1, true, "C6"}, {"C7", 2, false, "C6/C7"}, {"orphan", 1, false, "orphan"}, {"self", 1, false, "self"},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(t->Locate(QStringLiteral("Name"), QString::fromLatin1(c.name))) << c.name;

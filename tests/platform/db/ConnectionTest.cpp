@@ -1,8 +1,8 @@
-#include "PackageFixture.h"
+#include "PackageTablesFixture.h"
 
 #include <QFile>
 
-using ConnectionTest = PackageFixture;
+using ConnectionTest = PackageTablesFixture;
 
 TEST_F(ConnectionTest, ParametersAreLinesFoundByNameWithoutCase)
 {

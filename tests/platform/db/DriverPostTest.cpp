@@ -1,7 +1,7 @@
 // Posting and deleting through a memory table's data driver into a real SQLite file, with the update
 // statements the contacts form uses.
 
-#include "PackageFixture.h"
+#include "PackageTablesFixture.h"
 
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TMemTableEh.h"
@@ -9,12 +9,12 @@
 
 namespace {
 
-class DriverPost : public PackageFixture
+class DriverPost : public PackageTablesFixture
 {
 protected:
     void SetUp() override
     {
-        PackageFixture::SetUp();
+        PackageTablesFixture::SetUp();
         query.SetConnection(&conn);
         query.SQL().Assign({"SELECT      A.CustCode ,", "            A.LinkCode ,", "            A.LinkName ,",
                             "            A.DutyCode,", "            B.DutyName,", "            A.PhoneNumber ,",
@@ -22,19 +22,37 @@ protected:
                             "FROM    Rept_Cust_Link A ", "LEFT JOIN Rept_Cust_Duty B ON A.DutyCode=B.DutyCode;"});
         query.UpdateOptions().UpdateTableName = QStringLiteral("Rept_Cust_Link");
         query.UpdateOptions().KeyFields = QStringLiteral("CustCode;LinkCode");
-        update.InsertSQL().Assign({"INSERT INTO REPT_CUST_LINK", "(", "CUSTCODE, ", "LINKCODE, ", "LINKNAME, ",
-                                   "DUTYCODE, ", "PHONENUMBER, ", "FAXNUMBER, ", "EMAIL, ", "QQNUMBER", ")", "",
-                                   "VALUES ", "", "(", ":NEW_CUSTCODE, ", ":NEW_LINKCODE, ", ":NEW_LINKNAME, ",
-                                   ":NEW_DUTYCODE, ", ":NEW_PHONENUMBER, ", ":NEW_FAXNUMBER, ", ":NEW_EMAIL, ",
+        update.InsertSQL().Assign({"INSERT INTO REPT_CUST_LINK",
+                                   "(",
+                                   "CUSTCODE, ",
+                                   "LINKCODE, ",
+                                   "LINKNAME, ",
+                                   "DUTYCODE, ",
+                                   "PHONENUMBER, ",
+                                   "FAXNUMBER, ",
+                                   "EMAIL, ",
+                                   "QQNUMBER",
+                                   ")",
+                                   "",
+                                   "VALUES ",
+                                   "",
+                                   "(",
+                                   ":NEW_CUSTCODE, ",
+                                   ":NEW_LINKCODE, ",
+                                   ":NEW_LINKNAME, ",
+                                   ":NEW_DUTYCODE, ",
+                                   ":NEW_PHONENUMBER, ",
+                                   ":NEW_FAXNUMBER, ",
+                                   ":NEW_EMAIL, ",
                                    ":NEW_QQNUMBER)"});
-        update.ModifySQL().Assign({"UPDATE REPT_CUST_LINK", "SET ", "LINKNAME = :NEW_LINKNAME, ",
-                                   "DUTYCODE = :NEW_DUTYCODE, ", "PHONENUMBER = :NEW_PHONENUMBER, ",
-                                   "FAXNUMBER = :NEW_FAXNUMBER, ", "EMAIL = :NEW_EMAIL, ", "QQNUMBER = :NEW_QQNUMBER",
-                                   "WHERE ", "CUSTCODE = :OLD_CUSTCODE AND ", "LINKCODE = :OLD_LINKCODE;",
-                                   "SELECT CUSTCODE, LINKCODE, LINKNAME, DUTYCODE, PHONENUMBER, FAXNUMBER, EMAIL, QQNUMBER",
-                                   "FROM REPT_CUST_LINK", "WHERE CUSTCODE = :NEW_CUSTCODE AND LINKCODE = :NEW_LINKCODE"});
-        update.DeleteSQL().Assign({"DELETE FROM REPT_CUST_LINK",
-                                   "WHERE CUSTCODE = :OLD_CUSTCODE AND LINKCODE = :OLD_LINKCODE"});
+        update.ModifySQL().Assign(
+            {"UPDATE REPT_CUST_LINK", "SET ", "LINKNAME = :NEW_LINKNAME, ", "DUTYCODE = :NEW_DUTYCODE, ",
+             "PHONENUMBER = :NEW_PHONENUMBER, ", "FAXNUMBER = :NEW_FAXNUMBER, ", "EMAIL = :NEW_EMAIL, ",
+             "QQNUMBER = :NEW_QQNUMBER", "WHERE ", "CUSTCODE = :OLD_CUSTCODE AND ", "LINKCODE = :OLD_LINKCODE;",
+             "SELECT CUSTCODE, LINKCODE, LINKNAME, DUTYCODE, PHONENUMBER, FAXNUMBER, EMAIL, QQNUMBER",
+             "FROM REPT_CUST_LINK", "WHERE CUSTCODE = :NEW_CUSTCODE AND LINKCODE = :NEW_LINKCODE"});
+        update.DeleteSQL().Assign(
+            {"DELETE FROM REPT_CUST_LINK", "WHERE CUSTCODE = :OLD_CUSTCODE AND LINKCODE = :OLD_LINKCODE"});
         update.FetchRowSQL().Assign({"SELECT CUSTCODE, LINKCODE, LINKNAME, DUTYCODE, PHONENUMBER, FAXNUMBER, ",
                                      "  EMAIL, QQNUMBER", "FROM REPT_CUST_LINK",
                                      "WHERE CUSTCODE = :CUSTCODE AND LINKCODE = :LINKCODE"});
@@ -150,8 +168,8 @@ TEST_F(DriverPost, InsertAndDeleteReachThePackage)
 {
     table.OnNewRecord = [&](TDataSet *set) {
         set->FieldByName(QStringLiteral("CustCode"))->SetAsString(QStringLiteral("C001"));
-        set->FieldByName(QStringLiteral("LinkCode"))->SetAsInteger(
-            Scalar(QStringLiteral("SELECT MAX(LinkCode) FROM Rept_Cust_Link")).toInt() + 1);
+        set->FieldByName(QStringLiteral("LinkCode"))
+            ->SetAsInteger(Scalar(QStringLiteral("SELECT MAX(LinkCode) FROM Rept_Cust_Link")).toInt() + 1);
     };
     table.Append();
     F("LinkName")->SetAsString(QStringLiteral("新人"));

@@ -1,13 +1,14 @@
-#include "PackageFixture.h"
+#include "PackageTablesFixture.h"
 
-using QueryTest = PackageFixture;
+using QueryTest = PackageTablesFixture;
 
 TEST_F(QueryTest, FieldTypesFollowTheDeclaredColumnTypes)
 {
     conn.ExecSQL(QStringLiteral(
         "CREATE TABLE T (i INT, bi BIGINT, d DECIMAL(18,3), n NUMERIC, r REAL, f FLOAT, m MONEY, c CHAR(8), "
         "v VARCHAR(20), nv NVARCHAR(64), t TEXT, bt BIT, bo BOOLEAN, dt DATETIME, da DATE, bl BLOB, x);"
-        "INSERT INTO T VALUES (1,2,1.5,2,3,4,5,'c','v','nv','t',1,'True','2024-01-02 03:04:05','2024-01-02',x'00',1.5);"));
+        "INSERT INTO T VALUES (1,2,1.5,2,3,4,5,'c','v','nv','t',1,'True','2024-01-02 "
+        "03:04:05','2024-01-02',x'00',1.5);"));
     TADQuery q;
     q.SetConnection(&conn);
     q.SQL().Add(QStringLiteral("SELECT T.*, SUM(i) AS s, 'text' AS lit, NULL AS empty FROM T"));
@@ -19,13 +20,26 @@ TEST_F(QueryTest, FieldTypesFollowTheDeclaredColumnTypes)
         int size;
         const char *text;
     } cases[] = {
-        {"i", ftInteger, 0, "1"},         {"bi", ftLargeint, 0, "2"},    {"d", ftBCD, 0, "1.5"},
-        {"n", ftBCD, 0, "2"},             {"r", ftBCD, 0, "3"},          {"f", ftBCD, 0, "4"},
-        {"m", ftBCD, 0, "5"},             {"c", ftWideString, 8, "c"},   {"v", ftWideString, 20, "v"},
-        {"nv", ftWideString, 64, "nv"},   {"t", ftWideMemo, 0, "t"},     {"bt", ftBoolean, 0, "True"},
-        {"bo", ftBoolean, 0, "True"},     {"dt", ftDateTime, 0, "2024-01-02 03:04:05"},
-        {"da", ftDateTime, 0, "2024-01-02"}, {"bl", ftBlob, 0, nullptr}, {"x", ftFloat, 0, "1.5"},
-        {"s", ftLargeint, 0, "1"},        {"lit", ftWideMemo, 0, "text"}, {"empty", ftWideMemo, 0, ""},
+        {"i", ftInteger, 0, "1"},
+        {"bi", ftLargeint, 0, "2"},
+        {"d", ftBCD, 0, "1.5"},
+        {"n", ftBCD, 0, "2"},
+        {"r", ftBCD, 0, "3"},
+        {"f", ftBCD, 0, "4"},
+        {"m", ftBCD, 0, "5"},
+        {"c", ftWideString, 8, "c"},
+        {"v", ftWideString, 20, "v"},
+        {"nv", ftWideString, 64, "nv"},
+        {"t", ftWideMemo, 0, "t"},
+        {"bt", ftBoolean, 0, "True"},
+        {"bo", ftBoolean, 0, "True"},
+        {"dt", ftDateTime, 0, "2024-01-02 03:04:05"},
+        {"da", ftDateTime, 0, "2024-01-02"},
+        {"bl", ftBlob, 0, nullptr},
+        {"x", ftFloat, 0, "1.5"},
+        {"s", ftLargeint, 0, "1"},
+        {"lit", ftWideMemo, 0, "text"},
+        {"empty", ftWideMemo, 0, ""},
     };
     for (const Case &c : cases) {
         TField *f = q.FieldByName(QString::fromLatin1(c.field).toUpper()); // by name, without case

@@ -1,7 +1,7 @@
 // The products form's tree over a joined query: decimals stored exactly, and the record found again
 // after a reload, by locating its key and through a bookmark.
 
-#include "PackageFixture.h"
+#include "PackageTablesFixture.h"
 
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TMemTableEh.h"
@@ -9,23 +9,24 @@
 
 namespace {
 
-class ProductTree : public PackageFixture
+class ProductTree : public PackageTablesFixture
 {
 protected:
     void SetUp() override
     {
-        PackageFixture::SetUp();
+        PackageTablesFixture::SetUp();
         query.SetConnection(&conn);
         query.SQL().Assign({"SELECT  A.ProductName ,", "        A.IsReadOnly,", "        B.ProductionCount ,",
                             "        B.SalesValue ,", "        B.LastInventoryCount ,", "        A.ProductRoot ,",
                             "        A.ProductCode ", "FROM   Rept_Product A",
                             "LEFT JOIN Rept_Product_Data B ON A.ProductCode = B.ProductCode",
                             "Order By  A.ProductRoot,A.ProductCode "});
-        update.ModifySQL().Assign({"UPDATE REPT_PRODUCT_DATA",
-                                   "SET LASTINVENTORYCOUNT = :NEW_LASTINVENTORYCOUNT, PRODUCTIONCOUNT = :NEW_PRODUCTIONCOUNT, ",
-                                   "  SALESVALUE = :NEW_SALESVALUE", "WHERE PRODUCTCODE = :OLD_PRODUCTCODE;",
-                                   "SELECT LASTINVENTORYCOUNT, PRODUCTIONCOUNT, SALESVALUE", "FROM REPT_PRODUCT_DATA",
-                                   "WHERE PRODUCTCODE = :NEW_PRODUCTCODE"});
+        update.ModifySQL().Assign(
+            {"UPDATE REPT_PRODUCT_DATA",
+             "SET LASTINVENTORYCOUNT = :NEW_LASTINVENTORYCOUNT, PRODUCTIONCOUNT = :NEW_PRODUCTIONCOUNT, ",
+             "  SALESVALUE = :NEW_SALESVALUE", "WHERE PRODUCTCODE = :OLD_PRODUCTCODE;",
+             "SELECT LASTINVENTORYCOUNT, PRODUCTIONCOUNT, SALESVALUE", "FROM REPT_PRODUCT_DATA",
+             "WHERE PRODUCTCODE = :NEW_PRODUCTCODE"});
         query.SetUpdateObject(&update);
         driver.SetProviderDataSet(&query);
         driver.SetKeyFields(QStringLiteral("ProductCode"));

@@ -12,12 +12,31 @@ namespace {
 
 TEST(PastedText, ReadsOnlyPlainNumbers)
 {
-    const struct { const char *text; std::optional<double> number; } cases[] = {
-        {"0", 0.0}, {"42", 42.0}, {"-3.5", -3.5}, {" +7 ", 7.0}, {"1,234.5", 1234.5}, {"007", 7.0},
-        {".5", 0.5}, {"5.", 5.0}, {"1e3", 1000.0}, {"123456789012345", 123456789012345.0},
-        {"", std::nullopt}, {" ", std::nullopt}, {".", std::nullopt}, {"-", std::nullopt},
-        {"12%", std::nullopt}, {"1,23", std::nullopt}, {"abc", std::nullopt}, {"2024-01-01", std::nullopt},
-        {"1e999", std::nullopt}, {"91110000600037341X", std::nullopt},
+    const struct
+    {
+        const char *text;
+        std::optional<double> number;
+    } cases[] = {
+        {"0", 0.0},
+        {"42", 42.0},
+        {"-3.5", -3.5},
+        {" +7 ", 7.0},
+        {"1,234.5", 1234.5},
+        {"007", 7.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1e3", 1000.0},
+        {"123456789012345", 123456789012345.0},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {".", std::nullopt},
+        {"-", std::nullopt},
+        {"12%", std::nullopt},
+        {"1,23", std::nullopt},
+        {"abc", std::nullopt},
+        {"2024-01-01", std::nullopt},
+        {"1e999", std::nullopt},
+        {"91110000600037341X", std::nullopt},
         {"911100006000373410", std::nullopt}, // 18 digits: a code, not a number
         {"0.1234567890123456", std::nullopt},
     };

@@ -1,5 +1,5 @@
 // Saving: clear errors, no half-written or leftover files, the 32,767-character limit.
-#include "XlsxReader.h"
+#include "common/XlsxReader.h"
 
 #include "platform/excel/ExcelError.h"
 #include "platform/excel/Range.h"
@@ -30,7 +30,12 @@ TEST_F(SaveTest, UnwritableTargetsGiveAClearErrorAndLeaveNothingBehind)
 {
     book.Sheet(1).Cells(1, 1).SetValue(QStringLiteral("x"));
     QDir(dir.path()).mkdir(QStringLiteral("taken.xlsx"));
-    const struct { const char *name; QString file; const char *reason; } cases[] = {
+    const struct
+    {
+        const char *name;
+        QString file;
+        const char *reason;
+    } cases[] = {
         {"missing folder", dir.filePath("no/such/folder/a.xlsx"), "不存在"},
         {"a folder of that name", dir.filePath("taken.xlsx"), "文件夹"},
         {"old format name", dir.filePath("a.xls"), ".xlsx"},

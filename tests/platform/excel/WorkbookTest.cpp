@@ -1,6 +1,6 @@
 // The in-memory workbook: typed values, merged areas, layered formats, column
 // deletion and sheets, checked in memory and in the saved file.
-#include "XlsxReader.h"
+#include "common/XlsxReader.h"
 
 #include "platform/excel/Application.h"
 #include "platform/excel/ExcelError.h"
@@ -61,8 +61,11 @@ TEST_F(WorkbookTest, TextStaysTextAndNumbersStayNumbers)
     sheet.Cells(1, 8).SetValue(QVariant());
 
     const auto file = xlsxtest::ReadSheet(Save());
-    const struct { const char *ref, *type, *value; } expected[] = {
-        {"A1", "s", "00123"}, {"B1", "n", "123.5"}, {"C1", "n", "42"}, {"D1", "b", "1"},
+    const struct
+    {
+        const char *ref, *type, *value;
+    } expected[] = {
+        {"A1", "s", "00123"}, {"B1", "n", "123.5"}, {"C1", "n", "42"},    {"D1", "b", "1"},
         {"E1", "s", "=1+1"},  {"F1", "s", "中文"},  {"G1", "n", "45352"},
     };
     for (const auto &e : expected) {
@@ -78,8 +81,13 @@ TEST_F(WorkbookTest, TextStaysTextAndNumbersStayNumbers)
 
 TEST_F(WorkbookTest, MergedAreasNeverOverlapAndSingleCellsAreNotMerged)
 {
-    struct Merge { int r1, c1, r2, c2; bool across; };
-    const struct Case {
+    struct Merge
+    {
+        int r1, c1, r2, c2;
+        bool across;
+    };
+    const struct Case
+    {
         const char *name;
         std::vector<Merge> merges;
         QStringList expected;
@@ -88,7 +96,8 @@ TEST_F(WorkbookTest, MergedAreasNeverOverlapAndSingleCellsAreNotMerged)
         {"overlap grows to the union", {{1, 1, 1, 2, false}, {1, 2, 2, 3, false}}, {"A1:C2"}},
         {"bridge swallows both neighbours", {{1, 1, 1, 2, false}, {1, 4, 1, 5, false}, {1, 2, 1, 4, false}}, {"A1:E1"}},
         {"union that reaches a third area takes it too",
-         {{1, 1, 2, 1, false}, {3, 3, 3, 4, false}, {2, 1, 3, 3, false}}, {"A1:D3"}},
+         {{1, 1, 2, 1, false}, {3, 3, 3, 4, false}, {2, 1, 3, 3, false}},
+         {"A1:D3"}},
         {"across merges row by row", {{1, 1, 2, 3, true}}, {"A1:C1", "A2:C2"}},
         {"across over a vertical area", {{1, 1, 2, 1, false}, {1, 1, 1, 3, true}}, {"A1:C2"}},
         {"same area twice", {{2, 2, 3, 3, false}, {2, 2, 3, 3, false}}, {"B2:C3"}},
@@ -181,10 +190,10 @@ TEST_F(WorkbookTest, DeletingAColumnShiftsCellsWidthsAndMergedAreas)
     for (int c = 1; c <= 5; ++c)
         sheet.Cells(1, c).SetValue(QString(QChar('a' + c - 1)));
     sheet.Column(4).SetColumnWidth(30);
-    sheet.RangeOf(2, 2, 4, 2).Merge();  // inside the deleted column: gone
-    sheet.RangeOf(5, 1, 5, 3).Merge();  // spans it: one column narrower
-    sheet.RangeOf(6, 4, 6, 5).Merge();  // right of it: slides left
-    sheet.RangeOf(7, 1, 7, 2).Merge();  // loses a column and becomes one cell: gone
+    sheet.RangeOf(2, 2, 4, 2).Merge(); // inside the deleted column: gone
+    sheet.RangeOf(5, 1, 5, 3).Merge(); // spans it: one column narrower
+    sheet.RangeOf(6, 4, 6, 5).Merge(); // right of it: slides left
+    sheet.RangeOf(7, 1, 7, 2).Merge(); // loses a column and becomes one cell: gone
     sheet.Column(2).Delete();
 
     EXPECT_EQ(sheet.Cells(1, 2).Value(), "c");

@@ -84,7 +84,8 @@ TEST_F(BaseGridTest, TreeColumnCollapsesAndExpands)
     EXPECT_TRUE(link->HasChildren(0));
     EXPECT_FALSE(link->HasChildren(2));
     link->SetExpanded(0, false);
-    EXPECT_EQ(Names(), (QStringList{QStringLiteral("电焊机"), QStringLiteral("切割机"), QStringLiteral("等离子切割机")}));
+    EXPECT_EQ(Names(),
+              (QStringList{QStringLiteral("电焊机"), QStringLiteral("切割机"), QStringLiteral("等离子切割机")}));
     EXPECT_EQ(grid.View()->model()->rowCount(), 3);
     link->SetExpanded(0, true);
     EXPECT_EQ(grid.RowCount(), 6);
@@ -92,10 +93,10 @@ TEST_F(BaseGridTest, TreeColumnCollapsesAndExpands)
 
 TEST_F(BaseGridTest, TitleClickSortsLocallyAndMarkerClearRestoresOrder)
 {
-    ClickTitle(1);   // SalesCount ascending: Nulls first, then 2.25, 7, 10
+    ClickTitle(1); // SalesCount ascending: Nulls first, then 2.25, 7, 10
     EXPECT_EQ(grid.Columns()[1]->Title.SortMarker, smDownEh);
     EXPECT_EQ(grid.CellText(0, 1), QString());
-    ClickTitle(1);   // descending
+    ClickTitle(1); // descending
     EXPECT_EQ(grid.Columns()[1]->Title.SortMarker, smUpEh);
     data.table.TreeList().Active = false;
     data.table.ApplyTreeList();

@@ -1,5 +1,5 @@
-#include "platform/shell/Desktop.h"
 #include "platform/shell/ProgramWait.h"
+#include "platform/shell/Desktop.h"
 #include "platform/shell/SystemDesktop.h"
 
 #include "ShellFixture.h"
@@ -38,7 +38,7 @@ TEST_F(ProgramWaitTest, TheWindowInUseCannotBeClosedWhileWaiting)
         disabledDuringWait = !form.isEnabled();
     });
     EXPECT_TRUE(shell::RunProgramAndWait(Script("slow", "sleep 0.5"), {}, {}));
-    EXPECT_TRUE(eventsRan);            // the program's own events go on meanwhile
+    EXPECT_TRUE(eventsRan); // the program's own events go on meanwhile
     EXPECT_TRUE(disabledDuringWait);
     EXPECT_TRUE(form.isEnabled());
 }

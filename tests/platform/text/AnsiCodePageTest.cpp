@@ -19,7 +19,7 @@ TEST(AnsiCodePage, ConvertsBothWaysAsWindowsCodePage936)
         {u"", QByteArray()},
         {u"A", QByteArray("A")},
         {u"中国", QByteArray("\xD6\xD0\xB9\xFA")},
-        {u"€", QByteArray("\x80")},                    // Windows' 936 puts the euro at 0x80
+        {u"€", QByteArray("\x80")}, // Windows' 936 puts the euro at 0x80
         {u"学选雪", QByteArray("\xD1\xA7\xD1\xA1\xD1\xA9")},
         {u"（上报端）", QByteArray("\xA3\xA8\xC9\xCF\xB1\xA8\xB6\xCB\xA3\xA9")},
     };

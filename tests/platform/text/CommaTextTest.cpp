@@ -16,16 +16,16 @@ TEST(CommaText, Parses)
         {"", {}},
         {"   ", {}},
         {"a,b,c", {"a", "b", "c"}},
-        {"a b\tc", {"a", "b", "c"}},                      // blanks and controls end items too
+        {"a b\tc", {"a", "b", "c"}}, // blanks and controls end items too
         {"  a ,  b  ", {"a", "b"}},
         {"a,,b", {"a", "", "b"}},
-        {"a,", {"a", ""}},                               // a trailing comma ends one more item
+        {"a,", {"a", ""}}, // a trailing comma ends one more item
         {",", {"", ""}},
         {"\"a b\",\"c,d\"", {"a b", "c,d"}},
         {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
         {"\"\"", {""}},
-        {"\"a\"b,c", {"a", "b", "c"}},                   // text after the closing quote is a new item
-        {"\"open", {"open"}},                            // an unclosed quote runs to the end
+        {"\"a\"b,c", {"a", "b", "c"}}, // text after the closing quote is a new item
+        {"\"open", {"open"}},          // an unclosed quote runs to the end
         {"Name=Tahoma,Size=9,\"Style=[X][B]\"", {"Name=Tahoma", "Size=9", "Style=[X][B]"}},
         {"中国,\"上 报\"", {"中国", "上 报"}},
     };
@@ -55,7 +55,7 @@ TEST(CommaText, LooksUpValuesByNameWithoutRegardToCase)
 {
     const QStringList items{"UID=sa", "pwd=a=b", "SVR=", "plain"};
     EXPECT_EQ(text::CommaTextValue(items, "uid"), "sa");
-    EXPECT_EQ(text::CommaTextValue(items, "PWD"), "a=b");   // first '=' splits
+    EXPECT_EQ(text::CommaTextValue(items, "PWD"), "a=b"); // first '=' splits
     EXPECT_EQ(text::CommaTextValue(items, "SVR"), "");
     EXPECT_EQ(text::CommaTextValue(items, "plain"), "");
     EXPECT_EQ(text::CommaTextValue(items, "missing"), "");

@@ -17,7 +17,7 @@ TEST(DateTime, DayCountFrom30December1899)
         {0.0, QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
         {1.0, QDateTime(QDate(1899, 12, 31), QTime(0, 0))},
         {2.75, QDateTime(QDate(1900, 1, 1), QTime(18, 0))},
-        {-1.25, QDateTime(QDate(1899, 12, 29), QTime(6, 0))},   // fraction counts forward
+        {-1.25, QDateTime(QDate(1899, 12, 29), QTime(6, 0))}, // fraction counts forward
         {36526.5, QDateTime(QDate(2000, 1, 1), QTime(12, 0))},
         {45292.0 + (13 * 3600 + 5 * 60 + 7.5) / 86400.0, QDateTime(QDate(2024, 1, 1), QTime(13, 5, 7, 500))},
         {-693593.0, QDateTime(QDate(1, 1, 1), QTime(0, 0))},

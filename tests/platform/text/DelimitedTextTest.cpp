@@ -36,7 +36,8 @@ TEST(DelimitedTextTest, ControlCharactersAndNulSeparateLikeBlanks)
 
 TEST(SplitTitleLevels, SplitsAtBarsOnlyAndUnquotes)
 {
-    struct Case {
+    struct Case
+    {
         const char *caption;
         QStringList levels;
     } cases[] = {

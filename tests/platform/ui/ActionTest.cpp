@@ -1,15 +1,15 @@
 // The key rule: an enabled action's shortcut wins over the focused edit, a disabled
 // one lets the key through; key preview; one dispatch per key press; idle updates.
 #include "platform/ui/Action.h"
+#include "common/TestHooks.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ImageList.h"
-#include "platform/ui/TestHooks.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>

@@ -172,7 +172,8 @@ TEST_F(DBEditsTest, AnotherEditWritingItsFieldLeavesPendingTextAlone)
     TDBEditEh duty2;
     duty2.SetDataSource(&source);
     duty2.SetDataField(QStringLiteral("Duty"));
-    struct Case {
+    struct Case
+    {
         QLineEdit *edit;
         const char *half, *rest;
         const char *field;
@@ -238,7 +239,8 @@ TEST(DBEditsLifetime, DataSetOrSourceDestroyedUnderBoundControls)
             table.reset();
             EXPECT_EQ(source->DataSet(), nullptr);
         }
-        for (TCustomDBEditEh *e : {static_cast<TCustomDBEditEh *>(name.get()), static_cast<TCustomDBEditEh *>(amount.get())}) {
+        for (TCustomDBEditEh *e :
+             {static_cast<TCustomDBEditEh *>(name.get()), static_cast<TCustomDBEditEh *>(amount.get())}) {
             EXPECT_EQ(e->DataSet(), nullptr);
             EXPECT_EQ(e->Field(), nullptr);
             EXPECT_TRUE(e->text().isEmpty());
@@ -258,7 +260,8 @@ TEST(DBEditsLifetime, DataSetOrSourceDestroyedUnderBoundControls)
 // typed (to the field's three places), never the rounded text the edit shows after losing focus.
 TEST_F(DBEditsTest, NumberEditStoresTheTypedFigureNotItsRoundedDisplay)
 {
-    struct Case {
+    struct Case
+    {
         int decimals;
         const char *typed;
         const char *shown;  // after focus leaves the edit
@@ -287,7 +290,9 @@ TEST_F(DBEditsTest, NumberEditStoresTheTypedFigureNotItsRoundedDisplay)
         leaveFocus();
         EXPECT_EQ(amount.text().toStdString(), c.shown);
         table.Post();
-        const auto stored = [this] { return F("Amount")->IsNull() ? std::string("<null>") : F("Amount")->AsString().toStdString(); };
+        const auto stored = [this] {
+            return F("Amount")->IsNull() ? std::string("<null>") : F("Amount")->AsString().toStdString();
+        };
         EXPECT_EQ(stored(), c.stored ? c.stored : "<null>");
 
         // Edited again without a keystroke, through focus in and out: the post keeps the value.

@@ -1,6 +1,6 @@
 // File dialogs: the platform's filter text and the hook.
 #include "platform/ui/FileDialog.h"
-#include "platform/ui/TestHooks.h"
+#include "common/TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,9 @@ namespace {
 
 TEST(FileDialog, FilterTextBecomesNameFilters)
 {
-    EXPECT_EQ(QtNameFilters("Text files|*.TXT|Comma separated values|*.CSV|Microsoft Excel Workbook|*.XLS"),
-              (QStringList{"Text files (*.TXT)", "Comma separated values (*.CSV)", "Microsoft Excel Workbook (*.XLS)"}));
+    EXPECT_EQ(
+        QtNameFilters("Text files|*.TXT|Comma separated values|*.CSV|Microsoft Excel Workbook|*.XLS"),
+        (QStringList{"Text files (*.TXT)", "Comma separated values (*.CSV)", "Microsoft Excel Workbook (*.XLS)"}));
     EXPECT_EQ(QtNameFilters("Text Files (*.txt)|*.TXT|Excel|*.xls;*.xlsx|"),
               (QStringList{"Text Files (*.txt) (*.TXT)", "Excel (*.xls *.xlsx)"}));
     EXPECT_TRUE(QtNameFilters("").isEmpty());

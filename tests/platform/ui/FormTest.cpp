@@ -1,8 +1,8 @@
 // Forms: the modal runner frees every form it made, on every path; ShowModal with the
 // test hook and with a real modal loop; close query; border styles.
-#include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/TestHooks.h"
+#include "common/TestHooks.h"
+#include "platform/ui/Application.h"
 
 #include <QApplication>
 #include <QTest>
@@ -56,14 +56,20 @@ ProbeForm *g_instance = nullptr;
 TEST(ModalRunner, FreesTheFormAndClearsItsInstanceOnEveryPath)
 {
     MessageBoxRecorder boxes;
-    const struct Case {
+    const struct Case
+    {
         const char *name;
         ProbeForm::Fail fail;
         std::function<int(TForm &)> hook;
         bool throws;
         int result;
     } cases[] = {
-        {"ok", ProbeForm::Fail::Never, [](TForm &f) { f.SetModalResult(mrOk); return mrNone; }, false, mrOk},
+        {"ok", ProbeForm::Fail::Never,
+         [](TForm &f) {
+             f.SetModalResult(mrOk);
+             return mrNone;
+         },
+         false, mrOk},
         {"create fails", ProbeForm::Fail::InCreate, [](TForm &) { return mrOk; }, true, 0},
         {"handler fails while shown", ProbeForm::Fail::Never,
          [](TForm &) -> int { throw std::runtime_error("while shown"); }, true, 0},

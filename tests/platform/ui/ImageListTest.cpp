@@ -8,7 +8,11 @@ namespace {
 
 TEST(ImageList, SharedListHas47PicturesOf16AndTheMainWindowSevenOf64)
 {
-    const struct { const TImageList &list; int count, size; } lists[] = {
+    const struct
+    {
+        const TImageList &list;
+        int count, size;
+    } lists[] = {
         {ui::SharedImageList(), 47, 16},
         {ui::MainWindowImages(), 7, 64},
     };

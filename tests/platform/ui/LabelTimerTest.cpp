@@ -1,6 +1,6 @@
 // Caption labels at edits, the labeled edit, and the timer.
+#include "common/TestHooks.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TestHooks.h"
 #include "platform/ui/Timer.h"
 
 #include <QTest>

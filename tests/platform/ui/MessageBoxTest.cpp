@@ -1,8 +1,8 @@
 // The message box: flags to icon and buttons, the hook, and the real box answered by
 // keys on the offscreen screen.
-#include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/TestHooks.h"
+#include "common/TestHooks.h"
+#include "platform/ui/Application.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -17,7 +17,13 @@ namespace {
 
 TEST(MessageBox, FlagsGiveIconButtonsDefaultAndEscape)
 {
-    const struct { int flags; MessageIcon icon; std::vector<int> buttons; int def, esc; } cases[] = {
+    const struct
+    {
+        int flags;
+        MessageIcon icon;
+        std::vector<int> buttons;
+        int def, esc;
+    } cases[] = {
         {16, MessageIcon::Error, {IDOK}, IDOK, IDOK},
         {48, MessageIcon::Warning, {IDOK}, IDOK, IDOK},
         {64, MessageIcon::Information, {IDOK}, IDOK, IDOK},
@@ -54,7 +60,12 @@ TEST(MessageBox, HookAnswersAndRecordsWithoutShowing)
 
 TEST(MessageBox, RealBoxEscapeGivesNoOnYesNoAndCancelOnYesNoCancel)
 {
-    const struct { int flags; int key; int expected; } cases[] = {
+    const struct
+    {
+        int flags;
+        int key;
+        int expected;
+    } cases[] = {
         {52, Qt::Key_Escape, IDNO},
         {51, Qt::Key_Escape, IDCANCEL},
         {16, Qt::Key_Escape, IDOK},

@@ -8,19 +8,16 @@
 
 #include <optional>
 
-namespace
-{
+namespace {
 
 using ParamValues = QMap<int, std::optional<double>>;
 
 ParamValues MemberParams(PackageDb &db, const QString &custCode, const char *column)
 {
     ParamValues values;
-    for (const auto &row :
-         db.rows(QStringLiteral("SELECT ParamCode, %1 FROM Rept_Params_Data WHERE CustCode='%2' ")
-                     .arg(QLatin1String(column), custCode))) {
-        values[int(row[0].toLongLong())] =
-            row[1].isNull() ? std::nullopt : std::optional<double>(row[1].toDouble());
+    for (const auto &row : db.rows(QStringLiteral("SELECT ParamCode, %1 FROM Rept_Params_Data WHERE CustCode='%2' ")
+                                       .arg(QLatin1String(column), custCode))) {
+        values[int(row[0].toLongLong())] = row[1].isNull() ? std::nullopt : std::optional<double>(row[1].toDouble());
     }
     return values;
 }
@@ -38,9 +35,8 @@ double MemberSum(PackageDb &db, const QString &custCode, const char *column)
 QString FirstFailure(PackageDb &db, const QString &custCode)
 {
     // Values are checked for emptiness in the order the engine returns the rows.
-    for (const auto &row :
-         db.rows(QStringLiteral("SELECT ParamCode, ParamValue FROM Rept_Params_Data WHERE CustCode='%1'")
-                     .arg(custCode)))
+    for (const auto &row : db.rows(
+             QStringLiteral("SELECT ParamCode, ParamValue FROM Rept_Params_Data WHERE CustCode='%1'").arg(custCode)))
         if (row[1].isNull())
             return QStringLiteral("empty %1").arg(row[0].toLongLong());
     const ParamValues p = MemberParams(db, custCode, "ParamValue");
@@ -83,11 +79,11 @@ TEST_F(PlainDemoPackage, ParameterValuesFollowEachMembersProfile)
         EXPECT_EQ(failure.isEmpty(), m.dataCheckPasses) << failure.toStdString();
 
         const bool lastYear =
-            db->value(QStringLiteral(
-                          "SELECT count(*) FROM Rept_Params_Data WHERE CustCode='%1' AND LastParamValue IS "
-                          "NOT NULL")
+            db->value(QStringLiteral("SELECT count(*) FROM Rept_Params_Data WHERE CustCode='%1' AND LastParamValue IS "
+                                     "NOT NULL")
                           .arg(m.custCode))
-                .toLongLong() > 0;
+                .toLongLong()
+            > 0;
         EXPECT_EQ(lastYear, m.hasLastYearValues);
     }
     EXPECT_TRUE(members[0].dataCheckPasses && members[0].hasLastYearValues);
@@ -109,14 +105,14 @@ TEST_F(PlainDemoPackage, ParameterValuesFollowEachMembersProfile)
 
 TEST_F(PlainDemoPackage, EveryValueHasADecimalKey)
 {
-    const double extreme =
-        db->value(QStringLiteral("SELECT max(max(abs(coalesce(ParamValue,0))), "
-                                 "max(abs(coalesce(LastParamValue,0)))) FROM Rept_Params_Data"))
-            .toDouble();
+    const double extreme = db->value(QStringLiteral("SELECT max(max(abs(coalesce(ParamValue,0))), "
+                                                    "max(abs(coalesce(LastParamValue,0)))) FROM Rept_Params_Data"))
+                               .toDouble();
     EXPECT_LT(extreme, 2147483.647);
 }
 
-struct ProductNode {
+struct ProductNode
+{
     int root = 0;
     QString name;
     bool heading = false;
@@ -125,10 +121,9 @@ struct ProductNode {
 QMap<int, ProductNode> ProductTree(PackageDb &db)
 {
     QMap<int, ProductNode> tree;
-    for (const auto &row : db.rows(
-             QStringLiteral("SELECT ProductCode, ProductRoot, ProductName, IsReadOnly FROM Rept_Product")))
-        tree[int(row[0].toLongLong())] = {int(row[1].toLongLong()), row[2].toString(),
-                                          row[3].toLongLong() == 1};
+    for (const auto &row :
+         db.rows(QStringLiteral("SELECT ProductCode, ProductRoot, ProductName, IsReadOnly FROM Rept_Product")))
+        tree[int(row[0].toLongLong())] = {int(row[1].toLongLong()), row[2].toString(), row[3].toLongLong() == 1};
     return tree;
 }
 
@@ -171,8 +166,7 @@ TEST_F(PlainDemoPackage, ProductTreeHasHeadingsOverThreeLevels)
     // Each member holds one row per reported product, since the form can only update rows.
     for (const DemoMember &m : members) {
         EXPECT_EQ(
-            db->value(QStringLiteral(
-                          "SELECT count(DISTINCT ProductCode) FROM Rept_Product_Data WHERE CustCode='%1'")
+            db->value(QStringLiteral("SELECT count(DISTINCT ProductCode) FROM Rept_Product_Data WHERE CustCode='%1'")
                           .arg(m.custCode))
                 .toLongLong(),
             leaves.size() - 1);
@@ -215,12 +209,12 @@ TEST_F(PlainDemoPackage, InventoryFollowsFromTheOtherFigures)
 
 TEST_F(PlainDemoPackage, ExportsByCountryAddUpToTheProductExport)
 {
-    const auto rows = db->rows(QStringLiteral(
-        "SELECT D.CustCode, D.ProductCode, D.ExportCount, D.ExportValue, SUM(E.ExportCount), "
-        "SUM(E.ExportValue), "
-        "SUM(S.StateRoot = 0) FROM Rept_Product_Data D "
-        "JOIN Rept_Product_Export_Data E ON E.CustCode = D.CustCode AND E.ProductCode = D.ProductCode "
-        "JOIN Rept_State S ON S.StateCode = E.StateCode GROUP BY D.CustCode, D.ProductCode"));
+    const auto rows = db->rows(
+        QStringLiteral("SELECT D.CustCode, D.ProductCode, D.ExportCount, D.ExportValue, SUM(E.ExportCount), "
+                       "SUM(E.ExportValue), "
+                       "SUM(S.StateRoot = 0) FROM Rept_Product_Data D "
+                       "JOIN Rept_Product_Export_Data E ON E.CustCode = D.CustCode AND E.ProductCode = D.ProductCode "
+                       "JOIN Rept_State S ON S.StateCode = E.StateCode GROUP BY D.CustCode, D.ProductCode"));
     EXPECT_FALSE(rows.empty());
     for (const auto &r : rows) {
         EXPECT_EQ(DecimalKey(r[2].toDouble()), DecimalKey(r[4].toDouble()));
@@ -284,9 +278,8 @@ TEST_F(PlainDemoPackage, MembersHaveContactsWithKnownDuties)
         duties.insert(row[0].toLongLong());
     for (const DemoMember &m : members) {
         const auto contacts = db->rows(
-            QStringLiteral(
-                "SELECT LinkCode, LinkName, DutyCode, PhoneNumber FROM Rept_Cust_Link WHERE CustCode='%1' "
-                "ORDER BY LinkCode")
+            QStringLiteral("SELECT LinkCode, LinkName, DutyCode, PhoneNumber FROM Rept_Cust_Link WHERE CustCode='%1' "
+                           "ORDER BY LinkCode")
                 .arg(m.custCode));
         ASSERT_GE(contacts.size(), 2u) << m.custCode.toStdString();
         for (size_t i = 0; i < contacts.size(); ++i) {
@@ -296,8 +289,7 @@ TEST_F(PlainDemoPackage, MembersHaveContactsWithKnownDuties)
             EXPECT_FALSE(contacts[i][3].toString().isEmpty());
         }
         const auto info = db->rows(
-            QStringLiteral(
-                "SELECT CustAddress, PostCode, length(CustCode) FROM Rept_Cust_Info WHERE CustCode='%1'")
+            QStringLiteral("SELECT CustAddress, PostCode, length(CustCode) FROM Rept_Cust_Info WHERE CustCode='%1'")
                 .arg(m.custCode));
         ASSERT_EQ(info.size(), 1u);
         EXPECT_FALSE(info[0][0].toString().isEmpty());

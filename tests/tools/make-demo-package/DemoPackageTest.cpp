@@ -15,8 +15,7 @@
 
 #include "cipher/CodecApi.h"
 
-namespace
-{
+namespace {
 
 QString Md5(const QString &code)
 {
@@ -26,27 +25,24 @@ QString Md5(const QString &code)
 TEST_F(PlainDemoPackage, HasTheTwelveTablesWithTheColumnsTheClientReads)
 {
     const std::pair<const char *, const char *> expected[] = {
-        {"Rept_Cust_Info",
-         "CustCode,CustName,CustAddress,PostCode,PhoneNumber,FaxNumber,WebAddress,MajorProduct,"
-         "BusinessScope,OrganizationCode"},
+        {"Rept_Cust_Info", "CustCode,CustName,CustAddress,PostCode,PhoneNumber,FaxNumber,WebAddress,MajorProduct,"
+                           "BusinessScope,OrganizationCode"},
         {"Rept_Item", "ReptCode,ReptName"},
         {"Rept_Params", "ParamCode,ParamName,TypeName,ParamMark,ParamOrder"},
         {"Rept_State", "StateCode,StateRoot,StateName"},
         {"Rept_Status", "StatusCode,StatusRoot,StatusName,IsReadOnly,StatusOrder"},
         {"Rept_Product", "ProductCode,ProductRoot,ProductName,IsReadOnly"},
         {"Rept_Params_Data", "ReptCode,ParamCode,CustCode,LastParamValue,ParamValue"},
-        {"Rept_Product_Data",
-         "ReptCode,ProductCode,CustCode,LastInventoryCount,LastInventoryValue,ProductionCount,"
-         "ProductionValue,SalesCount,SalesValue,ExportCount,ExportValue,InventoryCount,"
-         "InventoryValue"},
+        {"Rept_Product_Data", "ReptCode,ProductCode,CustCode,LastInventoryCount,LastInventoryValue,ProductionCount,"
+                              "ProductionValue,SalesCount,SalesValue,ExportCount,ExportValue,InventoryCount,"
+                              "InventoryValue"},
         {"Rept_Product_Export_Data", "ReptCode,CustCode,ProductCode,StateCode,ExportValue,ExportCount"},
         {"Rept_Status_Data", "ReptCode,CustCode,StatusCode,StatusIndex,StatusData"},
         {"Rept_Cust_Link", "CustCode,LinkCode,LinkName,DutyCode,PhoneNumber,FaxNumber,Email,QQNumber"},
         {"Rept_Cust_Duty", "DutyCode,DutyName"},
     };
     QStringList tables;
-    for (const auto &row :
-         db->rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid")))
+    for (const auto &row : db->rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid")))
         tables.append(row[0].toString());
     QStringList expectedTables;
     for (const auto &[table, columns] : expected) {
@@ -74,9 +70,9 @@ TEST_F(PlainDemoPackage, MembersAreFoundByTheDigestOfTheirCode)
     for (const DemoMember &m : members) {
         SCOPED_TRACE(m.custCode.toStdString());
         EXPECT_TRUE(demo::IsValidCreditCode(m.creditCode)) << m.creditCode.toStdString();
-        const auto rows = db->rows(
-            QStringLiteral("SELECT CustName, OrganizationCode FROM Rept_Cust_Info WHERE CustCode='%1'")
-                .arg(m.custCode));
+        const auto rows =
+            db->rows(QStringLiteral("SELECT CustName, OrganizationCode FROM Rept_Cust_Info WHERE CustCode='%1'")
+                         .arg(m.custCode));
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0][0].toString(), m.custName);
         const QString stored = rows[0][1].toString();
@@ -92,11 +88,9 @@ TEST_F(PlainDemoPackage, EveryPurgedTableHoldsRowsOfEveryMember)
 {
     for (const QString &table : kPurgedTables) {
         for (const DemoMember &m : members) {
-            EXPECT_GT(
-                db->value(
-                      QStringLiteral("SELECT count(*) FROM %1 WHERE CustCode='%2'").arg(table, m.custCode))
-                    .toLongLong(),
-                0)
+            EXPECT_GT(db->value(QStringLiteral("SELECT count(*) FROM %1 WHERE CustCode='%2'").arg(table, m.custCode))
+                          .toLongLong(),
+                      0)
                 << table.toStdString() << " " << m.custCode.toStdString();
         }
     }
@@ -104,8 +98,7 @@ TEST_F(PlainDemoPackage, EveryPurgedTableHoldsRowsOfEveryMember)
     qint64 withoutMember = 0;
     for (const QString &table : kPurgedTables)
         withoutMember +=
-            db->value(QStringLiteral("SELECT count(*) FROM %1 WHERE CustCode IS NULL").arg(table))
-                .toLongLong();
+            db->value(QStringLiteral("SELECT count(*) FROM %1 WHERE CustCode IS NULL").arg(table)).toLongLong();
     EXPECT_EQ(withoutMember, 1);
 }
 
@@ -118,22 +111,19 @@ TEST_F(PlainDemoPackage, PurgingForOneMemberKeepsAWholeReport)
     db->exec(QStringLiteral("VACUUM;"));
 
     for (const QString &table : kPurgedTables) {
-        EXPECT_EQ(db->value(QStringLiteral("SELECT count(*) FROM %1 WHERE CustCode<>'%2'").arg(table, code))
-                      .toLongLong(),
-                  0);
+        EXPECT_EQ(
+            db->value(QStringLiteral("SELECT count(*) FROM %1 WHERE CustCode<>'%2'").arg(table, code)).toLongLong(), 0);
         EXPECT_GT(db->value(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong(), 0)
             << table.toStdString();
     }
     EXPECT_EQ(
-        db->value(QStringLiteral("SELECT count(*) FROM Rept_Product_Export_Data WHERE CustCode IS NULL"))
-            .toLongLong(),
+        db->value(QStringLiteral("SELECT count(*) FROM Rept_Product_Export_Data WHERE CustCode IS NULL")).toLongLong(),
         1);
     // One data row per parameter, so the parameters form can store every value.
     EXPECT_EQ(db->value(QStringLiteral("SELECT count(*) FROM Rept_Params")).toLongLong(),
               db->value(QStringLiteral("SELECT count(*) FROM Rept_Params_Data")).toLongLong());
-    EXPECT_EQ(
-        db->value(QStringLiteral("SELECT count(DISTINCT ParamCode) FROM Rept_Params_Data")).toLongLong(),
-        db->value(QStringLiteral("SELECT count(*) FROM Rept_Params_Data")).toLongLong());
+    EXPECT_EQ(db->value(QStringLiteral("SELECT count(DISTINCT ParamCode) FROM Rept_Params_Data")).toLongLong(),
+              db->value(QStringLiteral("SELECT count(*) FROM Rept_Params_Data")).toLongLong());
     EXPECT_EQ(db->value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
@@ -183,7 +173,8 @@ TEST(DemoPackage, BadRequestsFailWithAMessageAndLeaveNothingBehind)
     DemoPackageOptions options;
     options.encrypted = false;
 
-    struct Case {
+    struct Case
+    {
         QString path;
         int members;
     };
@@ -242,7 +233,7 @@ TEST(DemoPackage, ReplacesAnOlderPackage)
 
 class EncryptedDemoPackage : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -259,16 +250,11 @@ TEST_F(EncryptedDemoPackage, OpensWithThePackagePasswordOnly)
 {
     PackageDb keyed(path, CodecVfsName(), kDemoPackagePassword);
     ASSERT_TRUE(keyed.ok()) << keyed.error().toStdString();
-    EXPECT_EQ(
-        keyed.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")).toLongLong(),
-        12);
+    EXPECT_EQ(keyed.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")).toLongLong(), 12);
     for (const DemoMember &m : members)
-        EXPECT_EQ(
-            keyed
-                .value(
-                    QStringLiteral("SELECT CustName FROM Rept_Cust_Info WHERE CustCode='%1'").arg(m.custCode))
-                .toString(),
-            m.custName);
+        EXPECT_EQ(keyed.value(QStringLiteral("SELECT CustName FROM Rept_Cust_Info WHERE CustCode='%1'").arg(m.custCode))
+                      .toString(),
+                  m.custName);
     EXPECT_EQ(keyed.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     const char *name = nullptr;
     int length = 0;

@@ -8,10 +8,10 @@
 #include <QDir>
 #include <QProcess>
 
-namespace
-{
+namespace {
 
-struct ToolRun {
+struct ToolRun
+{
     int exitCode = -1;
     QString out;
     QString err;
@@ -54,13 +54,12 @@ TEST(MakeDemoPackageTool, PrintsEachMembersCodeAndCustCode)
         const QStringList fields = line.split(u'\t');
         ASSERT_EQ(fields.size(), 2) << line.toStdString();
         EXPECT_EQ(fields[0].size(), 18);
-        const QString digest = QString::fromLatin1(
-            QCryptographicHash::hash(fields[0].toLatin1(), QCryptographicHash::Md5).toHex());
-        EXPECT_EQ(
-            db.value(QStringLiteral("SELECT CustCode FROM Rept_Cust_Info WHERE upper(OrganizationCode)='%1'")
-                         .arg(digest.toUpper()))
-                .toString(),
-            fields[1]);
+        const QString digest =
+            QString::fromLatin1(QCryptographicHash::hash(fields[0].toLatin1(), QCryptographicHash::Md5).toHex());
+        EXPECT_EQ(db.value(QStringLiteral("SELECT CustCode FROM Rept_Cust_Info WHERE upper(OrganizationCode)='%1'")
+                               .arg(digest.toUpper()))
+                      .toString(),
+                  fields[1]);
     }
 }
 
@@ -68,7 +67,8 @@ TEST(MakeDemoPackageTool, RefusesBadArguments)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZELM.DB3"));
-    struct Case {
+    struct Case
+    {
         QStringList arguments;
         int exitCode;
     };

@@ -41,17 +41,12 @@ std::vector<QVariantList> PackageDb::rows(const QString &sql)
         QVariantList row;
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
             switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                row.append(qint64(sqlite3_column_int64(stmt, c)));
-                break;
-            case SQLITE_FLOAT:
-                row.append(sqlite3_column_double(stmt, c));
-                break;
+            case SQLITE_INTEGER: row.append(qint64(sqlite3_column_int64(stmt, c))); break;
+            case SQLITE_FLOAT: row.append(sqlite3_column_double(stmt, c)); break;
             case SQLITE_TEXT:
                 row.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))));
                 break;
-            default:
-                row.append(QVariant());
+            default: row.append(QVariant());
             }
         }
         result.push_back(row);

@@ -16,7 +16,7 @@ struct sqlite3;
 
 class PackageDb
 {
-  public:
+public:
     // vfs and key: open an encrypted package; without them a plain one.
     explicit PackageDb(const QString &path, const char *vfs = nullptr, const char *key = nullptr);
     ~PackageDb();
@@ -33,7 +33,7 @@ class PackageDb
     QVariant value(const QString &sql); // first column of the first row
     void exec(const QString &sql);
 
-  private:
+private:
     sqlite3 *m_db = nullptr;
     QString m_error;
 };
@@ -42,15 +42,14 @@ class PackageDb
 qint64 DecimalKey(double value);
 
 // The tables from which the login deletes other members' rows.
-inline const QStringList kPurgedTables{
-    QStringLiteral("Rept_Cust_Info"),    QStringLiteral("Rept_Params_Data"),
-    QStringLiteral("Rept_Product_Data"), QStringLiteral("Rept_Product_Export_Data"),
-    QStringLiteral("Rept_Status_Data"),  QStringLiteral("Rept_Cust_Link")};
+inline const QStringList kPurgedTables{QStringLiteral("Rept_Cust_Info"),    QStringLiteral("Rept_Params_Data"),
+                                       QStringLiteral("Rept_Product_Data"), QStringLiteral("Rept_Product_Export_Data"),
+                                       QStringLiteral("Rept_Status_Data"),  QStringLiteral("Rept_Cust_Link")};
 
 // An unencrypted demo package of the default three members in a temporary folder.
 class PlainDemoPackage : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class PackageFixture : public ::testing::Test
+class PackageTablesFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -57,7 +57,8 @@ INSERT INTO Rept_Product_Data VALUES (2024,3,'C001',10,5,0.1),(2024,4,'C001',NUL
 };
 
 // The message of the exception a call raises ("" when none).
-template <typename F> QString ErrorOf(F &&f)
+template <typename F>
+QString ErrorOf(F &&f)
 {
     try {
         f();

@@ -1,4 +1,4 @@
-#include "XlsxReader.h"
+#include "common/XlsxReader.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -134,7 +134,8 @@ QStringList ZipEntryNames(const QString &zipPath)
 Sheet ReadSheet(const QString &xlsxPath, int sheetNumber)
 {
     bool haveStrings = false;
-    const QStringList strings = SharedStrings(ReadZipEntry(xlsxPath, QStringLiteral("xl/sharedStrings.xml"), &haveStrings));
+    const QStringList strings =
+        SharedStrings(ReadZipEntry(xlsxPath, QStringLiteral("xl/sharedStrings.xml"), &haveStrings));
     Sheet sheet;
     sheet.xml = ReadZipEntry(xlsxPath, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheetNumber));
     QXmlStreamReader r(sheet.xml);

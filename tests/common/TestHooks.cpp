@@ -1,4 +1,4 @@
-#include "platform/ui/TestHooks.h"
+#include "common/TestHooks.h"
 
 namespace ui {
 

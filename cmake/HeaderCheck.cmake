@@ -1,0 +1,22 @@
+# mirdane_check_headers(target): compiles every header of the target's folder alone, in a
+# translation unit of its own, so a header that leans on what its includer brought in
+# fails the build instead of the next file that happens to include it first.
+function(mirdane_check_headers target)
+  get_target_property(dir ${target} SOURCE_DIR)
+  file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+  if(NOT headers)
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${dir})
+  set(units)
+  foreach(header ${headers})
+    get_filename_component(name ${header} NAME_WE)
+    set(unit ${CMAKE_CURRENT_BINARY_DIR}/header_check/${target}/${name}.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${rel}/${name}.h\"\n")
+    list(APPEND units ${unit})
+  endforeach()
+  add_library(${target}_header_check OBJECT ${units})
+  set_target_properties(${target}_header_check PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(${target}_header_check PRIVATE ${target})
+  mirdane_warnings(${target}_header_check)
+endfunction()
