@@ -1,7 +1,7 @@
 #include "platform/data/DataErrors.h"
 
 EDatabaseError::EDatabaseError(const QString &message, int errorCode)
-    : std::runtime_error(message.toStdString()), m_message(message), m_code(errorCode)
+    : std::runtime_error(message.toStdString()), message_(message), code_(errorCode)
 {
 }
 

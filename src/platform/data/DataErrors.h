@@ -11,13 +11,13 @@ class EDatabaseError : public std::runtime_error
 {
 public:
     explicit EDatabaseError(const QString &message, int errorCode = 0);
-    const QString &Message() const { return m_message; }
+    const QString &Message() const { return message_; }
     // The engine's or the cipher's number (1602, 1603, 1604); 0 for errors of our own.
-    int ErrorCode() const { return m_code; }
+    int ErrorCode() const { return code_; }
 
 private:
-    QString m_message;
-    int m_code;
+    QString message_;
+    int code_;
 };
 
 // The silent abort: a validation veto after the user has been told why (or only had the focus moved).
