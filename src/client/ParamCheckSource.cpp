@@ -25,10 +25,7 @@ std::optional<int> PackageParamCheckSource::FirstEmptyValue()
 
 std::optional<ParamCheckSource::Param> PackageParamCheckSource::ParamValue(int paramCode)
 {
-    auto query = OpenPackageQuery(
-        m_connection, {QStringLiteral("SELECT A.ParamCode,B.ParamName,A.ParamValue FROM Rept_Params_Data A "),
-                       QStringLiteral("LEFT JOIN Rept_Params B ON A.ParamCode=B.ParamCode"),
-                       QStringLiteral("WHERE (A.ParamCode=%1);").arg(paramCode)});
+    auto query = OpenPackageQuery(m_connection, {client::ParamValueStatement(paramCode)});
     if (query->IsEmpty())
         return std::nullopt;
     return Param{query->FieldByName(QStringLiteral("ParamName"))->AsString(),
@@ -43,15 +40,15 @@ double PackageParamCheckSource::Sum(const QString &statement)
 
 double PackageParamCheckSource::SumExportValue()
 {
-    return Sum(QStringLiteral("SELECT SUM(ExportValue) FROM Rept_Product_Data;"));
+    return Sum(client::ProductSumStatement(QStringLiteral("ExportValue")));
 }
 
 double PackageParamCheckSource::SumProductionValue()
 {
-    return Sum(QStringLiteral("SELECT SUM(ProductionValue) FROM Rept_Product_Data;"));
+    return Sum(client::ProductSumStatement(QStringLiteral("ProductionValue")));
 }
 
 double PackageParamCheckSource::SumSalesValue()
 {
-    return Sum(QStringLiteral("SELECT SUM(SalesValue) FROM Rept_Product_Data;"));
+    return Sum(client::ProductSumStatement(QStringLiteral("SalesValue")));
 }
