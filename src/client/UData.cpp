@@ -107,18 +107,18 @@ public:
         if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         else
-            m_active = false;
+            active_ = false;
     }
     ~WaitCursor()
     {
-        if (m_active)
+        if (active_)
             QGuiApplication::restoreOverrideCursor();
     }
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
 
 private:
-    bool m_active = true;
+    bool active_ = true;
 };
 
 } // namespace
