@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -70,17 +71,16 @@ void PurgeOtherMembers(TADConnection *connection, const QString &custCode)
 void PurgeAtomically(TADConnection *connection, const QString &custCode)
 {
     connection->StartTransaction();
-    try {
-        PurgeOtherMembers(connection, custCode);
-        connection->Commit();
-    } catch (...) {
+    auto rollback = qScopeGuard([connection] {
         try {
             connection->Rollback();
         } catch (...) {
             // The connection is closed by the caller anyway; the journal restores the file.
         }
-        throw;
-    }
+    });
+    PurgeOtherMembers(connection, custCode);
+    connection->Commit();
+    rollback.dismiss();
 }
 
 // The purge, then VACUUM, which rewrites the file without the freed pages. Zeroing every freed page

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TFrmReptDataParam *FrmReptDataParam = nullptr;
@@ -204,7 +205,8 @@ void TFrmReptDataParam::MdfNextEmpty()
     const TBookmark bookmark = table->GetBookmark();
     table->DisableControls();
     bool found = false;
-    try {
+    {
+        const auto enable = qScopeGuard([table] { table->EnableControls(); });
         TField *value = table->FieldByName(QStringLiteral("ParamValue"));
         auto seekEmpty = [&] {
             for (; !table->Eof(); table->Next())
@@ -218,13 +220,9 @@ void TFrmReptDataParam::MdfNextEmpty()
             table->First();
             found = seekEmpty();
         }
-    } catch (...) {
-        table->EnableControls();
-        throw;
+        if (!found && table->BookmarkValid(bookmark))
+            table->GotoBookmark(bookmark);
     }
-    if (!found && table->BookmarkValid(bookmark))
-        table->GotoBookmark(bookmark);
-    table->EnableControls();
     if (found) {
         OP_Mdf->Execute();
         DBNumberEditEh1->setFocus();

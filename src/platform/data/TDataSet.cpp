@@ -3,6 +3,8 @@
 #include "platform/data/DataErrors.h"
 #include "platform/data/FieldValue.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 TDataSet::TDataSet(const QString &name) : name_(name) {}
@@ -179,19 +181,19 @@ void TDataSet::Open()
     if (Active())
         return;
     Fire(BeforeOpen);
-    try {
-        ResetRows();
-        DoOpenCursor();
-        ++epoch_;
-        state_ = dsBrowse;
-        RebuildView();
-        RebuildRowIndex();
-    } catch (...) {
+    // A source that fails leaves the dataset closed, without the fields it brought.
+    auto closeAgain = qScopeGuard([this] {
         state_ = dsInactive;
         DropDynamicFields();
         ResetRows();
-        throw;
-    }
+    });
+    ResetRows();
+    DoOpenCursor();
+    ++epoch_;
+    state_ = dsBrowse;
+    RebuildView();
+    RebuildRowIndex();
+    closeAgain.dismiss();
     cursor_ = view_.empty() ? NoRow : 0;
     bof_ = true;
     eof_ = view_.empty();
