@@ -22,15 +22,8 @@ TFrmReptCust::TFrmReptCust(QWidget *owner) : TFrmSignFormModul(owner)
     FixedWindow(this, QStringLiteral("FrmReptCust"), 810, 610);
 
     ADQuery1 = PackageQuery(QStringLiteral("ADQuery1"), client::StatementLines(uR"(
-        SELECT CustCode,
-               CustName,
-               CustAddress,
-               PostCode,
-               PhoneNumber,
-               FaxNumber,
-               WebAddress,
-               MajorProduct,
-               BusinessScope
+        SELECT CustCode, CustName, CustAddress, PostCode, PhoneNumber, FaxNumber, WebAddress,
+               MajorProduct, BusinessScope
         FROM   Rept_Cust_Info;
     )"));
     ADQuery1->UpdateOptions().UpdateTableName = QStringLiteral("Rept_Cust_Info");

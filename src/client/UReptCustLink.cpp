@@ -39,15 +39,8 @@ TFrmReptCustLink::TFrmReptCustLink(QWidget *owner) : TFrmSignFormModul(owner)
     FixedWindow(this, QStringLiteral("FrmReptCustLink"), 1000, 700);
 
     ADQuery1 = PackageQuery(QStringLiteral("ADQuery1"), client::StatementLines(uR"(
-        SELECT A.CustCode,
-               A.LinkCode,
-               A.LinkName,
-               A.DutyCode,
-               B.DutyName,
-               A.PhoneNumber,
-               A.FaxNumber,
-               A.Email,
-               A.QQNumber
+        SELECT A.CustCode, A.LinkCode, A.LinkName, A.DutyCode, B.DutyName, A.PhoneNumber, A.FaxNumber,
+               A.Email, A.QQNumber
         FROM   Rept_Cust_Link A
         LEFT JOIN Rept_Cust_Duty B ON A.DutyCode=B.DutyCode;
     )"));

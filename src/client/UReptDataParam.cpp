@@ -31,14 +31,8 @@ TFrmReptDataParam::TFrmReptDataParam(QWidget *owner) : TFrmReptDataChecked(owner
     FixedWindow(this, QStringLiteral("FrmReptDataParam"), 1000, 700);
 
     ADQuery1 = PackageQuery(QStringLiteral("ADQuery1"), client::StatementLines(uR"(
-        SELECT A.ParamName,
-               A.TypeName,
-               B.ParamValue,
-               B.LastParamValue,
-               B.ReptCode,
-               B.CustCode,
-               A.ParamCode,
-               A.ParamMark
+        SELECT A.ParamName, A.TypeName, B.ParamValue, B.LastParamValue, B.ReptCode, B.CustCode,
+               A.ParamCode, A.ParamMark
         FROM   Rept_Params A
                LEFT JOIN Rept_Params_Data B ON A.ParamCode = B.ParamCode
         Order By A.TypeName,A.ParamOrder;

@@ -46,20 +46,10 @@ TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmReptDataChecked(o
     FixedWindow(this, QStringLiteral("FrmReptDataProduct"), 1000, 700);
 
     ADQuery1 = PackageQuery(QStringLiteral("ADQuery1"), client::StatementLines(uR"(
-        SELECT A.ProductName,
-               A.IsReadOnly,
-               B.ProductionCount,
-               B.ProductionValue,
-               B.SalesCount,
-               B.SalesValue,
-               B.ExportCount,
-               B.ExportValue,
-               B.InventoryCount,
-               B.InventoryValue,
-               B.LastInventoryCount,
-               B.LastInventoryValue,
-               A.ProductRoot,
-               A.ProductCode
+        SELECT A.ProductName, A.IsReadOnly,
+               B.ProductionCount, B.ProductionValue, B.SalesCount, B.SalesValue, B.ExportCount, B.ExportValue,
+               B.InventoryCount, B.InventoryValue, B.LastInventoryCount, B.LastInventoryValue,
+               A.ProductRoot, A.ProductCode
         FROM   Rept_Product A
         LEFT JOIN Rept_Product_Data B ON A.ProductCode = B.ProductCode
         Order By A.ProductRoot,A.ProductCode

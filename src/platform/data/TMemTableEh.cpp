@@ -209,22 +209,26 @@ void TMemTableEh::ShowTreeAgain(Slot keep)
 
 void TMemTableEh::FullExpand()
 {
-    if (!Active() || !treeBuilt_)
-        return;
-    CheckBrowseMode();
-    for (Slot s : Order())
-        ExpandedFlag(s) = 1;
-    ShowTreeAgain(HasCurrentRecord() ? CurrentSlot() : NoSlot);
+    SetEveryNodeExpanded(true);
 }
 
 void TMemTableEh::FullCollapse()
+{
+    SetEveryNodeExpanded(false);
+}
+
+void TMemTableEh::SetEveryNodeExpanded(bool expanded)
 {
     if (!Active() || !treeBuilt_)
         return;
     CheckBrowseMode();
     for (Slot s : Order())
-        ExpandedFlag(s) = 0;
-    ShowTreeAgain(HasCurrentRecord() ? TreeNodeChain(CurrentSlot()).front() : NoSlot);
+        ExpandedFlag(s) = expanded ? 1 : 0;
+    // Collapsed, the current record's top-level node stays current.
+    Slot keep = NoSlot;
+    if (HasCurrentRecord())
+        keep = expanded ? CurrentSlot() : TreeNodeChain(CurrentSlot()).front();
+    ShowTreeAgain(keep);
 }
 
 void TMemTableEh::RevealSlot(Slot slot)

@@ -84,6 +84,7 @@ private:
     void BuildTree();
     // Rebuilds the view after expanding or collapsing; the cursor goes to keep (with scroll events).
     void ShowTreeAgain(Slot keep);
+    void SetEveryNodeExpanded(bool expanded);
     std::uint8_t &ExpandedFlag(Slot slot);
     bool ExpandedFlagOf(Slot slot) const;
 
