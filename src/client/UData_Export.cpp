@@ -6,9 +6,9 @@
 #include "client/GridExcelSheet.h"
 #include "client/UData_App.h"
 #include "grid/DBGridEh.h"
-#include "platform/excel/ExcelError.h"
 #include "platform/excel/Workbook.h"
 #include "platform/gridpack/GridExportEh.h"
+#include "platform/text/UserError.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "support/MSFLEHelper.h"
@@ -95,7 +95,7 @@ std::optional<QString> SaveWorkbookWhereAsked(const TAPP &app, excel::Workbook &
         try {
             book.SaveAs(fileName);
             return fileName;
-        } catch (const excel::ExcelError &e) {
+        } catch (const text::UserError &e) {
             app.ShowErr(e.Message() + QStringLiteral("\n请另选保存位置。"));
         }
     }
@@ -117,7 +117,7 @@ std::unique_ptr<excel::Workbook> GridWorkbook(const TAPP &app, TDBGridEh *grid)
         auto book = std::make_unique<excel::Workbook>();
         client::WriteGridSheet(book->Sheet(1), *grid, OwnerCaption(grid));
         return book;
-    } catch (const excel::ExcelError &e) {
+    } catch (const text::UserError &e) {
         app.ShowErr(e.Message());
     } catch (const std::exception &e) {
         app.ShowErr(e);
@@ -194,7 +194,7 @@ bool TDM::DBGridEH_SaveAs(TDBGridEh *Sender, bool SaveAll, const QString &aFileN
             return false;
         try {
             book->SaveAs(fileName);
-        } catch (const excel::ExcelError &e) {
+        } catch (const text::UserError &e) {
             App->ShowErr(e.Message());
             return false;
         }

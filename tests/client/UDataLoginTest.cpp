@@ -2,11 +2,12 @@
 // member is told when the package is missing or is not a package.
 #include "PackageFixture.h"
 
+#include "client/PackageQuery.h"
 #include "client/UConst.h"
 #include "client/UData.h"
-#include "client/UData_Statement.h"
 #include "common/TestHooks.h"
 #include "platform/db/TADConnection.h"
+#include "platform/db/TADQuery.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +25,7 @@ QStringList PurgedTables()
 
 int SecureDelete(TDM &dm)
 {
-    auto query = StatementQuery(dm.SQLITE, {QStringLiteral("PRAGMA secure_delete;")});
+    auto query = client::PackageQuery(dm.SQLITE, {QStringLiteral("PRAGMA secure_delete;")});
     query->Open();
     return query->Fields(0)->AsInteger();
 }
