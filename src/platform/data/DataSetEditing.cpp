@@ -45,8 +45,18 @@ void TDataSet::CheckBrowseMode()
 void TDataSet::CheckRequiredFields() const
 {
     for (const auto &f : m_fields) {
-        if (f->Required() && data::IsNullValue(m_edit[size_t(f->Index())]))
+        const size_t i = size_t(f->Index());
+        if (f->Required() && data::IsNullValue(m_edit[i]))
             throw EDatabaseError(QStringLiteral("字段[%1]必须有值").arg(f->DisplayName()));
+        // Longer than its declared size: refused only when changed, so a value stored that way goes
+        // back as it was.
+        const qsizetype length = m_edit[i].toString().size();
+        if (f->DataType() == ftWideString && f->Size() > 0 && i < m_changed.size() && m_changed[i]
+            && length > f->Size())
+            throw EDatabaseError(QStringLiteral("字段[%1]最多%2个字符，输入了%3个字符")
+                                     .arg(f->DisplayName())
+                                     .arg(f->Size())
+                                     .arg(length));
     }
 }
 
