@@ -9,6 +9,7 @@
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
 #include "platform/ui/Application.h"
@@ -320,7 +321,9 @@ bool TDM::DB3Login(const QString &OrganizationCode)
         query.reset();
         SQLITE->Close();
         App->ShowErr(message);
-        App->ShowErr(kPackageNotRecognised);
+        // A package another program holds is a package all the same: that is all the member is told.
+        if (!db::IsInUseError(error))
+            App->ShowErr(kPackageNotRecognised);
         return false;
     }
 }
@@ -360,9 +363,9 @@ bool TDM::DB3Check(const QString &Filepath)
 
         PurgeAtomically(SQLITE, FDB3CustCode);
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         SQLITE->Close();
-        App->ShowErr(kPackageNotRecognised);
+        App->ShowErr(db::IsInUseError(error) ? data::ErrorMessage(error) : kPackageNotRecognised);
         return false;
     }
 }

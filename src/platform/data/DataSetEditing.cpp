@@ -45,8 +45,18 @@ void TDataSet::CheckBrowseMode()
 void TDataSet::CheckRequiredFields() const
 {
     for (const auto &f : fields_) {
-        if (f->Required() && data::IsNullValue(edit_[size_t(f->Index())]))
+        const size_t i = size_t(f->Index());
+        if (f->Required() && data::IsNullValue(edit_[i]))
             throw EDatabaseError(QStringLiteral("字段[%1]必须有值").arg(f->DisplayName()));
+        // Longer than its declared size: refused only when changed, so a value stored that way goes
+        // back as it was.
+        const qsizetype length = edit_[i].toString().size();
+        if (f->DataType() == ftWideString && f->Size() > 0 && i < changed_.size() && changed_[i]
+            && length > f->Size())
+            throw EDatabaseError(QStringLiteral("字段[%1]最多%2个字符，输入了%3个字符")
+                                     .arg(f->DisplayName())
+                                     .arg(f->Size())
+                                     .arg(length));
     }
 }
 

@@ -4,6 +4,8 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractEventDispatcher>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstring>
 
 TApplication &TApplication::Instance()
@@ -100,6 +102,16 @@ TApplication &Application()
 bool IsSilentAbort(const std::exception &e)
 {
     return std::strcmp(e.what(), "Operation aborted") == 0;
+}
+
+bool InstallQtTranslations()
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)

@@ -86,6 +86,9 @@ bool Guarded(Fn &&fn) noexcept
     }
 }
 
+// Loads Qt's own Chinese texts (standard dialogs and buttons); False when they are not installed.
+bool InstallQtTranslations();
+
 // The program's QApplication: an exception that escapes an event handler reaches the
 // default exception box instead of ending the program.
 class GuardedApplication : public QApplication
