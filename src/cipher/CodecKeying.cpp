@@ -3,6 +3,7 @@
 #include "cipher/CodecApi.h"
 #include "cipher/CodecRewrite.h"
 #include "cipher/CodecVfs.h"
+#include "cipher/HotJournal.h"
 #include "cipher/JournalSalt.h"
 #include "cipher/SqlHelpers.h"
 
@@ -219,15 +220,7 @@ bool CodecGetLastError(sqlite3 *db, const char **text, int *length, int *code)
 {
     bool notOurs = false;
     CodecFile *file = CodecFileOf(db, "main", notOurs);
-    if (!file || !file->codec || file->codec->ErrorCode == 0)
-        return false;
-    if (text)
-        *text = file->codec->ErrorText.c_str();
-    if (length)
-        *length = static_cast<int>(file->codec->ErrorText.size());
-    if (code)
-        *code = file->codec->ErrorCode;
-    return true;
+    return file && cipher::FileError(*file, text, length, code);
 }
 
 int CodecGetCipherName(sqlite3 *db, const char **name, int *length)
