@@ -109,12 +109,19 @@ int xClose(sqlite3_file *file)
 
 // Page 1 of a keyed database must be laid out for its mode: a header whose reserve or page size says
 // otherwise would have SQLite read the envelope as content.
-bool HeaderFitsMode(PageCodec &codec, const std::uint8_t *stored, int pageSize)
+// A page size that was altered shows in the page count the header keeps (valid while its change counter
+// matches): the pages it counts would not fit the file.
+bool HeaderFitsMode(CodecFile *self, PageCodec &codec, const std::uint8_t *stored, int pageSize)
 {
     if (codec.ReadSlot.KeyBytes == 0 || std::memcmp(stored, cipher::SQLiteHeaderText, 16) == 0)
         return true; // read as stored, or a plain file (1604 from decoding)
     const int storedSize = (stored[16] << 8) | (stored[17] << 16);
-    if (stored[20] == codec.ReadSlot.ReserveLength && (storedSize == 0 ? 65536 : storedSize) == pageSize)
+    const std::uint32_t counted = cipher::GetBE32(stored + 28);
+    sqlite3_int64 fileSize = 0;
+    const bool countFits = cipher::GetBE32(stored + 24) != cipher::GetBE32(stored + 92)
+                           || self->real->pMethods->xFileSize(self->real, &fileSize) != SQLITE_OK
+                           || static_cast<sqlite3_int64>(counted) * pageSize <= fileSize;
+    if (stored[20] == codec.ReadSlot.ReserveLength && (storedSize == 0 ? 65536 : storedSize) == pageSize && countFits)
         return true;
     CodecSetError(codec, cipher::ErrorPassword, cipher::TextBadPasswordOrCorrupt);
     ++codec.FailureCount;
@@ -133,7 +140,7 @@ int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite
         std::memset(buffer, 0, static_cast<std::size_t>(amount));
     if (rc != SQLITE_OK)
         return rc;
-    if (self->kind == CodecFileKind::Database && number == 1 && !HeaderFitsMode(codec, stored, amount))
+    if (self->kind == CodecFileKind::Database && number == 1 && !HeaderFitsMode(self, codec, stored, amount))
         return SQLITE_IOERR_DATA;
     return CodecDecodePage(codec, static_cast<std::uint8_t *>(buffer), amount, number) ? SQLITE_OK : SQLITE_IOERR_DATA;
 }
