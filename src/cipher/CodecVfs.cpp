@@ -125,6 +125,8 @@ bool HeaderFitsMode(CodecFile *self, PageCodec &codec, const std::uint8_t *store
         return true;
     CodecSetError(codec, cipher::ErrorPassword, cipher::TextBadPasswordOrCorrupt);
     ++codec.FailureCount;
+    codec.FailureCode = codec.ErrorCode;
+    codec.FailureText = codec.ErrorText;
     return false;
 }
 

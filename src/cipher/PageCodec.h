@@ -60,6 +60,8 @@ struct PageCodec
     std::string ErrorText; // "Cipher: " and the text
     int ErrorCode = 0;
     std::uint64_t FailureCount = 0; // pages that failed, so a caller can tell whether a whole run was clean
+    int FailureCode = 0;            // the error of the last page that failed, kept when a later page clears it
+    std::string FailureText;
 };
 
 void SetSlotKey(CodecKeySlot &slot, const void *key, int length);
