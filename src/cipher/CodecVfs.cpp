@@ -34,6 +34,7 @@ namespace {
 constexpr const char *ShimName = "mirdane-cipher";
 constexpr const char *TextWalRefused = "Cipher: WAL journal mode is not supported for encrypted databases";
 constexpr const char *TextTempStoreRefused = "Cipher: temporary storage of an encrypted database stays in memory";
+constexpr const char *TextReserveMismatch = "the pages do not reserve the envelope space of the cipher";
 // Newer releases read parts of overflow pages directly when a file announces this; the shim cannot.
 constexpr int IocapSubpageRead = 0x00008000;
 // The plain bytes at the start of page 1 that SQLite reads on their own before keying.
@@ -144,6 +145,13 @@ int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite
         return rc;
     if (self->kind == CodecFileKind::Database && number == 1 && !HeaderFitsMode(self, codec, stored, amount))
         return SQLITE_IOERR_DATA;
+    // A hole: a page the engine allocated and never wrote reads as zeros, as it does without a codec. A
+    // real envelope is never all zeros (its nonce is random).
+    if (self->kind == CodecFileKind::Database && number != 1 && CodecKeyed(codec)
+        && std::all_of(stored, stored + amount, [](std::uint8_t b) { return b == 0; })) {
+        std::memset(buffer, 0, static_cast<std::size_t>(amount));
+        return SQLITE_OK;
+    }
     return CodecDecodePage(codec, static_cast<std::uint8_t *>(buffer), amount, number) ? SQLITE_OK : SQLITE_IOERR_DATA;
 }
 
@@ -200,10 +208,26 @@ int EndOfPlayback(CodecFile *self, std::uint8_t *buffer, int amount, sqlite3_int
     return SQLITE_OK;
 }
 
+// A salt made up for an empty file gives way to the one another connection stored with page 1 since; the
+// slots derive their keys again before anything is decrypted.
+void AdoptStoredSalt(CodecFile *self, PageCodec &codec)
+{
+    TAESBlock stored;
+    if (!codec.SaltProvisional || self->real->pMethods->xRead(self->real, stored.data(), 16, 0) != SQLITE_OK)
+        return;
+    codec.SaltProvisional = false;
+    if (std::memcmp(stored.data(), cipher::SQLiteHeaderText, 16) == 0 || stored == codec.Salt)
+        return;
+    codec.Salt = stored;
+    codec.ReadSlot.NeedsInit = true;
+    codec.WriteSlot.NeedsInit = true;
+}
+
 int xRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
 {
     CodecFile *self = Self(file);
     if (self->kind == CodecFileKind::Database && self->codec) {
+        AdoptStoredSalt(self, *self->codec);
         if (IsDatabasePage(amount, offset))
             return ReadPage(self, *self->codec, buffer, amount, offset,
                             static_cast<std::uint32_t>(offset / amount + 1));
@@ -250,6 +274,14 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
         PageCodec &codec = *self->codec;
         if (IsDatabasePage(amount, offset)) {
             const auto number = static_cast<std::uint32_t>(offset / amount + 1);
+            // A page 1 laid out without the envelope space (a backup from an ordinary file) would lose the
+            // end of every page to the envelope.
+            if (number == 1 && codec.WriteSlot.KeyBytes != 0 && page[20] != codec.WriteSlot.ReserveLength) {
+                CodecSetError(codec, cipher::ErrorAlgorithm, TextReserveMismatch);
+                return SQLITE_IOERR_WRITE;
+            }
+            if (number == 1)
+                codec.SaltProvisional = false;
             out = CodecEncodePage(codec, codec.WriteSlot, page, amount, number);
             if (!out)
                 return SQLITE_IOERR_WRITE;

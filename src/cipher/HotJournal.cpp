@@ -49,9 +49,9 @@ bool Decode(CodecFile &database, const std::uint8_t *stored, std::uint8_t *plain
     return CodecDecodePage(codec, plain, pageSize, number);
 }
 
-// Whether page 1 of the database authenticates under its key. A mode without a tag can only be judged
-// by what it decrypts to: the type and bounds of page 1's b-tree header.
-bool PackageAuthenticates(CodecFile &database, int pageSize)
+} // namespace
+
+bool PageOneAuthenticates(CodecFile &database, int pageSize)
 {
     if (!Keyed(database))
         return false;
@@ -66,6 +66,8 @@ bool PackageAuthenticates(CodecFile &database, int pageSize)
     const unsigned cells = (plain[103] << 8) | plain[104];
     return (type == 5 || type == 13) && cells < static_cast<unsigned>(pageSize) / 4 && plain[107] <= 60;
 }
+
+namespace {
 
 void Refuse(CodecFile &database, int code, const std::string &text)
 {
@@ -111,7 +113,7 @@ int JudgeHotJournal(CodecFile &journal)
             journal.verdict = CodecFile::Verdict::Refused;
             CodecFile &database = *journal.database;
             const std::string path = journal.path ? journal.path : "";
-            if (PackageAuthenticates(database, pageSize))
+            if (PageOneAuthenticates(database, pageSize))
                 Refuse(database, ErrorForeignJournal, "the journal " + path + " does not belong to this database");
             else
                 Refuse(database, ErrorPassword, TextBadPasswordOrCorrupt);

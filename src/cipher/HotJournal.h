@@ -20,6 +20,10 @@ inline constexpr int ErrorForeignJournal = 1605;
 // package's), else 1603.
 int JudgeHotJournal(CodecFile &journal);
 
+// Whether page 1 of the database, as stored, authenticates under its codec's read key and salt. A mode
+// without a tag can only be judged by what it decrypts to: the type and bounds of page 1's b-tree header.
+bool PageOneAuthenticates(CodecFile &database, int pageSize);
+
 // The database file's refusal or codec error for CodecGetLastError.
 bool FileError(CodecFile &database, const char **text, int *length, int *code);
 

@@ -54,6 +54,9 @@ struct PageCodec
     int SaltLength = 16;
     int BufferSize = 0;
     TAESBlock Salt{};
+    // Made up for a file that was still empty when keyed: another connection may store page 1 first,
+    // and then its salt is the file's.
+    bool SaltProvisional = false;
     std::unique_ptr<std::uint8_t[]> Buffer;
     CodecKeySlot ReadSlot;
     CodecKeySlot WriteSlot;

@@ -28,9 +28,10 @@ protected:
     void LeaveCrash(const std::string &path, const std::string &crashed, const std::string &extraSql = "")
     {
         Db db = OpenPackage(path, "secret");
-        // A small cache makes the engine write changed pages into the file before the commit.
+        // A small cache makes the engine write changed pages into the file before the commit; the header
+        // change puts page 1 into the journal, as every commit does.
         ASSERT_EQ(Exec(db.get(), extraSql
-                                     + "PRAGMA cache_size=5; BEGIN;"
+                                     + "PRAGMA cache_size=5; BEGIN; PRAGMA user_version=7;"
                                        "UPDATE sample SET body=upper(hex(randomblob(60)));"),
                   SQLITE_OK);
         ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
@@ -113,6 +114,24 @@ TEST_F(HotJournal, ATornLastRecordEndsPlaybackAsSQLitesChecksumDoes)
     torn[3] = 2;
     journal.insert(journal.end(), torn.begin(), torn.end());
     WriteFileBytes(crashed + "-journal", journal);
+
+    Db db = OpenPackage(crashed, "secret");
+    EXPECT_EQ(SampleDigest(db.get()), before);
+    EXPECT_EQ(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
+    EXPECT_FALSE(std::filesystem::exists(crashed + "-journal"));
+}
+
+TEST_F(HotJournal, AGarbledFirstSectorTakesTheSaltFromTheJournal)
+{
+    std::string before;
+    const std::string path = MakePackage("source.db3", 3000, before);
+    const std::string crashed = dir_.File("ZELM.DB3");
+    LeaveCrash(path, crashed);
+    // A torn write of page 1: its first sector, salt included, is garbage.
+    auto package = ReadFileBytes(crashed);
+    for (std::size_t i = 0; i < 512; ++i)
+        package[i] = static_cast<std::uint8_t>(i * 151 + 7);
+    WriteFileBytes(crashed, package);
 
     Db db = OpenPackage(crashed, "secret");
     EXPECT_EQ(SampleDigest(db.get()), before);
