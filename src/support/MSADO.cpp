@@ -212,7 +212,7 @@ bool TMSADO::SaveCnfgFile()
                               .arg(support::StrToHex(uid), support::StrToHex(pwd), support::StrToHex(svr));
         return text::ToAnsi(support::StrToHex(c));
     };
-    QByteArray t = build(FMSADOParams.UID, FMSADOParams.PWD, FMSADOParams.SVR.trimmed());
+    QByteArray t = build(FMSADOParams.UID, FMSADOParams.PWD, FMSADOParams.SVR);
     // Values that do not fit are not remembered at all: a cut password or server would be wrong, and
     // the previous server's values must not stay behind.
     if (t.size() > CnfgFileSize - 1)
