@@ -58,6 +58,7 @@ TMSADOLogin::TMSADOLogin(QWidget *AOwner, const TMSADOParams &aParams, int login
     label(FEdit2, QStringLiteral("登录用户"));
     FEdit3 = edit(FEdit2->y() + FEdit2->height() + 40, 2);
     FEdit3->setEchoMode(QLineEdit::Password);
+    FEdit3->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
     label(FEdit3, QStringLiteral("登录密码"));
     FBitBtn1 = button(40, FEdit3->y() + FEdit3->height() + 40, 90, QStringLiteral("默认值"), 3);
     FBitBtn2 = button(FBitBtn1->x() + FBitBtn1->width() + 10, FBitBtn1->y(), 85, QStringLiteral("登录"), 4);
@@ -89,8 +90,7 @@ void TMSADOLogin::paintEvent(QPaintEvent *event)
     painter.setFont(font());
     painter.setPen(StatusColor());
     painter.setClipRect(StatusRect());
-    painter.drawText(StatusRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere,
-                     FMSADOParams.MSG);
+    painter.drawText(StatusRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, FMSADOParams.MSG);
 }
 
 void TMSADOLogin::FormShow()

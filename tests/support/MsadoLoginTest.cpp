@@ -34,6 +34,8 @@ TEST_F(MsadoTest, DialogLayoutFollowsItsControls)
     EXPECT_EQ(d->Edit2()->geometry(), QRect(40, 101, 280, 21));
     EXPECT_EQ(d->Edit3()->geometry(), QRect(40, 162, 280, 21));
     EXPECT_EQ(d->Edit3()->echoMode(), QLineEdit::Password);
+    d->Edit3()->setText("abc");
+    EXPECT_EQ(d->Edit3()->displayText(), "***");
     EXPECT_EQ(d->BitBtn1()->geometry(), QRect(40, 223, 90, 35));
     EXPECT_EQ(d->BitBtn2()->geometry(), QRect(140, 223, 85, 35));
     EXPECT_EQ(d->BitBtn3()->geometry(), QRect(235, 223, 85, 35));
