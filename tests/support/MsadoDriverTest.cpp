@@ -7,11 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
 
 class MsadoDriverTest : public MsadoTest
@@ -28,19 +23,6 @@ protected:
     {
         ado::SetSessionFactory(std::move(fakeFactory_));
         MsadoTest::TearDown();
-    }
-
-    static int ClosedPort()
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-        ::close(fd);
-        return ntohs(addr.sin_port);
     }
 
 private:
@@ -100,7 +82,7 @@ TEST_F(MsadoDriverTest, ConnectsWithStoredChineseValuesAndFindsItsUsers)
 
 TEST_F(MsadoDriverTest, DialogShowsTheDriversMessageForAClosedPort)
 {
-    msado->SetDefaultHostName(QStringLiteral("127.0.0.1,%1").arg(ClosedPort()));
+    msado->SetDefaultHostName(QStringLiteral("127.0.0.1,%1").arg(tds::ClosedLoopbackPort()));
     QString status;
     ui::ScopedModalFormHook hook(AnswerLogin([&](TMSADOLogin &d) {
         d.Edit3()->setText("TopSecret99");

@@ -34,20 +34,6 @@ QString Local(const tds::TestServer &server)
     return QStringLiteral("127.0.0.1,%1").arg(server.Port());
 }
 
-// A port on which nothing listens.
-int ClosedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 QString ConnectError(const QString &connectionString, int timeout)
 {
     ado::OdbcSession session;
@@ -186,7 +172,8 @@ TEST(OdbcSession, ClosedPortFailsWithTheDriversMessage)
 {
     QElapsedTimer t;
     t.start();
-    const QString message = ConnectError(ConnectionTo(QStringLiteral("127.0.0.1,%1").arg(ClosedPort()), "sa", "x"), 5);
+    const QString message =
+        ConnectError(ConnectionTo(QStringLiteral("127.0.0.1,%1").arg(tds::ClosedLoopbackPort()), "sa", "x"), 5);
     EXPECT_TRUE(message.contains("Unable to connect")) << message.toStdString();
     EXPECT_LT(t.elapsed(), 30000);
 }
@@ -260,7 +247,7 @@ TEST(OdbcSession, InstanceIsFoundByOneBrowserQueryOrFailsWithinASecond)
         EXPECT_EQ(browser.Request(), QByteArray("\x04SQLEXPRESS\0", 12));
     }
     // No browser answers: the driver's own 16-second lookup never starts.
-    ado::OdbcSession::SetBrowserPort(ClosedPort());
+    ado::OdbcSession::SetBrowserPort(tds::ClosedLoopbackPort());
     QElapsedTimer t;
     t.start();
     const QString message = ConnectError(ConnectionTo("127.0.0.1\\SQLEXPRESS", "sa", "x"), 2);

@@ -102,4 +102,7 @@ private:
     std::vector<RpcCall> calls_;
 };
 
+// A loopback port on which nothing listens (taken and given back at once).
+int ClosedLoopbackPort();
+
 } // namespace tds
