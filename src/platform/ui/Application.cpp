@@ -63,6 +63,30 @@ int TApplication::Run()
     return code;
 }
 
+namespace {
+ui::TerminateHook &TerminateHookSlot()
+{
+    static ui::TerminateHook hook;
+    return hook;
+}
+} // namespace
+
+ui::TerminateHook ui::SetTerminateHook(TerminateHook hook)
+{
+    TerminateHook previous = std::move(TerminateHookSlot());
+    TerminateHookSlot() = std::move(hook);
+    return previous;
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    if (TerminateHookSlot())
+        TerminateHookSlot()();
+    else
+        QCoreApplication::quit();
+}
+
 void TApplication::HandleException(const std::exception &e)
 {
     if (ui::IsSilentAbort(e))
