@@ -224,6 +224,8 @@ TEST_F(GridToExcelTest, RecordsAreWrittenCellByCell)
                {"", "", QVariant(), QVariant(), QVariant(), QVariant()}});
     exporter->SetFieldEXList(
         {"Code=编码", "Note=备注", "Done=完成", "Count=数量", "Amount=金额", "Day=日期", "Gone=不存在的字段"});
+    // Numbers are read from the shown text, as typed into the sheet: "1,234.50" is 1234.5.
+    table.FieldByName(QStringLiteral("Amount"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
     ASSERT_TRUE(Export());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("会员复制的内容"));
 
@@ -550,8 +552,10 @@ TEST_F(GridToExcelFileTest, AFailedSaveKeepsTheOldFileAndIsNoSuccess)
 TEST_F(GridToExcelFileTest, AWriteErrorIsShownAndNothingIsSaved)
 {
     // More columns than a sheet has.
-    exporter->SetSpaceCols(16384);
-    EXPECT_FALSE(Export(QStringLiteral("wide.xlsx")));
+    QString saved = QStringLiteral("not asked");
+    EXPECT_FALSE(ExportDataSetToExcel(nullptr, &table, QStringList(16384, QStringLiteral("A=甲")), {}, {}, {}, {}, {},
+                                      Path("wide.xlsx"), &saved));
+    EXPECT_EQ(saved, QString());
     ASSERT_EQ(boxes.Requests().size(), 1u);
     EXPECT_EQ(boxes.Requests()[0].icon, ui::MessageIcon::Error);
     EXPECT_EQ(boxes.Requests()[0].caption, "Message");
