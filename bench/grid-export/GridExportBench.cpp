@@ -5,9 +5,9 @@
 #include "../common/QtBench.h"
 #include "../common/RecordingReporter.h"
 
+#include "common/FakeDesktop.h"
 #include "grid/DBGridEhToExcel.h"
 #include "platform/data/TMemTableEh.h"
-#include "platform/shell/Desktop.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -37,20 +37,6 @@ double Number(int record, int col)
 {
     return record * 0.25 + col + 1;
 }
-
-// The saved file is never opened.
-class NoDesktop : public shell::Desktop
-{
-public:
-    bool Open(const QString &, const QString &, const QString &) override { return true; }
-    bool Reveal(const QString &) override { return true; }
-    bool RunAndWait(const QString &, const QString &, const QString &, bool) override { return false; }
-    bool PlaySound(const QString &) override { return false; }
-    bool Power(shell::PowerAction) override { return false; }
-    quint32 IdleMilliseconds() override { return 0; }
-    QString DesktopFolder() override { return {}; }
-    std::optional<QString> PickFolder(const QString &, const QString &, const QString &) override { return {}; }
-};
 
 struct Fixture
 {
@@ -93,8 +79,7 @@ Fixture &TheFixture()
 void GridToExcel(benchmark::State &state)
 {
     Fixture &f = TheFixture();
-    NoDesktop desktop;
-    shell::ScopedDesktop scope(desktop);
+    shelltest::FakeDesktop desktop; // the saved files are never opened
     QTemporaryDir dir;
     int n = 0;
     for (auto _ : state) {

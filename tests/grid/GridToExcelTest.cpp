@@ -1,12 +1,12 @@
 // The grid's workbook export, read back from the saved files: header levels and their merges,
 // records cell by cell, merged runs, pages with their texts, file names, and every way the
 // save can end.
+#include "common/FakeDesktop.h"
 #include "common/TestHooks.h"
 #include "common/XlsxReader.h"
 
 #include "grid/DBGridEhToExcel.h"
 #include "platform/data/TMemTableEh.h"
-#include "platform/shell/Desktop.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -28,37 +28,6 @@ struct FieldSpec
 {
     const char *name;
     TFieldType type;
-};
-
-// Every "open this file" and "show this file" goes to the test.
-class OpenedFiles : public shell::Desktop
-{
-public:
-    OpenedFiles() : scope_(*this) {}
-
-    bool Open(const QString &target, const QString &, const QString &) override
-    {
-        opened << target;
-        return programAvailable;
-    }
-    bool Reveal(const QString &file) override
-    {
-        revealed << file;
-        return true;
-    }
-    bool RunAndWait(const QString &, const QString &, const QString &, bool) override { return false; }
-    bool PlaySound(const QString &) override { return false; }
-    bool Power(shell::PowerAction) override { return false; }
-    quint32 IdleMilliseconds() override { return 0; }
-    QString DesktopFolder() override { return {}; }
-    std::optional<QString> PickFolder(const QString &, const QString &, const QString &) override { return {}; }
-
-    QStringList opened;
-    QStringList revealed;
-    bool programAvailable = true;
-
-private:
-    shell::ScopedDesktop scope_;
 };
 
 QByteArray ReadAll(const QString &path)
@@ -146,7 +115,7 @@ protected:
     QTemporaryDir dir;
     ui::MessageBoxRecorder boxes;
     ui::FileDialogRecorder dialogs;
-    OpenedFiles desktop;
+    shelltest::FakeDesktop desktop;
     TMemTableEh table{QStringLiteral("MMMain_")};
     std::unique_ptr<TDBGridEhToExcel> exporter = std::make_unique<TDBGridEhToExcel>();
 };
