@@ -319,6 +319,35 @@ TEST_F(GridToExcelTest, PageTextsAndBlocks)
     }
 }
 
+TEST_F(GridToExcelTest, SpacingFontsAndColours)
+{
+    MakeTable({{"A", ftWideString}, {"B", ftWideString}}, {{"1", "2"}, {"3", "4"}});
+    table.Next();
+    exporter->SetFieldEXList({"A=甲", "B=乙"});
+    exporter->SetSpaceRows(2);
+    exporter->SetSpaceCols(2);
+    exporter->SetPageHeader(QStringLiteral("报表"));
+    exporter->SetHeaderColor(0x0000FF); // red, as $00BBGGRR
+    ASSERT_TRUE(Export());
+    // The records are read without moving the dataset's cursor.
+    EXPECT_EQ(table.RecNo(), 2);
+    const xlsxtest::Sheet sheet = Saved();
+    // Two empty rows, the page header in the third; two empty columns of width 3.
+    EXPECT_EQ(sheet.cells.value("C3").value, "报表");
+    EXPECT_EQ(sheet.cells.value("C4").value, "甲");
+    EXPECT_EQ(sheet.cells.value("D6").value, "4");
+    const QString xml = QString::fromUtf8(sheet.xml);
+    EXPECT_TRUE(xml.contains(QStringLiteral(R"(<col min="1" max="2" width="3.7109375")")))
+        << xml.left(800).toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral(R"(<sheetFormatPr defaultRowHeight="26")"))) << xml.left(800).toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(<row r="3"[^>]* ht="52")")).match(xml).hasMatch());
+    const QString styles =
+        QString::fromUtf8(xlsxtest::ReadZipEntry(exporter->FileName(), QStringLiteral("xl/styles.xml")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("黑体")));
+    EXPECT_TRUE(styles.contains(QStringLiteral(R"(<fgColor rgb="FFFF0000")")));
+    EXPECT_TRUE(styles.contains(QStringLiteral(R"(<fgColor rgb="FFFFFAEA")")));
+}
+
 TEST_F(GridToExcelTest, AFullPageContinuesOnTheNextSheet)
 {
     std::vector<QVariantList> rows;
