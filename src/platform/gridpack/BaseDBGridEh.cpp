@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -112,12 +113,15 @@ TDataSet *TBaseDBGridEh::DataSet() const
     return link_->DataSet();
 }
 
+void TBaseDBGridEh::LinkActivating(bool) {}
+
 void TBaseDBGridEh::LinkActive(bool) {}
 
 void TBaseDBGridEh::OnActiveChanged(bool active)
 {
     if (destroying_)
         return;
+    LinkActivating(active);
     if (active && (columns_.Count() == 0 || columns_.IsDefault()))
         MakeDefaultColumns();
     sumsDirty_ = true;
@@ -592,10 +596,167 @@ QRect TBaseDBGridEh::CellRect(int row, int column) const
     return QRect(v->viewport()->mapTo(this, r.topLeft()), r.size());
 }
 
-void TBaseDBGridEh::OnDoubleClicked(const QPoint &)
+// ---- clicks ------------------------------------------------------------------------------------
+
+TGridCellHitEh TBaseDBGridEh::HitAt(const QPoint &pos) const
+{
+    TGridCellHitEh hit;
+    hit.Pos = pos;
+    hit.Coord = MouseCoord(pos);
+    const QPoint vp = view_->viewport()->mapFrom(this, pos);
+    if (vp.x() < 0 || vp.y() < 0 || vp.x() >= view_->viewport()->width() || vp.y() >= view_->viewport()->height())
+        return hit;
+    const bool inFrozen = view_->FrozenCount() > 0 && vp.x() < view_->FrozenWidth();
+    const int logical = inFrozen ? view_->FrozenTitle()->logicalIndexAt(vp.x()) : title_->logicalIndexAt(vp.x());
+    const int row = view_->rowAt(vp.y());
+    if (logical < 0 || logical >= columns_.Count() || row < 0)
+        return hit;
+    hit.Row = row;
+    hit.Column = logical;
+    hit.CellRect = CellRect(row, logical);
+    hit.TreeAreaWidth = TreeAreaWidth(row, logical);
+    return hit;
+}
+
+int TBaseDBGridEh::TreeAreaWidth(int row, int column) const
+{
+    if (!IsTreeColumn(column) || row < 0)
+        return 0;
+    return 3 + link_->TreeLevel(row) * GridDelegateEh::kIndent + GridDelegateEh::kButton + 3;
+}
+
+void TBaseDBGridEh::OnDoubleClicked(const QPoint &gridPos)
 {
     if (OnDblClick)
         OnDblClick(this);
+    if (!destroying_)
+        CellDblClick(HitAt(gridPos));
+}
+
+void TBaseDBGridEh::OnCellReleased(const QPoint &gridPos)
+{
+    if (!destroying_)
+        CellClick(HitAt(gridPos));
+}
+
+void TBaseDBGridEh::CellClick(const TGridCellHitEh &hit)
+{
+    if (OnCellClick && hit.Column >= 0 && hit.Row >= 0)
+        OnCellClick(this, columns_[hit.Column]);
+}
+
+void TBaseDBGridEh::CellDblClick(const TGridCellHitEh &) {}
+
+// ---- drawing -------------------------------------------------------------------------------------
+
+void TBaseDBGridEh::DrawDataCell(QPainter *p, const QRect &r, int row, int dataCol, TColumnEh *column,
+                                 TGridDrawStateEh state)
+{
+    const TColCellParamsEh params = CellParams(row, dataCol);
+    TCellPaintEh paint;
+    paint.Background = params.Background;
+    paint.TextColor = params.TextColor;
+    paint.Font = params.Font;
+    paint.Text = params.Text;
+    paint.ImageIndex = params.ImageIndex;
+    const QPalette &pal = view_->palette();
+    const bool currentCell = state.Current && dataCol == selectedIndex_;
+    if (currentCell && (state.Focused || options_.Contains(dgAlwaysShowSelection))) {
+        paint.Background = pal.color(QPalette::Highlight);
+        paint.TextColor = pal.color(QPalette::HighlightedText);
+    } else if (state.Selected || (state.Current && optionsEh_.Contains(dghRowHighlight))) {
+        paint.Background = pal.color(QPalette::Highlight).lighter(170);
+    }
+    QPainter *const oldCanvas = canvas_;
+    canvas_ = p;
+    p->save();
+    GetCellColors(row, dataCol, column, state, paint);
+    p->fillRect(r, paint.Background);
+    if (!DrawCellParts(p, r, row, dataCol, column, state, paint))
+        DefaultDrawColumnCell(p, r, row, dataCol, column, state, paint);
+    if (OnDrawColumnCell) {
+        p->save();
+        OnDrawColumnCell(this, r, dataCol, column, state);
+        p->restore();
+    }
+    if (HideCellZero(row, dataCol, column))
+        p->fillRect(r, paint.Background);
+    p->setPen(pal.color(QPalette::Midlight).darker(115));
+    if (options_.Contains(dgColLines))
+        p->drawLine(r.topRight(), r.bottomRight());
+    if (options_.Contains(dgRowLines))
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+    p->restore();
+    canvas_ = oldCanvas;
+}
+
+void TBaseDBGridEh::GetCellColors(int, int, TColumnEh *, TGridDrawStateEh, TCellPaintEh &) {}
+
+bool TBaseDBGridEh::DrawCellParts(QPainter *, const QRect &, int, int, TColumnEh *, TGridDrawStateEh,
+                                  const TCellPaintEh &)
+{
+    return false;
+}
+
+bool TBaseDBGridEh::HideCellZero(int, int, TColumnEh *)
+{
+    return false;
+}
+
+bool TBaseDBGridEh::DrawTitleCell(QPainter *, const QRect &, int, TColumnEh *, const QString &)
+{
+    return false;
+}
+
+void TBaseDBGridEh::DefaultDrawColumnCell(QPainter *p, const QRect &r, int row, int dataCol, TColumnEh *column,
+                                          TGridDrawStateEh state, const TCellPaintEh &paint)
+{
+    const QPalette &pal = view_->palette();
+    QString text = paint.Text;
+    QRect content = r.adjusted(2, 1, -2, -1);
+    if (IsTreeColumn(dataCol)) {
+        const int level = link_->TreeLevel(row);
+        if (link_->HasChildren(row)) {
+            const QRect box = GridDelegateEh::TreeButtonRect(r, level);
+            p->setPen(pal.color(QPalette::Mid));
+            p->setBrush(pal.color(QPalette::Base));
+            p->drawRect(box);
+            p->setPen(pal.color(QPalette::Text));
+            const int cy = box.center().y();
+            p->drawLine(box.left() + 2, cy, box.right() - 2, cy);
+            if (!link_->Expanded(row))
+                p->drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+        }
+        content.setLeft(r.left() + TreeAreaWidth(row, dataCol));
+    }
+    if (paint.ImageIndex >= 0 && column->ImageList) {
+        const QPixmap pix = column->ImageList(paint.ImageIndex);
+        if (!pix.isNull()) {
+            const QSize s = pix.deviceIndependentSize().toSize();
+            p->drawPixmap(QPoint(content.left(), content.center().y() - s.height() / 2), pix);
+            content.setLeft(content.left() + s.width() + 3);
+        }
+        if (!column->ShowImageAndText)
+            text.clear();
+    }
+
+    const QString hit = SearchHighlightText();
+    const bool currentCell = state.Current && dataCol == selectedIndex_;
+    if (!hit.isEmpty() && text.contains(hit, Qt::CaseInsensitive) && !currentCell)
+        p->fillRect(content, QColor(255, 240, 120));
+
+    p->setFont(paint.Font);
+    p->setPen(paint.TextColor);
+    int flags = CellAlignment(dataCol);
+    // Wrap only where the wrapped lines fit the row; else one line, cut off with an ellipsis.
+    bool wrap = column->WordWrap;
+    if (wrap) {
+        const QRect needed = p->fontMetrics().boundingRect(content, flags | Qt::TextWordWrap, text);
+        wrap = needed.height() <= content.height();
+    }
+    if (wrap)
+        flags |= Qt::TextWordWrap;
+    p->drawText(content, flags, wrap ? text : p->fontMetrics().elidedText(text, Qt::ElideRight, content.width()));
 }
 
 // ---- selection ----------------------------------------------------------------------------------
@@ -644,6 +805,18 @@ bool TBaseDBGridEh::eventFilter(QObject *watched, QEvent *e)
     if (e->type() == QEvent::Paint && watched == view_->viewport() && !syncing_ && updateLock_ == 0
         && ColumnsOutOfStep())
         QTimer::singleShot(0, this, [this] { LayoutChanged(); });
+    const bool dataViewport = watched == view_->viewport() || watched == view_->Frozen()->viewport();
+    if (dataViewport && e->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+        auto *vp = static_cast<QWidget *>(watched);
+        const QPoint pos = vp->mapTo(this, static_cast<QMouseEvent *>(e)->position().toPoint());
+        // After the views have moved the current cell.
+        QTimer::singleShot(0, this, [this, pos] { OnCellReleased(pos); });
+    }
+    if (watched == view_->Frozen()->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        auto *vp = static_cast<QWidget *>(watched);
+        OnDoubleClicked(vp->mapTo(this, static_cast<QMouseEvent *>(e)->position().toPoint()));
+    }
     if (e->type() == QEvent::MouseButtonPress && options_.Contains(dgMultiSelect)) {
         auto *me = static_cast<QMouseEvent *>(e);
         auto *vp = static_cast<QWidget *>(watched);
@@ -686,13 +859,18 @@ void TBaseDBGridEh::OnTitleClicked(int logical, Qt::KeyboardModifiers mods)
         if (col->Title.SortMarker == smNoneEh || !multi)
             col->Title.SortIndex = multi ? maxIndex + 1 : 1;
         col->Title.SortMarker = next;
-        if (SortLocal)
-            ApplySortMarkers();
+        DefaultApplySorting();
         title_->viewport()->update();
         view_->FrozenTitle()->viewport()->update();
     }
     if (OnTitleBtnClick)
         OnTitleBtnClick(this, col);
+}
+
+void TBaseDBGridEh::DefaultApplySorting()
+{
+    if (SortLocal)
+        ApplySortMarkers();
 }
 
 void TBaseDBGridEh::ApplySortMarkers()

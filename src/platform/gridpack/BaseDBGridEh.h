@@ -8,14 +8,17 @@
 // column fitting and a layout file.
 //
 // The five steps of a grid's life are virtual hooks for the grid additions: construction
-// (the derived constructor), Loaded (after-load), CreateWnd (window creation),
-// LinkActive (data-link activation) and destruction (the derived destructor, which runs
-// before this one).
+// (the derived constructor), Loaded (after-load, run by the form before its create
+// handler), CreateWnd (window creation), LinkActivating and LinkActive (before and after
+// the data link's activation) and destruction (the derived destructor, which runs before
+// this one). Cell clicks, the drawing of data cells and titles, and the sort step after a
+// title click are virtual steps too, so the additions change them in their own files.
 #include "platform/gridpack/ColumnEh.h"
 #include "platform/gridpack/GridDataLinkEh.h"
 #include "platform/gridpack/GridOptionsEh.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -32,11 +35,41 @@ class TitleHeaderEh;
 class IndicatorHeaderEh;
 class GridFooterEh;
 class GridExtraPanelEh;
+class QPainter;
 
 struct TGridCoordEh
 {
     int X = -1; // grid column: 0 is the indicator column when the grid shows it
     int Y = -1; // grid row: 0 is the title row when the grid shows titles
+};
+
+// The state a data cell is drawn in.
+struct TGridDrawStateEh
+{
+    bool Selected = false; // in the user's selection, or the current cell shown as selected
+    bool Focused = false;  // the current cell of a focused grid
+    bool Current = false;  // a cell of the current record's row
+};
+
+// What a data cell is painted with; the colour stage of the drawing may change it.
+struct TCellPaintEh
+{
+    QColor Background;
+    QColor TextColor;
+    QFont Font;
+    QString Text;
+    int ImageIndex = -1;
+};
+
+// A mouse click on a data cell.
+struct TGridCellHitEh
+{
+    TGridCoordEh Coord; // grid coordinates (indicator column and title row counted)
+    int Row = -1;       // data row, -1 when none
+    int Column = -1;    // column index, -1 when none
+    QRect CellRect;     // the cell, in the grid's own coordinates
+    QPoint Pos;         // the mouse point, in the grid's own coordinates
+    int TreeAreaWidth = 0;
 };
 
 class TBaseDBGridEh : public QWidget
@@ -182,7 +215,24 @@ public:
     std::function<void(TBaseDBGridEh *sender, TColumnEh *column)> OnTitleBtnClick;
     // Row-wide cell parameters (fonts, colours) asked before the column's own handler.
     std::function<void(TBaseDBGridEh *sender, TColumnEh *column, TColCellParamsEh &params)> OnGetCellParams;
-    std::function<void(TBaseDBGridEh *sender, const QRect &rect, int dataCol, TColumnEh *column)> OnDrawColumnCell;
+    // Fired for every data cell after its text is drawn; CellCanvas() paints into the cell.
+    std::function<void(TBaseDBGridEh *sender, const QRect &rect, int dataCol, TColumnEh *column,
+                       TGridDrawStateEh state)>
+        OnDrawColumnCell;
+    std::function<void(TBaseDBGridEh *sender, TColumnEh *column)> OnCellClick;
+
+    // ---- drawing (called by the views; the stages are virtual) ------------------------------
+    // Draws one data cell: colours, then the style parts or the text, then OnDrawColumnCell,
+    // then the hiding of zeros, then the grid lines.
+    void DrawDataCell(QPainter *p, const QRect &rect, int row, int dataCol, TColumnEh *column, TGridDrawStateEh state);
+    // The painter of the cell being drawn (nil outside DrawDataCell).
+    QPainter *CellCanvas() const { return canvas_; }
+    // Draws a column's own title text; false leaves it to the title row's own drawing.
+    virtual bool DrawTitleCell(QPainter *p, const QRect &textRect, int dataCol, TColumnEh *column, const QString &text);
+    // The width of the tree elements (indentation and button) in a cell; 0 outside the tree column.
+    int TreeAreaWidth(int row, int column) const;
+    // The data cell under a point given in the grid's own coordinates.
+    TGridCellHitEh HitAt(const QPoint &pos) const;
 
     // ---- views (for the grid's parts and for tests) ----------------------------------------------
     QTableView *View() const;
@@ -195,13 +245,30 @@ public:
     // Display width of a column after automatic fitting (its Width when fitting is off).
     int DisplayWidth(int column) const;
 
-    // Marks the grid as read from its form: runs the after-load step.
-    void FinishLoading();
+    // Marks the grid as read from its form: runs the after-load step once. The form calls it
+    // for its grids before its create handler runs.
+    Q_INVOKABLE void FinishLoading();
+    bool IsLoaded() const { return loaded_; }
 
 protected:
     virtual void Loaded() {}
     virtual void CreateWnd() {}
+    // Before the grid follows its data link's activation (or deactivation), and after.
+    virtual void LinkActivating(bool active);
     virtual void LinkActive(bool active);
+    // A left-button release, and a double click, over a data cell or the grid's fixed cells.
+    virtual void CellClick(const TGridCellHitEh &hit);
+    virtual void CellDblClick(const TGridCellHitEh &hit);
+    // The sort step after the user changed the sort markers.
+    virtual void DefaultApplySorting();
+    // Drawing stages of a data cell, in their order.
+    virtual void GetCellColors(int row, int dataCol, TColumnEh *column, TGridDrawStateEh state, TCellPaintEh &paint);
+    virtual bool DrawCellParts(QPainter *p, const QRect &rect, int row, int dataCol, TColumnEh *column,
+                               TGridDrawStateEh state, const TCellPaintEh &paint);
+    virtual bool HideCellZero(int row, int dataCol, TColumnEh *column);
+    // The stock drawing of a cell's content: tree elements, node image, search hit and text.
+    void DefaultDrawColumnCell(QPainter *p, const QRect &rect, int row, int dataCol, TColumnEh *column,
+                               TGridDrawStateEh state, const TCellPaintEh &paint);
     bool Destroying() const { return destroying_; }
     // The derived destructor calls this first, so no hook runs on a half-destroyed grid.
     void BeginDestroy() { destroying_ = true; }
@@ -218,7 +285,8 @@ private:
     void OnViewCurrentChanged(int row, int column);
     void OnTitleClicked(int logical, Qt::KeyboardModifiers mods);
     void OnSectionResized(int logical, int oldSize, int newSize);
-    void OnDoubleClicked(const QPoint &viewportPos);
+    void OnDoubleClicked(const QPoint &gridPos);
+    void OnCellReleased(const QPoint &gridPos);
     void MakeDefaultColumns();
     void SyncColumns();
     void SyncRowHeight();
@@ -249,6 +317,7 @@ private:
     bool loaded_ = false;
     bool sortedLocally_ = false;
     QSet<int> selectedRows_;
+    QPainter *canvas_ = nullptr;
     QString highlight_;
     mutable QHash<QString, QVariant> sums_;
     mutable bool sumsDirty_ = true;

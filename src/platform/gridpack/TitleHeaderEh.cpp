@@ -92,7 +92,8 @@ void TitleHeaderEh::paintEvent(QPaintEvent *event)
         const QRect r = CellRect(cell);
         if (!r.intersects(clip))
             continue;
-        const TColumnEh *col = grid_->Columns()[visibleLogical_.at(cell.firstCol)];
+        const int logical = visibleLogical_.at(cell.firstCol);
+        TColumnEh *col = grid_->Columns()[logical];
         if (cell.leaf && col->Title.Color.isValid())
             p.fillRect(r, col->Title.Color);
         p.setPen(lines);
@@ -105,7 +106,12 @@ void TitleHeaderEh::paintEvent(QPaintEvent *event)
         const TAlignmentEh a = cell.leaf ? col->Title.Alignment : taCenter;
         align |= a == taCenter ? Qt::AlignHCenter : (a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft);
         p.setPen(palette().color(QPalette::ButtonText));
-        p.drawText(r.adjusted(3, 1, -3 - markerRoom, -1), align, cell.text);
+        const QRect textRect = r.adjusted(3, 1, -3 - markerRoom, -1);
+        p.save();
+        const bool drawn = cell.leaf && grid_->DrawTitleCell(&p, textRect, logical, col, cell.text);
+        p.restore();
+        if (!drawn)
+            p.drawText(textRect, align, cell.text);
         if (markerRoom) {
             // Down marker: ascending order; up marker: descending (the grid pack's convention).
             const int cx = r.right() - 8, cy = r.center().y();

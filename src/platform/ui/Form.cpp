@@ -262,6 +262,11 @@ void TForm::RunCreate()
     if (created_)
         return;
     created_ = true;
+    // The form is read: its controls finish their loading before its create handler runs.
+    for (QObject *child : findChildren<QObject *>()) {
+        if (child->metaObject()->indexOfMethod("FinishLoading()") >= 0)
+            QMetaObject::invokeMethod(child, "FinishLoading", Qt::DirectConnection);
+    }
     FormCreate();
 }
 
