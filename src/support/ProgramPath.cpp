@@ -1,39 +1,22 @@
 #include "support/ProgramPath.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
+#include "platform/shell/ProgramLocation.h"
 
 namespace support {
-namespace {
-
-QString &Override()
-{
-    static QString path;
-    return path;
-}
-
-} // namespace
 
 QString ExecutablePath()
 {
-    if (!Override().isEmpty())
-        return Override();
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return shell::ExecutablePath();
 }
 
 QString ExecutableFolder()
 {
-    QString dir = QFileInfo(ExecutablePath()).absolutePath();
-    if (!dir.endsWith(u'/'))
-        dir += u'/';
-    return dir;
+    return shell::ExecutableFolder();
 }
 
 void SetExecutablePath(const QString &path)
 {
-    Override() = path;
+    shell::SetExecutablePath(path);
 }
 
 } // namespace support
