@@ -123,8 +123,11 @@ void TDM::LoadCnfg_DBGridEH(TDBGridEh *Sender)
     Sender->EditActions = {geaCopyEh};
     Sender->SearchPanel.Enabled = true;
     Sender->SearchPanel.Location = splHorzScrollBarExtraPanelEh;
-    Sender->SetOptions(TDBGridOptions::FromInt(4860));
-    Sender->SetOptionsEh(TDBGridEhOptions::FromInt(10306401));
+    Sender->SetOptions(
+        {dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgAlwaysShowSelection, dgMultiSelect});
+    Sender->SetOptionsEh({dghFixed3D, dghHighlightFocus, dghClearSelection, dghAutoSortMarking, dghMultiSortMarking,
+                          dghRowHighlight, dghDialogFind, dghShowRecNo, dghColumnResize, dghColumnMove,
+                          dghExtendVertLines});
     Sender->HorzScrollBar.ExtraPanel.Visible = true;
     Sender->HorzScrollBar.ExtraPanel.NavigatorButtons = {nbFirstEh, nbPriorEh, nbNextEh, nbLastEh};
     Sender->DrawMemoText = true;

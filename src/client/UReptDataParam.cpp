@@ -71,6 +71,7 @@ TFrmReptDataParam::TFrmReptDataParam(QWidget *owner) : TFrmReptDataChecked(owner
 
     DBGrid_Param_Data = new TDBGridEh(this);
     DBGrid_Param_Data->SetName(QStringLiteral("DBGrid_Param_Data"));
+    DBGrid_Param_Data->SetAutoSaveGridlayout(true);
     DBGrid_Param_Data->SetDataSource(DSMain_.get());
     for (const char *field : {"ParamName", "TypeName", "LastParamValue", "ParamValue"}) {
         TColumnEh *column = DBGrid_Param_Data->Columns().Add();

@@ -100,6 +100,7 @@ TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmReptDataChecked(o
 
     DBGrid_Product_Data = new TDBGridEh(this);
     DBGrid_Product_Data->SetName(QStringLiteral("DBGrid_Product_Data"));
+    DBGrid_Product_Data->SetAutoSaveGridlayout(true);
     DBGrid_Product_Data->SetDataSource(DSMain_.get());
     TColumnEh *nameColumn = DBGrid_Product_Data->Columns().Add();
     nameColumn->FieldName = QStringLiteral("ProductName");

@@ -1,37 +1,161 @@
 #include "grid/DBGridEh.h"
 
+#include "grid/GridFUN.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TField.h"
+#include "platform/gridpack/GridDataLinkEh.h"
+#include "platform/text/CommaText.h"
+#include "platform/ui/Form.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 TCustomDBGridEh::TCustomDBGridEh(QWidget *parent) : TBaseDBGridEh(parent) {}
 
 TCustomDBGridEh::~TCustomDBGridEh()
 {
     // Flag the grid first: the base's detaching of its data must not reach the additions.
     BeginDestroy();
-    FOptionsEhStyle.StopFlash();
-    FOptionsEhColor.SaveKeyColorCnfg();
+    try {
+        FOptionsEhStyle.StopFlash();
+    } catch (const std::exception &) {
+    }
+    // A settings file that cannot be written never stops a window from going.
+    try {
+        FOptionsEhColor.SaveKeyColorCnfg();
+    } catch (const std::exception &) {
+    }
+    try {
+        SaveGridlayoutCnfg();
+    } catch (const std::exception &) {
+    }
+    FHideZerosFields.clear();
 }
+
+// ---- life cycle ---------------------------------------------------------------------------------
 
 void TCustomDBGridEh::Loaded()
 {
     TBaseDBGridEh::Loaded();
+    FHideZerosFields = text::ParseCommaText(FOptionsEhHideZerosFields);
+    FEX_Options_Old = Options();
+    FEX_OptionsEH_Old = OptionsEh();
+    section_ = ComputeGridSection();
+    if (FOptionsEhStyle.ShowStyle() && FOptionsEhStyle.FlashImage())
+        FOptionsEhStyle.StartFlash();
 }
 
 void TCustomDBGridEh::CreateWnd()
 {
     TBaseDBGridEh::CreateWnd();
+    section_ = ComputeGridSection();
+    LoadGridlayoutCnfg();
     FOptionsEhColor.LoadKeyColorCnfg();
 }
 
 void TCustomDBGridEh::LinkActivating(bool active)
 {
     TBaseDBGridEh::LinkActivating(active);
+    searchTextAside_.clear();
+    if (active && !SearchText().isEmpty()) {
+        searchTextAside_ = SearchText();
+        SetSearchText(QString());
+    }
 }
 
 void TCustomDBGridEh::LinkActive(bool active)
 {
     TBaseDBGridEh::LinkActive(active);
-    if (active) {
-        FOptionsEhColor.ResetPartColor();
-        FOptionsEhSort.DoLoadFirstSort();
+    EX_Sort_Clear();
+    if (!active)
+        return;
+    FOptionsEhColor.ResetPartColor();
+    FOptionsEhSort.DoLoadFirstSort();
+    if (!searchTextAside_.isEmpty())
+        SetSearchText(std::exchange(searchTextAside_, QString()));
+}
+
+// ---- settings files -------------------------------------------------------------------------------
+
+QString TCustomDBGridEh::ComputeGridSection() const
+{
+    // Owners are the forms: panels and other plain widgets between form and grid own nothing.
+    const QString section = Name();
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<const TForm *>(w))
+            return QString::fromLatin1(w->metaObject()->className()) + section;
+    }
+    return section;
+}
+
+QString TCustomDBGridEh::GridSection()
+{
+    // Taken after loading and at window creation, while the form is whole; a form on its way
+    // out has lost its class, so a name computed then would never be read back.
+    return section_.isEmpty() ? ComputeGridSection() : section_;
+}
+
+QString TCustomDBGridEh::GetCnfgFileName(const QString &aFlag, bool CheckDir)
+{
+    const QString key = QStringLiteral("%1.%2").arg(GridSection(), aFlag);
+    return GetTempDir(CheckDir) + StrToMD5(key);
+}
+
+bool TCustomDBGridEh::LoadGridlayoutCnfg()
+{
+    bool restored = false;
+    // An unreadable or damaged file counts as missing: window creation goes on.
+    try {
+        const QString file = GetCnfgFileName(QStringLiteral("GRIDSTYLE"), false);
+        const bool exists = QFileInfo::exists(file);
+        if (FAutoSaveGridlayout && Columns().Count() > 0 && !FGridlayoutCnfgLoad && exists) {
+            const bool autoFit = AutoFitColWidths();
+            if (autoFit)
+                SetAutoFitColWidths(false);
+            BeginLayout();
+            try {
+                restored = RestoreGridLayoutIni(file, Name(), {grpColWidthsEh, grpRowHeightEh});
+            } catch (...) {
+                EndLayout();
+                if (autoFit)
+                    SetAutoFitColWidths(true);
+                throw;
+            }
+            EndLayout();
+            if (restored) {
+                if (TitleHeight == 0 && TitleLines == 0)
+                    TitleLines = 2;
+                if (RowLines() == 0 && RowHeight() < 16)
+                    SetRowHeight(20);
+                FGridlayoutCnfgLoad = true;
+            }
+            if (autoFit)
+                SetAutoFitColWidths(true);
+        }
+        if (!FAutoSaveGridlayout && exists)
+            QFile::remove(file);
+    } catch (const std::exception &) {
+        restored = false;
+    }
+    return restored;
+}
+
+bool TCustomDBGridEh::SaveGridlayoutCnfg()
+{
+    if (!FAutoSaveGridlayout || Columns().Count() == 0)
+        return false;
+    SaveGridLayoutIni(GetCnfgFileName(QStringLiteral("GRIDSTYLE"), true), Name(), true);
+    return true;
+}
+
+// ---- clicks ---------------------------------------------------------------------------------------
+
+template <class F>
+void TCustomDBGridEh::RunClickHandler(F &&f)
+{
+    try {
+        f();
+    } catch (const std::exception &) {
     }
 }
 
@@ -39,11 +163,87 @@ void TCustomDBGridEh::CellClick(const TGridCellHitEh &hit)
 {
     TBaseDBGridEh::CellClick(hit);
     FOptionsEHSelect.CellClick(hit);
+    TDataSet *ds = DataSet();
+    if (hit.Column < 0 || hit.Row < 0 || hit.Coord.X <= 0 || hit.Coord.Y <= 0 || !ds || ds->IsEmpty())
+        return;
+    TColumnEh *column = Columns()[hit.Column];
+    QRect rect = hit.CellRect;
+    if (OnCellClickEX) {
+        TCellRectInfo info = FOptionsEhStyle.HitTest(hit.Row, hit.Column, hit.CellRect, hit.Pos);
+        RunClickHandler([&] { OnCellClickEX(column, info); });
+    }
+    if (OnCellClickEX2)
+        RunClickHandler([&] {
+            OnCellClickEX2(column, rect, hit.Pos.x() - hit.CellRect.left(), hit.TreeAreaWidth, hit.Pos.x(),
+                           hit.Pos.y());
+        });
 }
 
 void TCustomDBGridEh::CellDblClick(const TGridCellHitEh &hit)
 {
     TBaseDBGridEh::CellDblClick(hit);
+    TDataSet *ds = DataSet();
+    if (hit.Coord.X < 1 || hit.Coord.Y < 1 || !Options().Contains(dgIndicator) || hit.Column < 0 || hit.Row < 0 || !ds
+        || ds->IsEmpty())
+        return;
+    TColumnEh *column = Columns()[hit.Column];
+    QRect rect = hit.CellRect;
+    if (OnCellDblClick)
+        RunClickHandler([&] { OnCellDblClick(column); });
+    if (OnCellDblClickEX) {
+        TCellRectInfo info = FOptionsEhStyle.HitTest(hit.Row, hit.Column, hit.CellRect, hit.Pos);
+        RunClickHandler([&] { OnCellDblClickEX(column, info); });
+    }
+    if (OnCellDbClickEX2)
+        RunClickHandler([&] {
+            OnCellDbClickEX2(column, rect, hit.Pos.x() - hit.CellRect.left(), hit.TreeAreaWidth, hit.Pos.x(),
+                             hit.Pos.y());
+        });
+}
+
+// ---- search and sorting ------------------------------------------------------------------------------
+
+bool TCustomDBGridEh::LocateText(TBaseDBGridEh *aGrid, const QString &FieldName, const QString &Text,
+                                 TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
+                                 TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange, int TimeOut)
+{
+    TDataSet *ds = DataSet();
+    if (!EX_OnSearchBegin || !ds || !ds->Active())
+        return TBaseDBGridEh::LocateText(aGrid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut);
+    // The records passed over are not the user's moves: AfterScroll runs once, at the end.
+    TDataSetNotifyEvent afterScroll = std::exchange(ds->AfterScroll, nullptr);
+    struct Reattach
+    {
+        TDataSet *ds;
+        TDataSetNotifyEvent &handler;
+        ~Reattach() { ds->AfterScroll = handler; }
+    };
+    bool found = false;
+    {
+        Reattach reattach{ds, afterScroll};
+        EX_OnSearchBegin(ds);
+        found = TBaseDBGridEh::LocateText(aGrid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut);
+    }
+    if (afterScroll)
+        afterScroll(ds);
+    if (EX_OnSearchEnd)
+        EX_OnSearchEnd(ds);
+    return found;
+}
+
+bool TCustomDBGridEh::EX_Sort_Clear()
+{
+    try {
+        for (TColumnEh *c : Columns())
+            if (c->Title.SortMarker != smNoneEh)
+                c->Title.SortMarker = smNoneEh;
+        for (TColumnEh *c : Columns())
+            if (c->Title.SortIndex != 0)
+                c->Title.SortIndex = 0;
+        update();
+    } catch (const std::exception &) {
+    }
+    return true;
 }
 
 void TCustomDBGridEh::DefaultApplySorting()
@@ -51,6 +251,8 @@ void TCustomDBGridEh::DefaultApplySorting()
     FOptionsEhSort.BeforeApplySorting();
     TBaseDBGridEh::DefaultApplySorting();
 }
+
+// ---- drawing -------------------------------------------------------------------------------------------
 
 void TCustomDBGridEh::GetCellColors(int row, int dataCol, TColumnEh *column, TGridDrawStateEh state,
                                     TCellPaintEh &paint)
@@ -67,4 +269,18 @@ bool TCustomDBGridEh::DrawCellParts(QPainter *p, const QRect &rect, int row, int
 bool TCustomDBGridEh::DrawTitleCell(QPainter *p, const QRect &textRect, int, TColumnEh *column, const QString &text)
 {
     return FOptionsEhStyle.DrawTitleCell(p, textRect, column, text);
+}
+
+bool TCustomDBGridEh::HideCellZero(int row, int, TColumnEh *column)
+{
+    if (FHideZerosFields.isEmpty() || !column || column->FieldName.isEmpty() || !DataSet())
+        return false;
+    if (!FHideZerosFields.contains(column->FieldName, Qt::CaseInsensitive) || !DataSet()->FindField(column->FieldName))
+        return false;
+    return DataLink()->DisplayText(row, column->FieldName).compare(QStringLiteral("0"), Qt::CaseInsensitive) == 0;
+}
+
+bool TCustomDBGridEh::eventFilter(QObject *watched, QEvent *e)
+{
+    return TBaseDBGridEh::eventFilter(watched, e);
 }

@@ -11,12 +11,83 @@
 #include "grid/DBGridEhStyleOptions.h"
 #include "platform/gridpack/BaseDBGridEh.h"
 
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class TDataSet;
+
 class TCustomDBGridEh : public TBaseDBGridEh
 {
     Q_OBJECT
 public:
+    using TDBGridEhClickEvent = std::function<void(TColumnEh *Column)>;
+    using TDBGridEhClickEventEx = std::function<void(TColumnEh *Column, TCellRectInfo &CellRectInfo)>;
+    using TDBGridEhClickEventEx2 =
+        std::function<void(TColumnEh *Column, QRect &CellRect, int CellRectLeft, int TreeAreaWidth, int X, int Y)>;
+    using TEX_OnSelectionInfo =
+        std::function<void(QObject *Sender, const QString &FInfoText, const QString &FFieldName, bool FOnlyCount,
+                           int FCount, double FSUM, double FMAX, double FMIN, double FAVG, QString &FStatusInfo)>;
+    using TEX_DBGridEhSelectEvent = std::function<void(TDataSet *DataSet)>;
+    using TEX_DBGridEhMultiSelCtrl = std::function<void(bool MultiSelCtrl)>;
+    using TEX_DBGridEhBoolFieldChange = std::function<void(QVariant &KeyValue, bool Checked)>;
+    using TEX_DBGridEhSearchEvent = std::function<void(TDataSet *DataSet)>;
+
     explicit TCustomDBGridEh(QWidget *parent = nullptr);
     ~TCustomDBGridEh() override;
+
+    // ---- published additions ------------------------------------------------------------------
+    TDBGridEhClickEvent OnCellDblClick;
+    TDBGridEhClickEventEx OnCellDblClickEX;
+    TDBGridEhClickEventEx OnCellClickEX;
+    TDBGridEhClickEventEx2 OnCellClickEX2;
+    TDBGridEhClickEventEx2 OnCellDbClickEX2;
+    // Taken into the hide-zeros list by the after-load step.
+    const QString &OptionsEhHideZerosFields() const { return FOptionsEhHideZerosFields; }
+    void SetOptionsEhHideZerosFields(const QString &value) { FOptionsEhHideZerosFields = value; }
+    const QStringList &HideZerosFields() const { return FHideZerosFields; }
+    // Takes effect at the next window creation and at destruction.
+    bool AutoSaveGridlayout() const { return FAutoSaveGridlayout; }
+    void SetAutoSaveGridlayout(bool value) { FAutoSaveGridlayout = value; }
+    bool AutoFillFindText() const { return FAutoFillFindText; }
+    void SetAutoFillFindText(bool value) { FAutoFillFindText = value; }
+    QString SelectionInfoGoto;
+    TEX_OnSelectionInfo EX_OnSelectionInfo;
+    TEX_DBGridEhSelectEvent EX_OnSelected;
+    TEX_DBGridEhMultiSelCtrl EX_OnMultiSelCtrl;
+    TEX_DBGridEhBoolFieldChange EX_OnBoolFieldChange;
+    TEX_DBGridEhSearchEvent EX_OnSearchBegin;
+    TEX_DBGridEhSearchEvent EX_OnSearchEnd;
+
+    // ---- settings files -------------------------------------------------------------------------
+    // The full path of the grid settings file of a kind ("GRIDSTYLE", "GRIDCOLOR", "LASTSORT",
+    // "FINDLIST"); CheckDir creates the temp folder when missing.
+    QString GetCnfgFileName(const QString &aFlag, bool CheckDir);
+    // The form's class name followed by the grid's owners below it and the grid's name. Kept
+    // from while the form was whole: a form being destroyed is only a plain widget to its children.
+    QString GridSection();
+    bool GridlayoutCnfgLoaded() const { return FGridlayoutCnfgLoad; }
+
+    // ---- state the other additions share ---------------------------------------------------------
+    TDBGridOptions EX_Options_Old() const { return FEX_Options_Old; }
+    TDBGridEhOptions EX_OptionsEH_Old() const { return FEX_OptionsEH_Old; }
+    const QString &StatusInfo() const { return FStatusInfo; }
+    void SetStatusInfo(const QString &value) { FStatusInfo = value; }
+
+    // ---- search ------------------------------------------------------------------------------------
+    // With EX_OnSearchBegin set, the dataset's AfterScroll is held back during the search and
+    // called once afterwards, between EX_OnSearchBegin and EX_OnSearchEnd.
+    bool LocateText(TBaseDBGridEh *aGrid, const QString &FieldName, const QString &Text, TLocateTextOptionsEh Options,
+                    TLocateTextDirectionEh Direction, TLocateTextMatchingEh Matching,
+                    TLocateTextTreeFindRangeEh TreeFindRange, int TimeOut) override;
+
+    // ---- sorting, selection and row colours (behaviour in the option objects) ----------------------
+    bool EX_Sort_Clear();
+    bool EX_Sort_Exec(const QString &SortCommandList) { return FOptionsEhSort.ExecSortCommand(SortCommandList); }
+    bool EX_UserRowStyle_Add() { return FOptionsEhColor.UserRowStyleAdd(); }
+    bool EX_UserRowStyle_Del() { return FOptionsEhColor.UserRowStyleDel(); }
+    bool EX_UserRowStyle_Cls() { return FOptionsEhColor.UserRowStyleCls(); }
 
     // ---- option objects ---------------------------------------------------------------------
     TDBGridEhSelectOptions &OptionsEHSelect() { return FOptionsEHSelect; }
@@ -44,8 +115,29 @@ protected:
     void GetCellColors(int row, int dataCol, TColumnEh *column, TGridDrawStateEh state, TCellPaintEh &paint) override;
     bool DrawCellParts(QPainter *p, const QRect &rect, int row, int dataCol, TColumnEh *column, TGridDrawStateEh state,
                        const TCellPaintEh &paint) override;
+    bool HideCellZero(int row, int dataCol, TColumnEh *column) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    bool LoadGridlayoutCnfg();
+    bool SaveGridlayoutCnfg();
+    QString ComputeGridSection() const;
+    // Runs a handler of the click events: an ordinary error it raises is dropped.
+    template <class F>
+    static void RunClickHandler(F &&f);
+
+    QString FStatusInfo;
+    bool FDSInLoading = false;
+    bool FAutoSaveGridlayout = false;
+    bool FGridlayoutCnfgLoad = false;
+    QString FOptionsEhHideZerosFields;
+    QStringList FHideZerosFields;
+    bool FAutoFillFindText = true;
+    TDBGridOptions FEX_Options_Old;
+    TDBGridEhOptions FEX_OptionsEH_Old;
+    QString section_;
+    QString searchTextAside_;
+
     TDBGridEhSelectOptions FOptionsEHSelect{this};
     TDBGridEhColorOptions FOptionsEhColor{this};
     TDBGridEhExcelOptions FOptionsEhExcel;

@@ -449,19 +449,29 @@ QString TBaseDBGridEh::SearchHighlightText() const
 bool TBaseDBGridEh::FindNext(bool forward)
 {
     const QString text = SearchText();
-    const int rows = RowCount();
-    if (text.isEmpty() || rows == 0)
+    if (text.isEmpty() || RowCount() == 0)
         return false;
-    const int start = Row();
-    for (int step = 1; step <= rows; ++step) {
-        const int r = ((start + (forward ? step : -step)) % rows + rows) % rows;
-        for (int c = 0; c < columns_.Count(); ++c) {
-            if (columns_[c]->Visible && CellText(r, c).contains(text, Qt::CaseInsensitive)) {
-                GotoRow(r);
-                return true;
-            }
+    const TLocateTextOptionsEh options{ltoCaseInsensitiveEh, ltoAllFieldsEh, ltoMatchFormatEh};
+    const auto locate = [&](TLocateTextDirectionEh direction) {
+        return LocateText(this, {}, text, options, direction, ltmAnyPartEh, lttInExpandedNodesEh, 0);
+    };
+    if (locate(forward ? ltdDownEh : ltdUpEh))
+        return true;
+    if (forward)
+        return locate(ltdAllEh); // round the end: from the first row
+    // Round the start: the last row, then upwards from it.
+    const int last = RowCount() - 1;
+    for (int c = 0; c < columns_.Count(); ++c) {
+        if (columns_[c]->Visible && CellText(last, c).contains(text, Qt::CaseInsensitive)) {
+            GotoRow(last);
+            return true;
         }
     }
+    const int row = Row();
+    GotoRow(last);
+    if (locate(ltdUpEh))
+        return true;
+    GotoRow(row);
     return false;
 }
 
@@ -952,11 +962,11 @@ void TBaseDBGridEh::SaveGridLayoutIni(const QString &fileName, const QString &se
     gridpack::WriteGridLayout(fileName, section, layout, deleteSection);
 }
 
-void TBaseDBGridEh::RestoreGridLayoutIni(const QString &fileName, const QString &section, TDBGridEhRestoreParams params)
+bool TBaseDBGridEh::RestoreGridLayoutIni(const QString &fileName, const QString &section, TDBGridEhRestoreParams params)
 {
     gridpack::GridLayout layout;
     if (!gridpack::ReadGridLayout(fileName, section, layout))
-        return;
+        return false;
     BeginUpdate();
     for (int i = 0; i < layout.columns.size(); ++i) {
         const gridpack::ColumnLayout &stored = layout.columns.at(i);
@@ -973,6 +983,7 @@ void TBaseDBGridEh::RestoreGridLayoutIni(const QString &fileName, const QString 
     if (params.Contains(grpRowHeightEh))
         SetRowHeight(layout.rowHeight);
     EndUpdate();
+    return true;
 }
 
 // ---- views and life cycle -------------------------------------------------------------------------------

@@ -178,8 +178,17 @@ public:
     void ApplyPanels();
     QString SearchText() const;
     void SetSearchText(const QString &text);
-    // Moves to the next (or previous) row whose shown text holds the search text.
+    // Moves to the next (or previous) row whose shown text holds the search text, going round
+    // at the ends.
     bool FindNext(bool forward);
+    // Moves the dataset to the next record, in the direction and the tree range given, whose
+    // text in the field (or in any visible column with ltoAllFieldsEh) matches; a record under
+    // a collapsed node is revealed. With ltoMatchFormatEh the text shown in the column is
+    // matched, else the field's own text. A positive time-out (milliseconds) ends a long
+    // search unsuccessfully. True when it found one.
+    virtual bool LocateText(TBaseDBGridEh *aGrid, const QString &FieldName, const QString &Text,
+                            TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
+                            TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange, int TimeOut);
     QString SearchHighlightText() const;
 
     // ---- rows and cells --------------------------------------------------------------------
@@ -220,7 +229,8 @@ public:
 
     // ---- layout file -----------------------------------------------------------------------------
     void SaveGridLayoutIni(const QString &fileName, const QString &section, bool deleteSection);
-    void RestoreGridLayoutIni(const QString &fileName, const QString &section, TDBGridEhRestoreParams params);
+    // True when the file held the section and it was applied.
+    bool RestoreGridLayoutIni(const QString &fileName, const QString &section, TDBGridEhRestoreParams params);
 
     // ---- events ----------------------------------------------------------------------------------
     std::function<void(TBaseDBGridEh *sender)> OnDblClick;

@@ -84,3 +84,10 @@ enum TFooterValueTypeEh { fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtSt
 enum TSearchPanelLocationEh { splGridTopEh, splHorzScrollBarExtraPanelEh, splExternal };
 // Which rows a selection covers (the kinds the grid's selection can have).
 enum TDBGridEhSelectionType { gstNon, gstRecordBookmarks, gstRectangle, gstColumns, gstAll };
+
+// Text search of the grid (LocateText): options, direction, matching and the nodes of a tree searched.
+enum TLocateTextOptionEh { ltoCaseInsensitiveEh, ltoAllFieldsEh, ltoMatchFormatEh };
+using TLocateTextOptionsEh = EnumSetEh<TLocateTextOptionEh>;
+enum TLocateTextDirectionEh { ltdUpEh, ltdDownEh, ltdAllEh };
+enum TLocateTextMatchingEh { ltmAnyPartEh, ltmWholeEh, ltmFromBegingEh };
+enum TLocateTextTreeFindRangeEh { lttInAllNodesEh, lttInExpandedNodesEh, lttInCurrentLevelEh, lttInCurrentNodeEh };

@@ -1,0 +1,206 @@
+// The grid's settings files and its GRIDSTYLE layout: names from the grid section, the
+// restore at window creation with its fix-ups, once; the save at destruction; damaged files.
+#include "../common/ProductTreeFixture.h"
+
+#include "grid/DBGridEh.h"
+#include "grid/GridFUN.h"
+#include "platform/gridpack/GridLayoutIniEh.h"
+#include "platform/shell/ProgramLocation.h"
+#include "platform/ui/Form.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A form whose grid sits on a panel, as the member-information form's grid does.
+class PanelForm : public TForm
+{
+public:
+    PanelForm()
+    {
+        auto *panel = new QWidget(this);
+        panel->setObjectName(QStringLiteral("Panel_Edit"));
+        grid = new TDBGridEh(panel);
+        grid->SetName(QStringLiteral("DBGrid1"));
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(panel);
+        auto *inner = new QVBoxLayout(panel);
+        inner->addWidget(grid);
+        for (const char *name : {"ProductName", "SalesCount"}) {
+            TColumnEh *c = grid->Columns().Add();
+            c->FieldName = QString::fromLatin1(name);
+            c->Width = 100;
+        }
+        resize(500, 300);
+    }
+    TDBGridEh *grid;
+};
+
+class GridSettingsFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        shell::SetExecutablePath(tmp.path() + QStringLiteral("/app/MIRDANE"));
+    }
+    void TearDown() override { shell::SetExecutablePath({}); }
+
+    QString TempDir() const { return tmp.path() + QStringLiteral("/app/temp/"); }
+    QString StyleFile() const { return TempDir() + StrToMD5(QStringLiteral("TFormDBGrid1.GRIDSTYLE")); }
+    void WriteStyle(int rowHeight, int width)
+    {
+        QDir().mkpath(TempDir());
+        gridpack::GridLayout layout;
+        layout.rowHeight = rowHeight;
+        layout.columns = {{QStringLiteral("ProductName"), width, true}, {QStringLiteral("SalesCount"), 50, true}};
+        ASSERT_TRUE(gridpack::WriteGridLayout(StyleFile(), QStringLiteral("DBGrid1"), layout, true));
+    }
+    static void Show(TForm &form)
+    {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    QTemporaryDir tmp;
+};
+
+} // namespace
+
+TEST_F(GridSettingsFilesTest, NamesComeFromTheSectionAndOnlyWritersMakeTheFolder)
+{
+    auto form = ui::CreateForm<PanelForm>();
+    TDBGridEh *grid = form->grid;
+    EXPECT_EQ(grid->GridSection(), QStringLiteral("TFormDBGrid1")); // the panel owns nothing
+    EXPECT_EQ(grid->GetCnfgFileName(QStringLiteral("GRIDSTYLE"), false), StyleFile());
+    EXPECT_FALSE(QDir(TempDir()).exists());
+    EXPECT_EQ(grid->GetCnfgFileName(QStringLiteral("FINDLIST"), true),
+              TempDir() + StrToMD5(QStringLiteral("TFormDBGrid1.FINDLIST")));
+    EXPECT_TRUE(QDir(TempDir()).exists());
+
+    TDBGridEh alone;
+    alone.SetName(QStringLiteral("Lonely"));
+    EXPECT_EQ(alone.GridSection(), QStringLiteral("Lonely"));
+}
+
+TEST_F(GridSettingsFilesTest, RestoreFixUps)
+{
+    struct Case
+    {
+        int stored, rowLines, titleHeight, titleLines;
+        int rowHeight, titleLinesAfter; // rowHeight -1: row lines decide, not checked
+    };
+    const Case cases[] = {
+        {15, 0, 0, 0, 20, 2}, {0, 0, 0, 0, 20, 2},  {-1, 0, 0, 0, 20, 2},  {16, 0, 0, 0, 16, 2},
+        {15, 2, 0, 0, 15, 2}, {30, 0, 0, 1, 30, 1}, {30, 0, 40, 0, 30, 0},
+    };
+    for (const Case &c : cases) {
+        WriteStyle(c.stored, 177);
+        auto form = ui::CreateForm<PanelForm>();
+        TDBGridEh *grid = form->grid;
+        grid->SetAutoSaveGridlayout(true);
+        grid->SetRowLines(c.rowLines);
+        grid->TitleHeight = c.titleHeight;
+        grid->TitleLines = c.titleLines;
+        Show(*form);
+        EXPECT_TRUE(grid->GridlayoutCnfgLoaded());
+        EXPECT_EQ(grid->Columns()[0]->Width, 177);
+        EXPECT_EQ(grid->RowHeight(), c.rowHeight) << c.stored << " lines " << c.rowLines;
+        EXPECT_EQ(grid->TitleLines, c.titleLinesAfter) << c.titleHeight << "/" << c.titleLines;
+        grid->SetAutoSaveGridlayout(false); // keep the next case's file as written
+        form.reset();
+    }
+}
+
+TEST_F(GridSettingsFilesTest, AutoFitIsOffDuringTheRestoreAndBackAfterwards)
+{
+    WriteStyle(30, 177);
+    auto form = ui::CreateForm<PanelForm>();
+    form->grid->SetAutoSaveGridlayout(true);
+    form->grid->SetAutoFitColWidths(true);
+    Show(*form);
+    EXPECT_EQ(form->grid->Columns()[0]->Width, 177);
+    EXPECT_TRUE(form->grid->AutoFitColWidths());
+}
+
+TEST_F(GridSettingsFilesTest, SwitchedOffDeletesTheFileAndNoColumnsLeaveIt)
+{
+    WriteStyle(30, 177);
+    {
+        auto form = ui::CreateForm<PanelForm>();
+        form->grid->Columns().Clear();
+        form->grid->SetAutoSaveGridlayout(true);
+        Show(*form);
+        EXPECT_FALSE(form->grid->GridlayoutCnfgLoaded());
+    }
+    EXPECT_TRUE(QFile::exists(StyleFile())); // no columns: nothing read, nothing written
+    {
+        auto form = ui::CreateForm<PanelForm>();
+        Show(*form);
+        EXPECT_EQ(form->grid->Columns()[0]->Width, 100);
+        EXPECT_FALSE(QFile::exists(StyleFile()));
+    }
+    EXPECT_FALSE(QFile::exists(StyleFile())); // and nothing written at destruction
+}
+
+TEST_F(GridSettingsFilesTest, SavedAtDestructionAndRestoredOnlyOnce)
+{
+    {
+        auto form = ui::CreateForm<PanelForm>();
+        form->grid->SetAutoSaveGridlayout(true);
+        Show(*form);
+        form->grid->Columns()[0]->Width = 155;
+    }
+    ASSERT_TRUE(QFile::exists(StyleFile()));
+    auto form = ui::CreateForm<PanelForm>();
+    TDBGridEh *grid = form->grid;
+    grid->SetAutoSaveGridlayout(true);
+    Show(*form);
+    EXPECT_EQ(grid->Columns()[0]->Width, 155);
+    // A new window (a new parent) does not read the file again.
+    WriteStyle(30, 199);
+    grid->Columns()[0]->Width = 120;
+    QWidget other;
+    other.resize(400, 300);
+    grid->setParent(&other);
+    other.show();
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    EXPECT_EQ(grid->Columns()[0]->Width, 120);
+    grid->setParent(form.get());
+}
+
+TEST_F(GridSettingsFilesTest, DamagedFileRestoresNothingAndRaisesNothing)
+{
+    for (const QByteArray &content : {QByteArray("\xff\xfe\x00garbage[[[\n=\n\x01", 18), QByteArray()}) {
+        QDir().mkpath(TempDir());
+        QFile f(StyleFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        auto form = ui::CreateForm<PanelForm>();
+        form->grid->SetAutoSaveGridlayout(true);
+        EXPECT_NO_THROW(Show(*form));
+        EXPECT_FALSE(form->grid->GridlayoutCnfgLoaded());
+        EXPECT_EQ(form->grid->Columns()[0]->Width, 100);
+        form->grid->SetAutoSaveGridlayout(false);
+    }
+}
+
+TEST_F(GridSettingsFilesTest, UnwritableFolderNeverStopsDestruction)
+{
+    // The temp folder's place is taken by a file: nothing can be written there.
+    QDir().mkpath(tmp.path() + QStringLiteral("/app"));
+    QFile blocker(tmp.path() + QStringLiteral("/app/temp"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto form = ui::CreateForm<PanelForm>();
+    form->grid->SetAutoSaveGridlayout(true);
+    Show(*form);
+    EXPECT_NO_THROW(form.reset());
+}
