@@ -177,16 +177,6 @@ void TDBGridEhColorOptions::DrawColumnCellColors(int row, int, TColumnEh *, TGri
     }
 }
 
-bool TDBGridEhColorOptions::HideCellZero(int row, TColumnEh *column, const QStringList &hideZerosFields) const
-{
-    if (!column || hideZerosFields.isEmpty() || column->FieldName.isEmpty()
-        || !hideZerosFields.contains(column->FieldName, Qt::CaseInsensitive))
-        return false;
-    bool found = false;
-    const QString text = RowText(row, column->FieldName, &found);
-    return found && text.compare(QLatin1String("0"), Qt::CaseInsensitive) == 0;
-}
-
 bool TDBGridEhColorOptions::GetPartColorStyle(const QString &AKey, RRowStyle &AStyle)
 {
     if (FPartColorStyle.isEmpty())
@@ -328,11 +318,7 @@ bool TDBGridEhColorOptions::UserRowStyleCls()
 
 QString TDBGridEhColorOptions::CnfgFileName(bool checkDir) const
 {
-    // The grid section: the form's class name and the grid's name.
-    const QWidget *form = FGrid->window();
-    const QString section =
-        (form && form != FGrid ? QString::fromLatin1(form->metaObject()->className()) : QString()) + FGrid->Name();
-    return GetTempDir(checkDir) + StrToMD5(section + QStringLiteral(".GRIDCOLOR"));
+    return FGrid->GetCnfgFileName(QStringLiteral("GRIDCOLOR"), checkDir);
 }
 
 void TDBGridEhColorOptions::LoadKeyColorCnfg()

@@ -70,12 +70,11 @@ public:
     TCustomDBGridEh *Grid() const { return FGrid; }
 
     // Steps the grid runs: the colour stage of a data cell's drawing (an error in it leaves
-    // the cell's colours as they were); the hiding of a "0" in the listed fields; the data
-    // opened (part colours start over); the window created (GRIDCOLOR read and deleted);
-    // before destruction (GRIDCOLOR written while key styles exist); the user's key colours
-    // given and taken for the selected rows (true when something changed).
+    // the cell's colours as they were); the data opened (part colours start over); the window
+    // created (GRIDCOLOR read); before destruction (GRIDCOLOR written while key styles exist,
+    // removed when none do); the user's key colours given and taken for the selected rows
+    // (true when something changed).
     void DrawColumnCellColors(int row, int dataCol, TColumnEh *column, TGridDrawStateEh state, TCellPaintEh &paint);
-    bool HideCellZero(int row, TColumnEh *column, const QStringList &hideZerosFields) const;
     void ResetPartColor();
     void LoadKeyColorCnfg();
     void SaveKeyColorCnfg();

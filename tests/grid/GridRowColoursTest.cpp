@@ -244,19 +244,6 @@ TEST_F(RowColoursTest, PartViewWithoutStylesOrFieldRecoloursNothing)
     EXPECT_EQ(Pixel(grid->grab().toImage(), 3, 1), grid->Color());
 }
 
-TEST_F(RowColoursTest, HidesOnlyAZeroText)
-{
-    Show();
-    const QStringList fields{QStringLiteral("amount")};
-    TColumnEh *amount = grid->Columns()[2];
-    TDBGridEhColorOptions &o = grid->OptionsEhColor();
-    EXPECT_TRUE(o.HideCellZero(0, amount, fields));  // 0
-    EXPECT_FALSE(o.HideCellZero(1, amount, fields)); // 0.5
-    EXPECT_FALSE(o.HideCellZero(4, amount, fields)); // empty
-    EXPECT_FALSE(o.HideCellZero(0, amount, {}));     // no list
-    EXPECT_FALSE(o.HideCellZero(0, grid->Columns()[0], fields));
-}
-
 TEST_F(RowColoursTest, GridColorFileRoundTrip)
 {
     WriteColourFile(QStringLiteral("[KeyColor]\r\nkeylists=4142,4344\r\n"
