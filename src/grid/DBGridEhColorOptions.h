@@ -4,7 +4,10 @@
 // holds one by value and runs its colour step while a data cell is drawn.
 #include "grid/GridFUN.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class TCustomDBGridEh;
 class TColumnEh;
@@ -39,6 +42,9 @@ public:
     const QString &PartColorField() const { return FPartColorField; }
     void SetPartColorField(const QString &value) { FPartColorField = value; }
     const QString &PartColorSet() const { return FPartColorSet; }
+    // Builds the part styles from the text; a colour that is neither a colour name nor a
+    // number, or a font spec text whose size or colour is no number, raises EConvertError
+    // naming the entry, and the styles stay as they were.
     void SetPartColorSet(const QString &value);
     bool PartColorSort() const { return FPartColorSort; }
     void SetPartColorSort(bool value) { FPartColorSort = value; }
@@ -63,9 +69,11 @@ public:
     TDataSource *GetDataSource() const;
     TCustomDBGridEh *Grid() const { return FGrid; }
 
-    // Steps the grid runs: the colour stage of a data cell's drawing; the data opened
-    // (part colours start over); the window created (GRIDCOLOR read); before destruction
-    // (GRIDCOLOR written); the user's key colours given and taken for the selected rows.
+    // Steps the grid runs: the colour stage of a data cell's drawing (an error in it leaves
+    // the cell's colours as they were); the data opened (part colours start over); the window
+    // created (GRIDCOLOR read); before destruction (GRIDCOLOR written while key styles exist,
+    // removed when none do); the user's key colours given and taken for the selected rows
+    // (true when something changed).
     void DrawColumnCellColors(int row, int dataCol, TColumnEh *column, TGridDrawStateEh state, TCellPaintEh &paint);
     void ResetPartColor();
     void LoadKeyColorCnfg();
@@ -74,7 +82,34 @@ public:
     bool UserRowStyleDel();
     bool UserRowStyleCls();
 
+    // The lookups of the colour stage: the part style of a value (given as hex text; a new
+    // value takes the next style in turn) and the key style of a data row.
+    bool GetPartColorStyle(const QString &AKey, RRowStyle &AStyle);
+    bool GetKeyColorStyle(int row, RRowStyle &AStyle) const;
+    // Key styles for key value texts: given through the colour dialog, taken, all taken.
+    bool AddKeyColorStyle(const QStringList &AKeys);
+    bool DelKeyColorStyle(const QStringList &AKeys);
+    bool ClsKeyColorStyle();
+    void ClearKeyColorStyle();
+    void ClearPartColorStyle();
+
+    // State, for the dialog's callers and for tests.
+    struct KeyStyle
+    {
+        QString key;
+        RRowStyle style;
+    };
+    const QList<KeyStyle> &KeyColorStyles() const { return FKeyColorStyle; }
+    const QList<RRowStyle> &PartColorStyles() const { return FPartColorStyle; }
+    int PartColorIndex() const { return FPartColorIndex; }
+    const RRowStyle &KeyColorLast() const { return FkeyColorLast; }
+
 private:
+    int FindKey(const QString &key) const;
+    QString CnfgFileName(bool checkDir) const;
+    QString RowText(int row, const QString &fieldName, bool *found) const;
+    bool ApplyToSelectedKeys(bool add);
+
     TCustomDBGridEh *FGrid;
     bool FKeyColorView = false;
     RRowFont FKeyColorFont;
@@ -92,4 +127,10 @@ private:
     TColor FFocusColorSet = kFocusColorSet;
     bool FMultiSortByFirst = false;
     RRowStyle FkeyColorLast;
+    QList<KeyStyle> FKeyColorStyle;
+    QHash<QString, int> keyIndex_; // lower-case key text -> position in FKeyColorStyle
+    QList<RRowStyle> FPartColorStyle;
+    QHash<QString, int> FPartColorHist; // hex text of a part value -> its part style
+    int FPartColorIndex = 0;
+    bool cnfgLoaded_ = false; // this grid read its GRIDCOLOR file
 };

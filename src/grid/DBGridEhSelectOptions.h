@@ -1,12 +1,18 @@
 #pragma once
 // The grid's record-selection options: the Boolean operation-flag field and its key field,
 // and how clicks and the Ctrl key select and flag records. The grid holds one by value.
+#include "grid/GridFUN.h"
+
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
+#include <vector>
 
 class TCustomDBGridEh;
 class TDataSource;
+class TDataSet;
 class QKeyEvent;
 struct TGridCellHitEh;
 
@@ -45,6 +51,20 @@ public:
     // in the grid (true when the key was used).
     void CellClick(const TGridCellHitEh &hit);
     bool KeyEvent(QKeyEvent *event);
+
+    // The grid's selection methods (EX_SelValue and its kin).
+    int SelCount();
+    bool SelValue(const QString &KeyFieldName, QStringList *Values, bool RunEvent, const QString &Order1, bool DESC1,
+                  const QString &Order2, bool DESC2, const QString &Order3, bool DESC3,
+                  const std::function<void(TDataSet *)> &onSelected = {});
+    // Goes to each listed key's record in turn and fires the handler there; false at the first
+    // key no longer found (or without items or handler).
+    bool RunSelectedEvents(const QString &KeyFieldName, std::vector<RSelData> &items,
+                           const std::function<void(TDataSet *)> &onSelected);
+
+    // Visits the selected records in selection order, the dataset positioned on each; the
+    // visitor returns false to stop. False when nothing is selected. The caller brackets it.
+    bool VisitSelection(const std::function<bool()> &visit);
 
 private:
     TCustomDBGridEh *FGrid;

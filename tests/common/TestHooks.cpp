@@ -46,3 +46,47 @@ FileDialogRecorder::~FileDialogRecorder()
 }
 
 } // namespace ui
+
+namespace ui {
+
+namespace {
+
+template <class T>
+std::optional<T> NextAnswer(std::deque<std::optional<T>> &answers)
+{
+    if (answers.empty())
+        return std::nullopt;
+    std::optional<T> answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace
+
+FontDialogRecorder::FontDialogRecorder()
+    : previous_(SetFontDialogHook([this](const FontChoice &initial) {
+          requests_.push_back(initial);
+          return NextAnswer(answers_);
+      }))
+{
+}
+
+FontDialogRecorder::~FontDialogRecorder()
+{
+    SetFontDialogHook(std::move(previous_));
+}
+
+ColorDialogRecorder::ColorDialogRecorder()
+    : previous_(SetColorDialogHook([this](const QColor &initial) {
+          requests_.push_back(initial);
+          return NextAnswer(answers_);
+      }))
+{
+}
+
+ColorDialogRecorder::~ColorDialogRecorder()
+{
+    SetColorDialogHook(std::move(previous_));
+}
+
+} // namespace ui

@@ -61,3 +61,45 @@ private:
 };
 
 } // namespace ui
+
+#include "platform/ui/FontColorDialogs.h"
+
+namespace ui {
+
+// Font and colour dialogs get the queued answers in turn (nullopt: cancelled), then are
+// cancelled; what they were shown with is kept.
+class FontDialogRecorder
+{
+public:
+    FontDialogRecorder();
+    ~FontDialogRecorder();
+    FontDialogRecorder(const FontDialogRecorder &) = delete;
+    FontDialogRecorder &operator=(const FontDialogRecorder &) = delete;
+
+    void Answer(std::optional<FontChoice> answer) { answers_.push_back(std::move(answer)); }
+    const std::vector<FontChoice> &Requests() const { return requests_; }
+
+private:
+    FontDialogHook previous_;
+    std::deque<std::optional<FontChoice>> answers_;
+    std::vector<FontChoice> requests_;
+};
+
+class ColorDialogRecorder
+{
+public:
+    ColorDialogRecorder();
+    ~ColorDialogRecorder();
+    ColorDialogRecorder(const ColorDialogRecorder &) = delete;
+    ColorDialogRecorder &operator=(const ColorDialogRecorder &) = delete;
+
+    void Answer(std::optional<QColor> answer) { answers_.push_back(std::move(answer)); }
+    const std::vector<QColor> &Requests() const { return requests_; }
+
+private:
+    ColorDialogHook previous_;
+    std::deque<std::optional<QColor>> answers_;
+    std::vector<QColor> requests_;
+};
+
+} // namespace ui

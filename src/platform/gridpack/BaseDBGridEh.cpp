@@ -6,11 +6,13 @@
 #include "platform/gridpack/GridFooterEh.h"
 #include "platform/gridpack/GridLayoutIniEh.h"
 #include "platform/gridpack/GridModelEh.h"
+#include "platform/gridpack/GridSelectionEh.h"
 #include "platform/gridpack/GridViewEh.h"
 #include "platform/gridpack/IndicatorHeaderEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,6 +44,8 @@ TBaseDBGridEh::TBaseDBGridEh(QWidget *parent) : QWidget(parent), link_(new GridD
     frozen->setItemDelegate(delegate);
     frozen->viewport()->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
+    view_->installEventFilter(this);
+    selection_ = new GridSelectionEh(this);
 
     title_->setSectionResizeMode(QHeaderView::Interactive);
     title_->setMinimumSectionSize(4);
@@ -773,25 +777,45 @@ void TBaseDBGridEh::DefaultDrawColumnCell(QPainter *p, const QRect &r, int row, 
 
 bool TBaseDBGridEh::IsRowSelected(int row) const
 {
-    return selectedRows_.contains(row);
+    return selection_->SelectionType() == gstRecordBookmarks && selection_->IsRowListed(row);
 }
 
 QList<int> TBaseDBGridEh::SelectedRows() const
 {
-    QList<int> rows = selectedRows_.values();
+    QList<int> rows = selection_->SelectionType() == gstRecordBookmarks ? selection_->Rows() : QList<int>();
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 void TBaseDBGridEh::ClearSelection()
 {
-    selectedRows_.clear();
-    view_->viewport()->update();
+    selection_->Clear();
 }
 
 TDBGridEhSelectionType TBaseDBGridEh::SelectionType() const
 {
-    return selectedRows_.isEmpty() ? gstNon : gstRecordBookmarks;
+    return selection_->SelectionType();
+}
+
+bool TBaseDBGridEh::IsCellSelected(int row, int column) const
+{
+    return selection_->Contains(row, column);
+}
+
+bool TBaseDBGridEh::CopyToClipboard(bool all)
+{
+    return CanCopy() && selection_->CopyToClipboard(all);
+}
+
+void TBaseDBGridEh::SelectionChangedStep()
+{
+    if (destroying_ || !view_)
+        return;
+    view_->viewport()->update();
+    view_->Frozen()->viewport()->update();
+    SelectionChanged();
+    if (OnSelectionChanged)
+        OnSelectionChanged(this);
 }
 
 bool TBaseDBGridEh::ColumnsOutOfStep() const
@@ -827,20 +851,34 @@ bool TBaseDBGridEh::eventFilter(QObject *watched, QEvent *e)
         auto *vp = static_cast<QWidget *>(watched);
         OnDoubleClicked(vp->mapTo(this, static_cast<QMouseEvent *>(e)->position().toPoint()));
     }
-    if (e->type() == QEvent::MouseButtonPress && options_.Contains(dgMultiSelect)) {
+    if (e->type() == QEvent::MouseButtonPress && options_.Contains(dgMultiSelect) && dataViewport) {
         auto *me = static_cast<QMouseEvent *>(e);
-        auto *vp = static_cast<QWidget *>(watched);
-        if ((me->modifiers() & Qt::ControlModifier) && me->button() == Qt::LeftButton) {
-            const int row = view_->rowAt(me->position().toPoint().y());
-            Q_UNUSED(vp);
-            if (row >= 0) {
-                if (!selectedRows_.remove(row))
-                    selectedRows_.insert(row);
-                view_->viewport()->update();
-                view_->Frozen()->viewport()->update();
+        const int row = view_->rowAt(me->position().toPoint().y());
+        if (me->button() == Qt::LeftButton && row >= 0) {
+            if (me->modifiers() & Qt::ControlModifier) {
+                selection_->ToggleRow(row);
+            } else if ((me->modifiers() & Qt::ShiftModifier) && !options_.Contains(dgRowSelect) && Row() >= 0) {
+                auto *vp = static_cast<QWidget *>(watched);
+                const TGridCellHitEh hit = HitAt(vp->mapTo(this, me->position().toPoint()));
+                if (hit.Column >= 0)
+                    selection_->SelectRectangle(Row(), selectedIndex_, row, hit.Column);
             }
         }
     }
+    if (watched == view_ && e->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (ke->matches(QKeySequence::SelectAll) && EditActions.Contains(geaSelectAllEh)
+            && options_.Contains(dgMultiSelect)) {
+            selection_->SelectAll();
+            return true;
+        }
+        if (ke->matches(QKeySequence::Copy) && CanCopy()) {
+            CopyToClipboard(false);
+            return true;
+        }
+    }
+    if (watched == view_ && e->type() == QEvent::KeyRelease && !destroying_)
+        KeyUp(static_cast<QKeyEvent *>(e));
     return QWidget::eventFilter(watched, e);
 }
 

@@ -35,6 +35,8 @@ class TitleHeaderEh;
 class IndicatorHeaderEh;
 class GridFooterEh;
 class GridExtraPanelEh;
+class GridSelectionEh;
+class QKeyEvent;
 class QPainter;
 
 struct TGridCoordEh
@@ -209,6 +211,16 @@ public:
     QList<int> SelectedRows() const;
     void ClearSelection();
     TDBGridEhSelectionType SelectionType() const;
+    // The whole selection (rows, rectangle, columns, all) and whether a cell is in it.
+    GridSelectionEh &Selection() const { return *selection_; }
+    bool IsCellSelected(int row, int column) const;
+    // The copy check (EditActions allow copying) and the copy of the selection, or of the
+    // whole grid, to the clipboard as tab-separated text; false when nothing was copied.
+    bool CanCopy() const { return EditActions.Contains(geaCopyEh); }
+    bool CopyToClipboard(bool all);
+    // Run by the selection after every change: the selection-changed step, then OnSelectionChanged.
+    void SelectionChangedStep();
+    std::function<void(TBaseDBGridEh *sender)> OnSelectionChanged;
 
     // ---- sorting -------------------------------------------------------------------------------
     // Sorts locally by the columns' sort markers (in their sort index order).
@@ -276,6 +288,9 @@ protected:
     virtual bool DrawCellParts(QPainter *p, const QRect &rect, int row, int dataCol, TColumnEh *column,
                                TGridDrawStateEh state, const TCellPaintEh &paint);
     virtual bool HideCellZero(int row, int dataCol, TColumnEh *column);
+    // After the selection changed (before OnSelectionChanged), and a key released in the grid.
+    virtual void SelectionChanged() {}
+    virtual void KeyUp(QKeyEvent *) {}
     // The stock drawing of a cell's content: tree elements, node image, search hit and text.
     void DefaultDrawColumnCell(QPainter *p, const QRect &rect, int row, int dataCol, TColumnEh *column,
                                TGridDrawStateEh state, const TCellPaintEh &paint);
@@ -326,7 +341,7 @@ private:
     bool destroying_ = false;
     bool loaded_ = false;
     bool sortedLocally_ = false;
-    QSet<int> selectedRows_;
+    GridSelectionEh *selection_;
     QPainter *canvas_ = nullptr;
     QString highlight_;
     mutable QHash<QString, QVariant> sums_;

@@ -21,8 +21,8 @@ void GridDelegateEh::paint(QPainter *p, const QStyleOptionViewItem &option, cons
     const bool currentCell = state.Current && colIndex == grid_->SelectedIndex();
     const bool focused = grid_->hasFocus() || grid_->View()->hasFocus();
     state.Focused = currentCell && focused;
-    state.Selected =
-        grid_->IsRowSelected(row) || (currentCell && (focused || grid_->Options().Contains(dgAlwaysShowSelection)));
+    state.Selected = grid_->IsCellSelected(row, colIndex)
+                     || (currentCell && (focused || grid_->Options().Contains(dgAlwaysShowSelection)));
     grid_->DrawDataCell(p, option.rect, row, colIndex, grid_->Columns()[colIndex], state);
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// The small INI file of the grid's key colours, read and written as the Windows profile
+// functions do: "[section]" lines and "key=value" lines, names without regard to case, values
+// taken as written, text in the ANSI code page.
+#include <QList>
+#include <QString>
+
+class GridColorIni
+{
+public:
+    // An empty file when it cannot be read.
+    static GridColorIni Load(const QString &fileName);
+    // Raises std::runtime_error with a user message when the file cannot be written.
+    void Save(const QString &fileName) const;
+
+    QString Read(const QString &section, const QString &key, const QString &fallback) const;
+    void Write(const QString &section, const QString &key, const QString &value);
+
+private:
+    struct Section
+    {
+        QString name;
+        QList<QPair<QString, QString>> values;
+    };
+    Section *Find(const QString &name);
+    const Section *Find(const QString &name) const;
+    QList<Section> sections_;
+};

@@ -1,0 +1,181 @@
+#include "platform/gridpack/GridSelectionEh.h"
+
+#include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/gridpack/TitleHeaderEh.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+GridSelectionEh::GridSelectionEh(TBaseDBGridEh *grid) : QObject(grid), grid_(grid) {}
+
+void GridSelectionEh::Changed()
+{
+    grid_->SelectionChangedStep();
+}
+
+void GridSelectionEh::ToggleRow(int row)
+{
+    if (row < 0)
+        return;
+    if (type_ != gstRecordBookmarks) {
+        rows_.clear();
+        columns_.clear();
+        rect_ = {};
+    }
+    if (!rows_.removeOne(row))
+        rows_.append(row);
+    type_ = rows_.isEmpty() ? gstNon : gstRecordBookmarks;
+    Changed();
+}
+
+void GridSelectionEh::SelectRow(int row)
+{
+    if (row < 0 || (type_ == gstRecordBookmarks && rows_.contains(row)))
+        return;
+    if (type_ != gstRecordBookmarks) {
+        rows_.clear();
+        columns_.clear();
+        rect_ = {};
+    }
+    rows_.append(row);
+    type_ = gstRecordBookmarks;
+    Changed();
+}
+
+void GridSelectionEh::SelectRectangle(int row1, int column1, int row2, int column2)
+{
+    rows_.clear();
+    columns_.clear();
+    rect_ = {std::min(row1, row2), std::min(column1, column2), std::max(row1, row2), std::max(column1, column2)};
+    type_ = rect_.top < 0 || rect_.left < 0 ? gstNon : gstRectangle;
+    if (type_ == gstNon)
+        rect_ = {};
+    Changed();
+}
+
+void GridSelectionEh::ToggleColumn(int column)
+{
+    if (column < 0)
+        return;
+    if (type_ != gstColumns) {
+        rows_.clear();
+        columns_.clear();
+        rect_ = {};
+    }
+    if (!columns_.removeOne(column))
+        columns_.append(column);
+    type_ = columns_.isEmpty() ? gstNon : gstColumns;
+    Changed();
+}
+
+void GridSelectionEh::SelectAll()
+{
+    rows_.clear();
+    columns_.clear();
+    rect_ = {};
+    type_ = gstAll;
+    Changed();
+}
+
+void GridSelectionEh::Clear()
+{
+    if (type_ == gstNon)
+        return;
+    rows_.clear();
+    columns_.clear();
+    rect_ = {};
+    type_ = gstNon;
+    Changed();
+}
+
+bool GridSelectionEh::Contains(int row, int column) const
+{
+    switch (type_) {
+    case gstRecordBookmarks: return rows_.contains(row);
+    case gstRectangle: return row >= rect_.top && row <= rect_.bottom && column >= rect_.left && column <= rect_.right;
+    case gstColumns: return columns_.contains(column);
+    case gstAll: return true;
+    default: return false;
+    }
+}
+
+int GridSelectionEh::LeftColumn() const
+{
+    switch (type_) {
+    case gstRectangle: return rect_.left;
+    case gstColumns: return columns_.first();
+    case gstRecordBookmarks:
+    case gstAll: return 0;
+    default: return -1;
+    }
+}
+
+QList<int> GridSelectionEh::VisibleColumnsInOrder() const
+{
+    QList<int> out;
+    const TitleHeaderEh *title = grid_->TitleHeader();
+    for (int v = 0; v < title->count(); ++v) {
+        const int logical = title->logicalIndex(v);
+        if (logical < grid_->Columns().Count() && grid_->Columns()[logical]->Visible)
+            out.append(logical);
+    }
+    return out;
+}
+
+QString GridSelectionEh::AsText(bool all) const
+{
+    const int rowCount = grid_->RowCount();
+    QList<int> rows;
+    QList<int> columns;
+    const QList<int> visible = VisibleColumnsInOrder();
+    const TDBGridEhSelectionType type = all ? gstAll : type_;
+    switch (type) {
+    case gstRecordBookmarks:
+        rows = rows_;
+        std::sort(rows.begin(), rows.end());
+        columns = visible;
+        break;
+    case gstRectangle:
+        for (int r = rect_.top; r <= rect_.bottom && r < rowCount; ++r)
+            rows.append(r);
+        for (int c : visible)
+            if (c >= rect_.left && c <= rect_.right)
+                columns.append(c);
+        break;
+    case gstColumns:
+    case gstAll:
+        for (int r = 0; r < rowCount; ++r)
+            rows.append(r);
+        for (int c : visible)
+            if (type == gstAll || columns_.contains(c))
+                columns.append(c);
+        break;
+    default:
+        if (grid_->Row() >= 0 && grid_->SelectedIndex() < grid_->Columns().Count()) {
+            rows.append(grid_->Row());
+            columns.append(grid_->SelectedIndex());
+        }
+        break;
+    }
+    QString out;
+    for (int r : rows) {
+        if (r < 0 || r >= rowCount)
+            continue;
+        QStringList cells;
+        for (int c : columns)
+            cells.append(grid_->CellText(r, c));
+        out += cells.join(u'\t') + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+bool GridSelectionEh::CopyToClipboard(bool all) const
+{
+    const QString text = AsText(all);
+    if (text.isEmpty())
+        return false;
+    QGuiApplication::clipboard()->setText(text);
+    return true;
+}

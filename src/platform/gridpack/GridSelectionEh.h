@@ -1,0 +1,62 @@
+#pragma once
+// The grid's selection: listed rows (Ctrl+click), a rectangle of cells (Shift+click or
+// dragging from the current cell), whole columns, or the whole grid (Ctrl+A). Rows and columns
+// are the grid's data rows and column indexes. Every change is announced once, through the
+// grid's selection-changed step.
+#include "platform/gridpack/GridOptionsEh.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class TBaseDBGridEh;
+
+class GridSelectionEh : public QObject
+{
+    Q_OBJECT
+public:
+    explicit GridSelectionEh(TBaseDBGridEh *grid);
+
+    TDBGridEhSelectionType SelectionType() const { return type_; }
+    bool IsEmpty() const { return type_ == gstNon; }
+
+    // Listed rows, in the order they were selected.
+    const QList<int> &Rows() const { return rows_; }
+    bool IsRowListed(int row) const { return rows_.contains(row); }
+    void ToggleRow(int row);
+    void SelectRow(int row);
+    // The rectangle: top and bottom rows, left and right column indexes (inclusive).
+    struct Rect
+    {
+        int top = -1, left = -1, bottom = -1, right = -1;
+    };
+    const Rect &Rectangle() const { return rect_; }
+    void SelectRectangle(int row1, int column1, int row2, int column2);
+    // Whole columns, in the order they were selected.
+    const QList<int> &SelectedColumns() const { return columns_; }
+    void ToggleColumn(int column);
+    void SelectAll();
+    void Clear();
+
+    // Whether a data cell is in the selection.
+    bool Contains(int row, int column) const;
+    // The first selected column: the rectangle's left one, the first selected column, or 0 for
+    // rows and the whole grid; -1 when nothing is selected.
+    int LeftColumn() const;
+
+    // The selected cells (the whole grid when `all`) as tab-separated text: one line per row,
+    // the visible columns of the selection in display order, the texts as the cells show them.
+    QString AsText(bool all) const;
+    // Puts AsText on the clipboard; false when there is nothing to copy.
+    bool CopyToClipboard(bool all) const;
+
+private:
+    void Changed();
+    QList<int> VisibleColumnsInOrder() const;
+
+    TBaseDBGridEh *grid_;
+    TDBGridEhSelectionType type_ = gstNon;
+    QList<int> rows_;
+    Rect rect_;
+    QList<int> columns_;
+};
