@@ -60,6 +60,26 @@ TEST_F(MsadoTest, FailingStoredAndDefaultValuesOpenTheDialog)
     EXPECT_EQ(script.Logins().size(), 3);
 }
 
+TEST_F(MsadoTest, WithoutAFileTheDefaultsAreTriedBeforeTheDialog)
+{
+    msado->SetDefaultUserPass("wrong");
+    QString shownPassword;
+    ui::ScopedModalFormHook hook(AnswerLogin([&](TMSADOLogin &d) {
+        shownPassword = d.Edit3()->text();
+        d.Edit3()->setText("good");
+        d.BitBtn2()->click();
+    }));
+    msado->Open();
+    ASSERT_TRUE(msado->Connected());
+    EXPECT_EQ(shownPassword, "wrong");
+    const QStringList logins = script.Logins();
+    ASSERT_EQ(logins.size(), 3);
+    EXPECT_EQ(LoginValue(logins[0], "User ID"), "sa");
+    EXPECT_EQ(LoginValue(logins[0], "Password"), "wrong");
+    EXPECT_EQ(LoginValue(logins[0], "Data Source"), "(Local)");
+    EXPECT_TRUE(QFileInfo::exists(CnfgPath()));
+}
+
 TEST_F(MsadoTest, CancellingTheDialogLeavesItClosedWithAnEmptyFile)
 {
     StoreValues(*msado, "sa", "wrong", "db1");
