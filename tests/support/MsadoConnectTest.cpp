@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -16,6 +17,33 @@ void StoreValues(TMSADO &msado, const QString &uid, const QString &pwd, const QS
     msado.MutableParams().PWD = pwd;
     msado.MutableParams().SVR = svr;
     msado.SaveCnfgFile();
+}
+
+TEST_F(MsadoTest, PropertiesAfterCreate)
+{
+    TMSADO fresh;
+    EXPECT_EQ(fresh.MSADOVersion(), TADOConnection::Version());
+    EXPECT_FALSE(fresh.MSADOVersion().isEmpty());
+    fresh.SetMSADOVersion("10.0"); // ignored
+    EXPECT_EQ(fresh.MSADOVersion(), TADOConnection::Version());
+    EXPECT_TRUE(QRegularExpression("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$")
+                    .match(fresh.MSADOGUID())
+                    .hasMatch())
+        << fresh.MSADOGUID().toStdString();
+    EXPECT_NE(fresh.MSADOGUID(), TMSADO().MSADOGUID());
+    EXPECT_EQ(fresh.DefaultHostName(), "(Local)");
+    EXPECT_EQ(fresh.DefaultUserName(), "SA");
+    EXPECT_EQ(fresh.DefaultUserPass(), "");
+    EXPECT_EQ(fresh.SQLExpressName(), "SQLEXPRESS");
+    EXPECT_FALSE(fresh.SQLExpress());
+    EXPECT_FALSE(fresh.LocalMSSQLOnly());
+    EXPECT_TRUE(fresh.SyncLocalDateTime());
+    EXPECT_TRUE(fresh.UseConfig());
+    EXPECT_FALSE(fresh.LoginPrompt());
+    EXPECT_TRUE(fresh.KeepConnection());
+    EXPECT_EQ(fresh.CursorLocation(), clUseClient);
+    EXPECT_FALSE(fresh.Connected());
+    EXPECT_TRUE(fresh.AppUserCode().isEmpty());
 }
 
 TEST_F(MsadoTest, StoredValuesConnectWithoutTheDialog)
@@ -58,6 +86,26 @@ TEST_F(MsadoTest, FailingStoredAndDefaultValuesOpenTheDialog)
     // The stored values' test, the dialog's test, the real login (usable stored values are not
     // followed by a test of the defaults).
     EXPECT_EQ(script.Logins().size(), 3);
+}
+
+TEST_F(MsadoTest, WithoutAFileTheDefaultsAreTriedBeforeTheDialog)
+{
+    msado->SetDefaultUserPass("wrong");
+    QString shownPassword;
+    ui::ScopedModalFormHook hook(AnswerLogin([&](TMSADOLogin &d) {
+        shownPassword = d.Edit3()->text();
+        d.Edit3()->setText("good");
+        d.BitBtn2()->click();
+    }));
+    msado->Open();
+    ASSERT_TRUE(msado->Connected());
+    EXPECT_EQ(shownPassword, "wrong");
+    const QStringList logins = script.Logins();
+    ASSERT_EQ(logins.size(), 3);
+    EXPECT_EQ(LoginValue(logins[0], "User ID"), "sa");
+    EXPECT_EQ(LoginValue(logins[0], "Password"), "wrong");
+    EXPECT_EQ(LoginValue(logins[0], "Data Source"), "(Local)");
+    EXPECT_TRUE(QFileInfo::exists(CnfgPath()));
 }
 
 TEST_F(MsadoTest, CancellingTheDialogLeavesItClosedWithAnEmptyFile)
