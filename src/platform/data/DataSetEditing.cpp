@@ -51,8 +51,7 @@ void TDataSet::CheckRequiredFields() const
         // Longer than its declared size: refused only when changed, so a value stored that way goes
         // back as it was.
         const qsizetype length = edit_[i].toString().size();
-        if (f->DataType() == ftWideString && f->Size() > 0 && i < changed_.size() && changed_[i]
-            && length > f->Size())
+        if (f->DataType() == ftWideString && f->Size() > 0 && i < changed_.size() && changed_[i] && length > f->Size())
             throw EDatabaseError(QStringLiteral("字段[%1]最多%2个字符，输入了%3个字符")
                                      .arg(f->DisplayName())
                                      .arg(f->Size())
