@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -58,6 +59,30 @@ QStringList SheetNames(const QString &path)
     for (auto it = sheet.globalMatch(xml); it.hasNext();)
         names << it.next().captured(1);
     return names;
+}
+
+// Merged areas that overlap make a file that spreadsheet programs call damaged.
+QRect AreaOf(const QString &ref)
+{
+    static const QRegularExpression cells(QStringLiteral("^([A-Z]+)([0-9]+):([A-Z]+)([0-9]+)$"));
+    const auto m = cells.match(ref);
+    auto column = [](const QString &letters) {
+        int n = 0;
+        for (const QChar c : letters)
+            n = n * 26 + (c.unicode() - 'A' + 1);
+        return n;
+    };
+    return QRect(QPoint(column(m.captured(1)), m.captured(2).toInt()),
+                 QPoint(column(m.captured(3)), m.captured(4).toInt()));
+}
+
+void ExpectNoOverlap(const QStringList &merges)
+{
+    for (int i = 0; i < merges.size(); ++i)
+        for (int j = i + 1; j < merges.size(); ++j) {
+            EXPECT_FALSE(AreaOf(merges[i]).intersects(AreaOf(merges[j])))
+                << merges[i].toStdString() << " " << merges[j].toStdString();
+        }
 }
 
 class GridToExcelTest : public ::testing::Test
@@ -163,6 +188,7 @@ TEST_F(GridToExcelTest, HeaderLevelsAndMerges)
             }
         }
         EXPECT_EQ(Sorted(sheet.merges), c.merges);
+        ExpectNoOverlap(sheet.merges);
     }
 }
 
@@ -404,6 +430,24 @@ TEST_F(GridToExcelTest, APageNeverRunsPastItsLastRowWhenABlockFillsThere)
         EXPECT_EQ(sheet.cells.value("B3").value, QString::number(2 * s - 1));
         EXPECT_FALSE(sheet.cells.contains("B5"));
     }
+}
+
+TEST_F(GridToExcelTest, WithAFooterTheDefaultPageEndsInRow65534)
+{
+    MakeTable({{"No", ftInteger}}, {{1}, {2}, {3}, {4}});
+    exporter->SetFieldEXList({"No=序号"});
+    exporter->SetPageFooter(QStringLiteral("页脚"));
+    // Empty rows up to 65530 and the title in 65531 leave the records rows 65532 to 65534.
+    exporter->SetSpaceRows(65530);
+    ASSERT_TRUE(Export());
+    EXPECT_EQ(SheetNames(exporter->FileName()), (QStringList{"Page1", "Page2"}));
+    const xlsxtest::Sheet first = Saved(1);
+    EXPECT_EQ(first.cells.value("B65534").value, "3");
+    EXPECT_EQ(first.cells.value("B65535").value, "页脚");
+    const xlsxtest::Sheet second = Saved(2);
+    EXPECT_EQ(second.cells.value("B65531").value, "序号");
+    EXPECT_EQ(second.cells.value("B65532").value, "4");
+    EXPECT_EQ(second.cells.value("B65533").value, "页脚");
 }
 
 TEST_F(GridToExcelTest, AnEmptyOrClosedDataSetGivesTheTitlesOnly)
