@@ -229,6 +229,7 @@ bool TDBGridEhToExcel::Execute()
     }
     if (!IsBlankText(FPageFooter) && FPageLines > 0)
         --FPageLines;
+    FGivenFileName = FFileName;
     if (!AskFileName())
         return false;
     if (!StartExcel()) {
@@ -574,7 +575,10 @@ bool TDBGridEhToExcel::PrepareSaveFileName()
     FFileName = ExcelFileNameForVersion(FFileName, FVersion);
     if (!QFileInfo::exists(FFileName))
         return true;
-    if (ShowMsgBox(QStringLiteral("文件已经存在，是否覆盖该文件！"), ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES) {
+    const bool confirmed = FOverwriteConfirmed && FFileName == FGivenFileName;
+    if (confirmed
+        || ShowMsgBox(QStringLiteral("文件已经存在，是否覆盖该文件！"), ui::MB_YESNO | ui::MB_ICONQUESTION)
+               == ui::IDYES) {
         // The old file is replaced only when the new one is saved.
         if (!excel::WorkbookFileInUse(FFileName))
             return true;
@@ -653,7 +657,7 @@ QString ExcelFileNameForVersion(const QString &fileName, const QString &version)
 bool ExportDataSetToExcel(QWidget *window, TDataSet *DataSet, const QStringList &FieldEXList,
                           const QStringList &FieldMerged, const QStringList &FieldWidth, const QString &PageHeader,
                           const QString &PageSubHeader, const QString &PageFooter, const QString &FileName,
-                          QString *savedFileName)
+                          QString *savedFileName, bool overwriteConfirmed)
 {
     TDBGridEhToExcel exporter;
     exporter.SetAppWindow(window);
@@ -665,6 +669,7 @@ bool ExportDataSetToExcel(QWidget *window, TDataSet *DataSet, const QStringList 
     exporter.SetPageSubHeader(PageSubHeader);
     exporter.SetPageFooter(PageFooter);
     exporter.SetFileName(FileName);
+    exporter.SetOverwriteConfirmed(overwriteConfirmed);
     const bool saved = exporter.Execute();
     if (savedFileName)
         *savedFileName = saved ? exporter.FileName() : QString();

@@ -554,6 +554,30 @@ TEST_F(GridToExcelFileTest, YesReplacesTheOldFileWhenTheNewOneIsSaved)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"});
 }
 
+TEST_F(GridToExcelFileTest, ACallerThatAskedAlreadyIsNotAskedAgain)
+{
+    WriteFile(Path("a.xlsx"), "old");
+    QString saved;
+    EXPECT_TRUE(ExportDataSetToExcel(nullptr, &table, {"A=甲"}, {}, {}, {}, {}, {}, Path("a.xlsx"), &saved, true));
+    EXPECT_EQ(saved, Path("a.xlsx"));
+    EXPECT_TRUE(boxes.Requests().empty());
+    EXPECT_EQ(xlsxtest::ReadSheet(saved).cells.value("B3").value, "新");
+    EXPECT_EQ(desktop.opened, QStringList{saved});
+
+    // The question was about "b.xls"; the workbook goes to "b.xlsx", which is asked about.
+    WriteFile(Path("b.xlsx"), "old");
+    boxes.Answer(ui::IDNO);
+    EXPECT_TRUE(ExportDataSetToExcel(nullptr, &table, {"A=甲"}, {}, {}, {}, {}, {}, Path("b.xls"), &saved, true));
+    EXPECT_EQ(saved, Path("b - 副本.xlsx"));
+    EXPECT_EQ(boxes.Texts(), QStringList{"文件已经存在，是否覆盖该文件！"});
+
+    // A file open elsewhere is still not replaced.
+    WriteFile(Path(".~lock.a.xlsx#"), "someone,host");
+    EXPECT_FALSE(ExportDataSetToExcel(nullptr, &table, {"A=甲"}, {}, {}, {}, {}, {}, Path("a.xlsx"), &saved, true));
+    EXPECT_EQ(saved, QString());
+    EXPECT_EQ(boxes.Texts().value(1), "文件正在使用中，操作被取消！");
+}
+
 TEST_F(GridToExcelFileTest, AFileOpenElsewhereIsNotReplaced)
 {
     WriteFile(Path("a.xlsx"), "old");
