@@ -590,8 +590,8 @@ bool TDBGridEhToExcel::PrepareSaveFileName()
     const QString file = ExtractFileName(FFileName);
     const QString base = file.left(file.size() - extension.size());
     for (int n = 1;; ++n) {
-        const QString name =
-            n == 1 ? QStringLiteral("%1 - 副本").arg(base) : QStringLiteral("%1 - 副本 (%2)").arg(base).arg(n);
+        const QString name = n == 1 ? QStringLiteral("%1 - 副本").arg(base)
+                                    : QStringLiteral("%1 - 副本 (%2)").arg(base, QString::number(n));
         FFileName = folder + name + extension;
         if (!QFileInfo::exists(FFileName))
             return true;

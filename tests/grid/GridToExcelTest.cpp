@@ -517,14 +517,13 @@ TEST_F(GridToExcelFileTest, DecliningToOverwriteSavesACopyName)
 {
     WriteFile(Path("a.xlsx"), "old");
     WriteFile(Path("b.xlsx.xlsx"), "old");
+    WriteFile(Path("c%2d.xlsx"), "old");
     const struct
     {
         const char *asked, *saved;
     } cases[] = {
-        {"a.xlsx", "a - 副本.xlsx"},
-        {"a.xlsx", "a - 副本 (2).xlsx"},
-        {"a.xls", "a - 副本 (3).xlsx"},
-        {"b.xlsx.xlsx", "b.xlsx - 副本.xlsx"},
+        {"a.xlsx", "a - 副本.xlsx"},           {"a.xlsx", "a - 副本 (2).xlsx"},   {"a.xls", "a - 副本 (3).xlsx"},
+        {"b.xlsx.xlsx", "b.xlsx - 副本.xlsx"}, {"c%2d.xlsx", "c%2d - 副本.xlsx"}, {"c%2d.xlsx", "c%2d - 副本 (2).xlsx"},
     };
     for (const auto &c : cases) {
         boxes.Answer(ui::IDNO);
@@ -535,7 +534,7 @@ TEST_F(GridToExcelFileTest, DecliningToOverwriteSavesACopyName)
         EXPECT_EQ(desktop.opened.value(desktop.opened.size() - 1), saved);
     }
     EXPECT_EQ(ReadAll(Path("a.xlsx")), "old");
-    ASSERT_EQ(boxes.Requests().size(), 4u);
+    ASSERT_EQ(boxes.Requests().size(), 6u);
     for (const ui::MessageBoxRequest &r : boxes.Requests()) {
         EXPECT_EQ(r.text, "文件已经存在，是否覆盖该文件！");
         EXPECT_EQ(r.caption, "Message");
