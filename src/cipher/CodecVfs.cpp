@@ -209,11 +209,14 @@ int EndOfPlayback(CodecFile *self, std::uint8_t *buffer, int amount, sqlite3_int
 }
 
 // A salt made up for an empty file gives way to the one another connection stored with page 1 since; the
-// slots derive their keys again before anything is decrypted.
+// slots derive their keys again before anything is decrypted. Until page 1 is stored the file's start is
+// empty or a hole of zeros (a large first transaction writes later pages first), and the made-up salt
+// stays; once this connection has written a page it is the file's.
 void AdoptStoredSalt(CodecFile *self, PageCodec &codec)
 {
     TAESBlock stored;
-    if (!codec.SaltProvisional || self->real->pMethods->xRead(self->real, stored.data(), 16, 0) != SQLITE_OK)
+    if (!codec.SaltProvisional || self->real->pMethods->xRead(self->real, stored.data(), 16, 0) != SQLITE_OK
+        || std::all_of(stored.begin(), stored.end(), [](std::uint8_t b) { return b == 0; }))
         return;
     codec.SaltProvisional = false;
     if (std::memcmp(stored.data(), cipher::SQLiteHeaderText, 16) == 0 || stored == codec.Salt)
@@ -280,8 +283,7 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
                 CodecSetError(codec, cipher::ErrorAlgorithm, TextReserveMismatch);
                 return SQLITE_IOERR_WRITE;
             }
-            if (number == 1)
-                codec.SaltProvisional = false;
+            codec.SaltProvisional = false;
             out = CodecEncodePage(codec, codec.WriteSlot, page, amount, number);
             if (!out)
                 return SQLITE_IOERR_WRITE;
