@@ -122,4 +122,14 @@ TEST_F(EngineUse, AttachingAFileOrVacuumingIntoOneIsRefusedNeverWrittenPlain)
     EXPECT_EQ(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
 }
 
+TEST_F(EngineUse, TheShimNamesItselfInFrontOfTheVfsBelowIt)
+{
+    Db db = OpenPackage(dir_.File("ZELM.DB3"), "secret");
+    char *name = nullptr;
+    ASSERT_EQ(sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_VFSNAME, &name), SQLITE_OK);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name), std::string("mirdane-cipher/") + sqlite3_vfs_find(nullptr)->zName);
+    sqlite3_free(name);
+}
+
 } // namespace

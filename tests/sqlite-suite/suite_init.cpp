@@ -17,7 +17,7 @@ int KeyConnection(sqlite3 *db, char **, const sqlite3_api_routines *)
     // A connection through another VFS (the harness's fault, crash and test shims as the default) cannot
     // be keyed; it runs plain.
     bool notOurs = false;
-    if (key && *key && CodecFileOf(db, "main", notOurs))
+    if (key && *key && cipher::CodecFileOf(db, "main", notOurs))
         sqlite3_key(db, key, static_cast<int>(std::strlen(key)));
     return SQLITE_OK;
 }
