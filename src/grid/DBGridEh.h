@@ -123,6 +123,10 @@ public:
     bool DSReLoad(const QString &KeyFields, const QVariant &KeyValues, bool DoFocus);
     bool DSReLoad(bool DoFocus) { return DSReLoad(QString(), QVariant(), DoFocus); }
 
+    // ---- find dialog ---------------------------------------------------------------------------------
+    // Opens the find dialog for this grid (Ctrl+F does when OptionsEh hold dghDialogFind).
+    bool EX_FindData(const QString &UserCode = QString());
+
     // ---- sorting, selection and row colours (behaviour in the option objects) ----------------------
     bool EX_Sort_Clear();
     bool EX_Sort_Exec(const QString &SortCommandList) { return FOptionsEhSort.ExecSortCommand(SortCommandList); }
