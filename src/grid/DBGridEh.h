@@ -82,6 +82,51 @@ public:
                     TLocateTextDirectionEh Direction, TLocateTextMatchingEh Matching,
                     TLocateTextTreeFindRangeEh TreeFindRange, int TimeOut) override;
 
+    // ---- dataset tests and actions ------------------------------------------------------------------
+    // The application's message box with the caption "系统提示" and the given box flags.
+    int AppShowMSG(const QString &aMsg, int aTag);
+    // A batch over the dataset: its controls stop following, the record position is saved and the
+    // layout waits; UpdateEnd undoes exactly what UpdateBegin did and goes back to the position.
+    void UpdateBegin();
+    void UpdateEnd();
+    // Closes and reopens the dataset at the same record; errors reach the caller.
+    bool EX_ReFresh();
+    bool DSInLoading() const { return FDSInLoading; }
+    bool DSIsNotNull() const;
+    bool DSIsOpen() const;
+    bool DSIsClosed() const;
+    bool DSIsEmpty() const;
+    bool DSIsNotEmpty() const;
+    bool DSInIns() const;
+    bool DSInMdf() const;
+    bool DSInInsOrMdf() const;
+    bool DSInNotInsAndMdf() const;
+    bool DSCanSel() const;
+    bool DSCanDel() const;
+    bool DSCanMdf() const;
+    bool DSCanIns() const;
+    bool DSCanPost() const;
+    bool DSCanUndo() const;
+    bool DSCanFresh() const;
+    // Actions show an error in the message box (never the silent abort) and return False.
+    bool DSDoIns();
+    bool DSDoMdf();
+    bool DSDoDel(bool ShowMsg);
+    bool DSDoPost();
+    bool DSDoUndo(bool MoveBak);
+    bool DSDoClose();
+    bool DSDoGoto(const QString &KeyFields, const QVariant &KeyValues);
+    bool DSDoOpen(const QString &KeyFields, const QVariant &KeyValues, bool DoFocus);
+    bool DSDoOpen(bool DoFocus) { return DSDoOpen(QString(), QVariant(), DoFocus); }
+    bool DSReFresh(const QString &KeyFields, const QVariant &KeyValues, bool DoFocus);
+    bool DSReFresh(bool DoFocus) { return DSReFresh(QString(), QVariant(), DoFocus); }
+    bool DSReLoad(const QString &KeyFields, const QVariant &KeyValues, bool DoFocus);
+    bool DSReLoad(bool DoFocus) { return DSReLoad(QString(), QVariant(), DoFocus); }
+
+    // ---- find dialog ---------------------------------------------------------------------------------
+    // Opens the find dialog for this grid (Ctrl+F does when OptionsEh hold dghDialogFind).
+    bool EX_FindData(const QString &UserCode = QString());
+
     // ---- sorting, selection and row colours (behaviour in the option objects) ----------------------
     bool EX_Sort_Clear();
     bool EX_Sort_Exec(const QString &SortCommandList) { return FOptionsEhSort.ExecSortCommand(SortCommandList); }
@@ -168,6 +213,18 @@ private:
     TDBGridEhOptions FEX_OptionsEH_Old;
     QString section_;
     QString searchTextAside_;
+    // What each open UpdateBegin did, undone by its UpdateEnd.
+    struct UpdateStep
+    {
+        TDataSet *dataSet = nullptr;
+        bool controlsDisabled = false;
+        bool layoutBegun = false;
+    };
+    QList<UpdateStep> updateSteps_;
+    // Runs an action: ordinary errors are shown (not the silent abort) and give False.
+    template <class F>
+    bool RunAction(F &&f);
+    bool Reopen(bool allowed, const QString &KeyFields, const QVariant &KeyValues, bool DoFocus);
 
     TDBGridEhSelectOptions FOptionsEHSelect{this};
     TDBGridEhColorOptions FOptionsEhColor{this};

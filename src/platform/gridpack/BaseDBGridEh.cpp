@@ -498,6 +498,31 @@ void TBaseDBGridEh::GotoRow(int row)
         view_->scrollTo(idx, QAbstractItemView::EnsureVisible);
 }
 
+void TBaseDBGridEh::SaveBookmark()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || !ds->HasCurrentRecord()) {
+        savedBookmark_ = TBookmark();
+        return;
+    }
+    savedBookmark_ = ds->GetBookmark();
+    savedTopOffset_ = Row() - view_->rowAt(0);
+}
+
+void TBaseDBGridEh::RestoreBookmark()
+{
+    TDataSet *ds = DataSet();
+    if (savedBookmark_.IsEmpty() || !ds || !ds->Active() || !ds->BookmarkValid(savedBookmark_))
+        return;
+    ds->GotoBookmark(savedBookmark_);
+    // The row goes back to its place on screen.
+    const int top = std::max(0, Row() - savedTopOffset_);
+    if (view_->verticalScrollBar()->maximum() >= top)
+        view_->verticalScrollBar()->setValue(
+            top
+            * (view_->verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : std::max(1, view_->rowHeight(0))));
+}
+
 void TBaseDBGridEh::SetSelectedIndex(int column)
 {
     selectedIndex_ = std::max(0, column);
