@@ -191,7 +191,6 @@ protected:
                        const TCellPaintEh &paint) override;
     bool HideCellZero(int row, int dataCol, TColumnEh *column) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
-    void KeyUp(QKeyEvent *e) override { FOptionsEHSelect.KeyUp(e); }
     void SelectionChanged() override { FOptionsEHSelect.SelectionChanged(); }
 
 private:

@@ -525,9 +525,18 @@ void TDBGridEhSelectOptions::CellClick(const TGridCellHitEh &hit)
     });
 }
 
+bool TDBGridEhSelectOptions::KeyEvent(QKeyEvent *event)
+{
+    // The grid's own key handling runs after this in every case.
+    if (event->type() == QEvent::KeyRelease)
+        KeyUp(event);
+    return false;
+}
+
 void TDBGridEhSelectOptions::KeyUp(QKeyEvent *event)
 {
-    if (!FMultiSelCtrl || event->key() != Qt::Key_Control)
+    // A held key repeats its release: only the real one counts.
+    if (!FMultiSelCtrl || event->key() != Qt::Key_Control || event->isAutoRepeat())
         return;
     FCtrlDown = !FCtrlDown;
     if (FGrid->EX_OnMultiSelCtrl)

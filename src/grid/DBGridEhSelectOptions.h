@@ -58,9 +58,11 @@ public:
     QMenu *PopupMenu() const { return FPopupMenu.get(); }
     void MenuItemClick(QAction *item);
 
-    // Steps the grid runs: a left-button release over a cell (the flag protocol), a key
-    // released in the grid (the Ctrl toggle), and a change of its selection (the summary).
+    // Steps the grid runs: a left-button release over a cell (the flag protocol), a key going
+    // down or up in the grid (a released Ctrl toggles; true when the key was used), and a
+    // change of its selection (the summary).
     void CellClick(const TGridCellHitEh &hit);
+    bool KeyEvent(QKeyEvent *event);
     void KeyUp(QKeyEvent *event);
     void SelectionChanged();
     bool CtrlDown() const { return FCtrlDown; }
