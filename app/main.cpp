@@ -8,6 +8,7 @@
 int main(int argc, char **argv)
 {
     ui::GuardedApplication qtApp(argc, argv);
+    ui::InstallQtTranslations();
     TApplication &application = ui::Application();
     application.SetMainFormOnTaskBar(true);
     application.SetTitle(QStringLiteral("MIRDANE（上报端）"));

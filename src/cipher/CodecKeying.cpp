@@ -3,6 +3,7 @@
 #include "cipher/CodecApi.h"
 #include "cipher/CodecRewrite.h"
 #include "cipher/CodecVfs.h"
+#include "cipher/HotJournal.h"
 #include "cipher/JournalSalt.h"
 #include "cipher/SqlHelpers.h"
 
@@ -20,6 +21,8 @@ constexpr const char *TextReserveFailed = "Cipher: failed to reserve an envelope
 constexpr const char *TextChangeFailed = "Cipher: failed to change the DB password";
 constexpr const char *TextNotShim = "Cipher: the database is not opened through the cipher VFS";
 constexpr const char *TextWal = "Cipher: WAL journal mode is not supported for encrypted databases";
+constexpr const char *TextAttachRefused =
+    "an encrypted database cannot attach a file or VACUUM INTO one: the file would not be encrypted";
 
 int Failed(sqlite3 *db, const std::string &text, int rc = 1)
 {
@@ -35,15 +38,17 @@ bool SameKey(const CodecKeySlot &slot, const void *key, int length)
 
 // The salt a file keeps: its first 16 bytes; for a new or empty file 16 random bytes. A file that shows the
 // plain header text may be a removal of its encryption cut short; its journal then holds the salt.
-TAESBlock StoredSalt(sqlite3 *db, const char *zDb, CodecFile &file, int &pageSize)
+TAESBlock StoredSalt(sqlite3 *db, const char *zDb, CodecFile &file, int &pageSize, bool &provisional)
 {
     TAESBlock salt{};
     pageSize = 4096;
+    provisional = false;
     sqlite3_int64 size = 0;
     sqlite3_file *real = file.real;
     if (real->pMethods->xFileSize(real, &size) != SQLITE_OK || size < 16
         || real->pMethods->xRead(real, salt.data(), 16, 0) != SQLITE_OK) {
         sqlite3_randomness(static_cast<int>(salt.size()), salt.data());
+        provisional = true;
         return salt;
     }
     std::uint8_t header[100];
@@ -58,6 +63,50 @@ TAESBlock StoredSalt(sqlite3 *db, const char *zDb, CodecFile &file, int &pageSiz
             cipher::SaltFromJournal(sqlite3_filename_journal(path), salt);
     }
     return salt;
+}
+
+bool InMemory(const char *name)
+{
+    const std::string text = name;
+    return text.empty() || text == ":memory:" || text.rfind("file::memory:", 0) == 0
+           || (text.rfind("file:", 0) == 0 && text.find("mode=memory") != std::string::npos);
+}
+
+// The shim cannot tell which connection opens a file, so a file attached to a keyed connection (by
+// ATTACH, or by VACUUM INTO for its target) would be written in plaintext. Such statements are refused;
+// databases in memory (VACUUM's own copy among them) stay allowed.
+int GuardAttach(void *connection, int action, const char *name, const char *, const char *, const char *)
+{
+    if (action != SQLITE_ATTACH || !name || InMemory(name))
+        return SQLITE_OK;
+    bool notOurs = false;
+    if (CodecFile *file = CodecFileOf(static_cast<sqlite3 *>(connection), "main", notOurs);
+        file && file->codec && CodecKeyed(*file->codec)) {
+        CodecSetError(*file->codec, cipher::ErrorAlgorithm, TextAttachRefused);
+        return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+}
+
+// A crash can tear the first sector of page 1, salt included, and every commit rewrites page 1. SQLite
+// journals page 1 before it rewrites it, so while a journal left by a crash holds page 1, its image holds
+// the salt the journal's records were written under. It is taken when the stored page 1 does not
+// authenticate under its own salt (a page 1 that does, beside a journal with another salt, is a package
+// with a stale journal of another one, which the journal's judgement refuses).
+void TakeSaltOfHotJournal(sqlite3 *db, const char *zDb, CodecFile &file)
+{
+    PageCodec &codec = *file.codec;
+    const char *path = sqlite3_db_filename(db, zDb);
+    TAESBlock salt{};
+    int pageSize = 0;
+    if (!path || !*path || !cipher::SaltFromJournal(sqlite3_filename_journal(path), salt, &pageSize)
+        || salt == codec.Salt || cipher::PageOneAuthenticates(file, pageSize))
+        return;
+    codec.Salt = salt;
+    codec.SaltProvisional = false;
+    codec.ReadSlot.NeedsInit = true;
+    codec.WriteSlot.NeedsInit = true;
+    CodecClearError(codec);
 }
 
 int AttachLocked(sqlite3 *db, int index, const void *key, int length)
@@ -83,7 +132,7 @@ int AttachLocked(sqlite3 *db, int index, const void *key, int length)
         return Failed(db, TextWal);
 
     auto codec = std::make_unique<PageCodec>();
-    codec->Salt = StoredSalt(db, zDb, *file, codec->PageSize);
+    codec->Salt = StoredSalt(db, zDb, *file, codec->PageSize, codec->SaltProvisional);
     codec->SaltLength = 16;
     codec->Buffer = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(codec->PageSize));
     codec->BufferSize = codec->PageSize;
@@ -91,10 +140,13 @@ int AttachLocked(sqlite3 *db, int index, const void *key, int length)
     SetSlotKey(codec->WriteSlot, key, length);
     delete file->codec;
     file->codec = codec.release();
+    TakeSaltOfHotJournal(db, zDb, *file);
 
     // A new file is laid out with the mode's reserve; an existing one keeps the reserve of its header.
     int reserve = file->codec->ReadSlot.ReserveLength;
     sqlite3_file_control(db, zDb, SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+    if (index == 0)
+        sqlite3_set_authorizer(db, GuardAttach, db);
     // Temporary tables, sort runs and VACUUM copies would otherwise reach the disk as plaintext.
     std::string error;
     if (cipher::ExecSql(db, "PRAGMA temp_store=MEMORY", error) != SQLITE_OK)
@@ -184,6 +236,7 @@ int RekeyMain(sqlite3 *db, const void *key, int length)
     if (storedPlain) {
         // Pages are read as stored until the change commits; the encrypted file gets a salt of its own.
         sqlite3_randomness(static_cast<int>(codec.Salt.size()), codec.Salt.data());
+        codec.SaltProvisional = false;
         SetSlotKey(codec.ReadSlot, nullptr, 0);
     }
     SetSlotKey(codec.WriteSlot, key, length);
@@ -219,15 +272,7 @@ bool CodecGetLastError(sqlite3 *db, const char **text, int *length, int *code)
 {
     bool notOurs = false;
     CodecFile *file = CodecFileOf(db, "main", notOurs);
-    if (!file || !file->codec || file->codec->ErrorCode == 0)
-        return false;
-    if (text)
-        *text = file->codec->ErrorText.c_str();
-    if (length)
-        *length = static_cast<int>(file->codec->ErrorText.size());
-    if (code)
-        *code = file->codec->ErrorCode;
-    return true;
+    return file && cipher::FileError(*file, text, length, code);
 }
 
 int CodecGetCipherName(sqlite3 *db, const char **name, int *length)

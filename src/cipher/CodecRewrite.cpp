@@ -42,14 +42,15 @@ int LogicalCopy(sqlite3 *target, Image image, sqlite3_int64 size, int newReserve
     const bool incremental = GetBE32(h + 64) != 0;
     const std::uint32_t cacheSize = GetBE32(h + 48);
 
+    // The reserve goes first: setting auto-vacuum already lays out page 1, and with it the reserve.
+    int reserve = newReserve;
+    sqlite3_file_control(target, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
     std::string sql = std::string("PRAGMA encoding='") + encodings[encoding <= 3 ? encoding : 1] + "';"
                       + "PRAGMA main.page_size=" + std::to_string(ImagePageSize(h)) + ";"
                       + "PRAGMA main.auto_vacuum=" + (autoVacuum ? (incremental ? "2" : "1") : "0") + ";";
     int rc = ExecSql(target, sql, message);
     if (rc != SQLITE_OK)
         return rc;
-    int reserve = newReserve;
-    sqlite3_file_control(target, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
     rc = ExecSql(target, "ATTACH ':memory:' AS cipher_source", message);
     if (rc != SQLITE_OK)
         return rc;
@@ -148,6 +149,23 @@ int CopyBack(sqlite3 *db, CodecFile &file, sqlite3 *source, std::uint32_t counte
     return SQLITE_OK;
 }
 
+// The copy must be laid out with the reserve the new key needs and pass the engine's integrity check
+// before it replaces a single page of the file.
+int CheckCopy(sqlite3 *copy, int newReserve, std::string &message)
+{
+    int rc = SQLITE_OK;
+    const auto integrity = QueryColumn(copy, "PRAGMA main.integrity_check", rc, message);
+    if (rc != SQLITE_OK)
+        return rc;
+    if (integrity.size() != 1 || integrity.front() != "ok")
+        return Fail(SQLITE_CORRUPT, message, "the rebuilt database fails its integrity check");
+    sqlite3_int64 size = 0;
+    Image image(sqlite3_serialize(copy, "main", &size, 0));
+    if (!image || size < 100 || image.get()[20] != newReserve)
+        return Fail(SQLITE_ERROR, message, "the rebuilt database does not keep the envelope space");
+    return SQLITE_OK;
+}
+
 } // namespace
 
 bool ReadStoredHeader(CodecFile &file, std::uint8_t (&header)[100])
@@ -177,8 +195,12 @@ int RewriteDatabase(sqlite3 *db, CodecFile &file, int newReserve, const std::fun
     Image image(sqlite3_serialize(db, "main", &size, 0));
     if (!image || size < 100)
         return Fail(sqlite3_errcode(db), message, "cannot read the database");
-    if (codec.FailureCount != failures)
+    if (codec.FailureCount != failures) {
+        // Later pages that read well cleared it; the caller reports the page that failed.
+        codec.ErrorCode = codec.FailureCode;
+        codec.ErrorText = codec.FailureText;
         return Fail(SQLITE_CORRUPT, message, codec.ErrorText.empty() ? "a page cannot be read" : codec.ErrorText);
+    }
     const std::uint32_t counter = GetBE32(image.get() + 24);
     const int storedReserve = image.get()[20];
 
@@ -201,6 +223,9 @@ int RewriteDatabase(sqlite3 *db, CodecFile &file, int newReserve, const std::fun
         if (rc != SQLITE_OK)
             return rc;
     }
+    rc = CheckCopy(copy.get(), newReserve, message);
+    if (rc != SQLITE_OK)
+        return rc;
     return CopyBack(db, file, copy.get(), counter, restoreWriteKey, message);
 }
 

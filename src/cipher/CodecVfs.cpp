@@ -21,16 +21,24 @@
 // the journal rules above.
 #include "cipher/CodecVfs.h"
 #include "cipher/CodecApi.h"
+#include "cipher/HotJournal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace {
 
 constexpr const char *ShimName = "mirdane-cipher";
 constexpr const char *TextWalRefused = "Cipher: WAL journal mode is not supported for encrypted databases";
 constexpr const char *TextTempStoreRefused = "Cipher: temporary storage of an encrypted database stays in memory";
+constexpr const char *TextReserveMismatch = "the pages do not reserve the envelope space of the cipher";
+// Newer releases read parts of overflow pages directly when a file announces this; the shim cannot.
+constexpr int IocapSubpageRead = 0x00008000;
+// The plain bytes at the start of page 1 that SQLite reads on their own before keying.
+constexpr sqlite3_int64 HeaderBytes = 100;
 
 sqlite3_vfs *Base(sqlite3_vfs *vfs)
 {
@@ -96,11 +104,35 @@ int xClose(sqlite3_file *file)
         --self->database->walFiles;
     delete self->codec;
     self->codec = nullptr;
+    self->~CodecFile();
     return rc;
 }
 
+// Page 1 of a keyed database must be laid out for its mode: a header whose reserve or page size says
+// otherwise would have SQLite read the envelope as content.
+// A page size that was altered shows in the page count the header keeps (valid while its change counter
+// matches): the pages it counts would not fit the file.
+bool HeaderFitsMode(CodecFile *self, PageCodec &codec, const std::uint8_t *stored, int pageSize)
+{
+    if (codec.ReadSlot.KeyBytes == 0 || std::memcmp(stored, cipher::SQLiteHeaderText, 16) == 0)
+        return true; // read as stored, or a plain file (1604 from decoding)
+    const int storedSize = (stored[16] << 8) | (stored[17] << 16);
+    const std::uint32_t counted = cipher::GetBE32(stored + 28);
+    sqlite3_int64 fileSize = 0;
+    const bool countFits = cipher::GetBE32(stored + 24) != cipher::GetBE32(stored + 92)
+                           || self->real->pMethods->xFileSize(self->real, &fileSize) != SQLITE_OK
+                           || static_cast<sqlite3_int64>(counted) * pageSize <= fileSize;
+    if (stored[20] == codec.ReadSlot.ReserveLength && (storedSize == 0 ? 65536 : storedSize) == pageSize && countFits)
+        return true;
+    CodecSetError(codec, cipher::ErrorPassword, cipher::TextBadPasswordOrCorrupt);
+    ++codec.FailureCount;
+    codec.FailureCode = codec.ErrorCode;
+    codec.FailureText = codec.ErrorText;
+    return false;
+}
+
 // A whole stored page: read into the codec's buffer and decrypted from there into the engine's buffer.
-// A short read is passed up zero-filled and never decrypted.
+// A short read is passed up as zeros: part of a page is never decrypted and never handed up.
 int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite3_int64 offset, std::uint32_t number)
 {
     std::uint8_t *stored = CodecPageBuffer(codec, amount);
@@ -108,24 +140,116 @@ int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite
         return SQLITE_IOERR_NOMEM;
     const int rc = self->real->pMethods->xRead(self->real, stored, amount, offset);
     if (rc == SQLITE_IOERR_SHORT_READ)
-        std::memcpy(buffer, stored, static_cast<std::size_t>(amount));
+        std::memset(buffer, 0, static_cast<std::size_t>(amount));
     if (rc != SQLITE_OK)
         return rc;
+    if (self->kind == CodecFileKind::Database && number == 1 && !HeaderFitsMode(self, codec, stored, amount))
+        return SQLITE_IOERR_DATA;
+    // A hole: a page the engine allocated and never wrote reads as zeros, as it does without a codec. A
+    // real envelope is never all zeros (its nonce is random).
+    if (self->kind == CodecFileKind::Database && number != 1 && CodecKeyed(codec)
+        && std::all_of(stored, stored + amount, [](std::uint8_t b) { return b == 0; })) {
+        std::memset(buffer, 0, static_cast<std::size_t>(amount));
+        return SQLITE_OK;
+    }
     return CodecDecodePage(codec, static_cast<std::uint8_t *>(buffer), amount, number) ? SQLITE_OK : SQLITE_IOERR_DATA;
+}
+
+// The page size of a keyed database as its header stores it, 0 when it cannot be read.
+int StoredPageSize(CodecFile *self)
+{
+    std::uint8_t field[2];
+    if (self->real->pMethods->xRead(self->real, field, 2, 16) != SQLITE_OK)
+        return 0;
+    const int size = (field[0] << 8) | (field[1] << 16);
+    return size == 0 ? 65536 : size;
+}
+
+// A read of a keyed database that is neither a whole page nor inside the plain header: every page it
+// touches is decrypted whole and the part asked for is copied out.
+int ReadPartOfPages(CodecFile *self, std::uint8_t *buffer, int amount, sqlite3_int64 offset)
+{
+    const int pageSize = StoredPageSize(self);
+    if (!IsPageSize(pageSize))
+        return SQLITE_IOERR_READ;
+    std::vector<std::uint8_t> page(static_cast<std::size_t>(pageSize));
+    int result = SQLITE_OK;
+    while (amount > 0) {
+        const sqlite3_int64 index = offset / pageSize;
+        const int within = static_cast<int>(offset - index * pageSize);
+        const int part = std::min(amount, pageSize - within);
+        const int rc = ReadPage(self, *self->codec, page.data(), pageSize, index * pageSize,
+                                static_cast<std::uint32_t>(index + 1));
+        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+            return rc;
+        if (rc != SQLITE_OK)
+            result = rc;
+        std::memcpy(buffer, page.data() + within, static_cast<std::size_t>(part));
+        buffer += part;
+        offset += part;
+        amount -= part;
+    }
+    return result;
+}
+
+// A record of a journal left by a crash that fails to decrypt after the first record passed: the torn
+// last write the journal exists for. It is handed up as a page whose checksum cannot match, which ends
+// playback exactly where SQLite's own checksum would.
+int EndOfPlayback(CodecFile *self, std::uint8_t *buffer, int amount, sqlite3_int64 offset)
+{
+    std::uint8_t init[4];
+    std::uint8_t stored[4];
+    if (self->real->pMethods->xRead(self->real, init, 4, 12) != SQLITE_OK
+        || self->real->pMethods->xRead(self->real, stored, 4, offset + amount) != SQLITE_OK)
+        return SQLITE_IOERR_DATA;
+    std::memset(buffer, 0, static_cast<std::size_t>(amount));
+    if (cipher::GetBE32(init) == cipher::GetBE32(stored))
+        buffer[amount - 200] = 1; // the checksum adds this byte to the initial value
+    return SQLITE_OK;
+}
+
+// A salt made up for an empty file gives way to the one another connection stored with page 1 since; the
+// slots derive their keys again before anything is decrypted.
+void AdoptStoredSalt(CodecFile *self, PageCodec &codec)
+{
+    TAESBlock stored;
+    if (!codec.SaltProvisional || self->real->pMethods->xRead(self->real, stored.data(), 16, 0) != SQLITE_OK)
+        return;
+    codec.SaltProvisional = false;
+    if (std::memcmp(stored.data(), cipher::SQLiteHeaderText, 16) == 0 || stored == codec.Salt)
+        return;
+    codec.Salt = stored;
+    codec.ReadSlot.NeedsInit = true;
+    codec.WriteSlot.NeedsInit = true;
 }
 
 int xRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
 {
     CodecFile *self = Self(file);
-    if (self->kind == CodecFileKind::Database && self->codec && IsDatabasePage(amount, offset))
-        return ReadPage(self, *self->codec, buffer, amount, offset, static_cast<std::uint32_t>(offset / amount + 1));
+    if (self->kind == CodecFileKind::Database && self->codec) {
+        AdoptStoredSalt(self, *self->codec);
+        if (IsDatabasePage(amount, offset))
+            return ReadPage(self, *self->codec, buffer, amount, offset,
+                            static_cast<std::uint32_t>(offset / amount + 1));
+        if (CodecKeyed(*self->codec) && offset + amount > HeaderBytes)
+            return ReadPartOfPages(self, static_cast<std::uint8_t *>(buffer), amount, offset);
+    }
 
+    if (self->kind == CodecFileKind::Journal && self->leftByCrash) {
+        const int rc = cipher::JudgeHotJournal(*self);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
     if (self->kind == CodecFileKind::Journal && amount != 4) {
         PageCodec *codec = JournalCodec(self);
         std::uint32_t number = 0;
         if (codec && IsJournalPage(amount, offset) && JournalPageNumber(self, offset, number) && number != 0
-            && number != PendingBytePage(amount))
-            return ReadPage(self, *codec, buffer, amount, offset, number);
+            && number != PendingBytePage(amount)) {
+            const int rc = ReadPage(self, *codec, buffer, amount, offset, number);
+            if (rc == SQLITE_IOERR_DATA && self->leftByCrash && amount > 200)
+                return EndOfPlayback(self, static_cast<std::uint8_t *>(buffer), amount, offset);
+            return rc;
+        }
     }
 
     const int rc = self->real->pMethods->xRead(self->real, buffer, amount, offset);
@@ -150,6 +274,14 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
         PageCodec &codec = *self->codec;
         if (IsDatabasePage(amount, offset)) {
             const auto number = static_cast<std::uint32_t>(offset / amount + 1);
+            // A page 1 laid out without the envelope space (a backup from an ordinary file) would lose the
+            // end of every page to the envelope.
+            if (number == 1 && codec.WriteSlot.KeyBytes != 0 && page[20] != codec.WriteSlot.ReserveLength) {
+                CodecSetError(codec, cipher::ErrorAlgorithm, TextReserveMismatch);
+                return SQLITE_IOERR_WRITE;
+            }
+            if (number == 1)
+                codec.SaltProvisional = false;
             out = CodecEncodePage(codec, codec.WriteSlot, page, amount, number);
             if (!out)
                 return SQLITE_IOERR_WRITE;
@@ -158,6 +290,7 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
             return SQLITE_IOERR_WRITE;
         }
     } else if (self->kind == CodecFileKind::Journal) {
+        self->leftByCrash = false;
         if (amount == 4) {
             self->fieldOffset = offset;
             self->fieldValue = cipher::GetBE32(page);
@@ -176,6 +309,7 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
 
 int xTruncate(sqlite3_file *file, sqlite3_int64 size)
 {
+    Self(file)->leftByCrash = false;
     return Self(file)->real->pMethods->xTruncate(Self(file)->real, size);
 }
 
@@ -241,7 +375,7 @@ int xSectorSize(sqlite3_file *file)
 
 int xDeviceCharacteristics(sqlite3_file *file)
 {
-    return Self(file)->real->pMethods->xDeviceCharacteristics(Self(file)->real);
+    return Self(file)->real->pMethods->xDeviceCharacteristics(Self(file)->real) & ~IocapSubpageRead;
 }
 
 int xShmMap(sqlite3_file *file, int region, int size, int extend, void volatile **pp)
@@ -294,12 +428,15 @@ int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int
     auto *self = new (file) CodecFile{};
     self->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(file) + (sizeof(CodecFile) + 7) / 8 * 8);
     self->fieldOffset = -1;
+    self->path = name;
     if (flags & SQLITE_OPEN_MAIN_DB)
         self->kind = CodecFileKind::Database;
     else if (flags & SQLITE_OPEN_MAIN_JOURNAL)
         self->kind = CodecFileKind::Journal;
     else if (flags & SQLITE_OPEN_WAL)
         self->kind = CodecFileKind::Wal;
+    // SQLite opens a journal without creating it only to look at or play back one that a crash left.
+    self->leftByCrash = self->kind == CodecFileKind::Journal && !(flags & SQLITE_OPEN_CREATE);
 
     if ((self->kind == CodecFileKind::Journal || self->kind == CodecFileKind::Wal) && name) {
         sqlite3_file *db = sqlite3_database_file_object(name);
@@ -309,12 +446,14 @@ int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int
     if (self->kind == CodecFileKind::Wal && self->database && self->database->codec
         && CodecKeyed(*self->database->codec)) {
         CodecSetError(*self->database->codec, cipher::ErrorAlgorithm, TextWalRefused + 8);
+        self->~CodecFile();
         file->pMethods = nullptr;
         return SQLITE_CANTOPEN;
     }
 
     const int rc = Base(vfs)->xOpen(Base(vfs), name, self->real, flags, outFlags);
     if (rc != SQLITE_OK) {
+        self->~CodecFile();
         file->pMethods = nullptr;
         return rc;
     }

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 enum class CodecFileKind { Other, Database, Journal, Wal };
 
 struct CodecFile
@@ -21,6 +23,14 @@ struct CodecFile
     int walFiles;              // Database: write-ahead logs open for it
     sqlite3_int64 fieldOffset; // Journal: offset and value of the last 4-byte field written or read
     std::uint32_t fieldValue;
+    const char *path; // the name SQLite opened the file under (it keeps it for the file's life)
+    // Journal: opened as a journal that already existed (one a crash left) and not written to since; its
+    // verdict is taken at its first read (see HotJournal.h).
+    bool leftByCrash;
+    enum class Verdict { Unjudged, Playable, Refused } verdict;
+    // Database: a refusal the shim reported while the file had no codec to hold it.
+    int refusalCode;
+    std::string refusalText;
 };
 
 extern const sqlite3_io_methods CodecIoMethods;

@@ -25,7 +25,7 @@ bool ReadAt(int fd, void *buffer, std::size_t length, off_t offset)
 
 } // namespace
 
-bool SaltFromJournal(const char *journalPath, TAESBlock &salt)
+bool SaltFromJournal(const char *journalPath, TAESBlock &salt, int *pageSizeOut)
 {
     if (!journalPath)
         return false;
@@ -62,6 +62,8 @@ bool SaltFromJournal(const char *journalPath, TAESBlock &salt)
                     && std::memcmp(stored.data(), SQLiteHeaderText, 16) != 0) {
                     salt = stored;
                     found = true;
+                    if (pageSizeOut)
+                        *pageSizeOut = static_cast<int>(pageSize);
                 }
                 break;
             }

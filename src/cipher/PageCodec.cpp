@@ -118,10 +118,17 @@ int CryptRegion(PageCodec &codec, CodecKeySlot &slot, bool encrypt, std::uint32_
 
 namespace {
 
+void CountFailure(PageCodec &codec)
+{
+    ++codec.FailureCount;
+    codec.FailureCode = codec.ErrorCode;
+    codec.FailureText = codec.ErrorText;
+}
+
 void Failed(PageCodec &codec, const std::exception &e)
 {
     CodecSetError(codec, cipher::ErrorAlgorithm, e.what());
-    ++codec.FailureCount;
+    CountFailure(codec);
 }
 
 void Done(PageCodec &codec, bool ok)
@@ -129,7 +136,7 @@ void Done(PageCodec &codec, bool ok)
     if (ok)
         CodecClearError(codec);
     else
-        ++codec.FailureCount;
+        CountFailure(codec);
 }
 
 } // namespace

@@ -54,12 +54,17 @@ struct PageCodec
     int SaltLength = 16;
     int BufferSize = 0;
     TAESBlock Salt{};
+    // Made up for a file that was still empty when keyed: another connection may store page 1 first,
+    // and then its salt is the file's.
+    bool SaltProvisional = false;
     std::unique_ptr<std::uint8_t[]> Buffer;
     CodecKeySlot ReadSlot;
     CodecKeySlot WriteSlot;
     std::string ErrorText; // "Cipher: " and the text
     int ErrorCode = 0;
     std::uint64_t FailureCount = 0; // pages that failed, so a caller can tell whether a whole run was clean
+    int FailureCode = 0;            // the error of the last page that failed, kept when a later page clears it
+    std::string FailureText;
 };
 
 void SetSlotKey(CodecKeySlot &slot, const void *key, int length);

@@ -127,11 +127,6 @@ void SetEnabled(TAction *action, bool enabled)
         action->SetEnabled(enabled);
 }
 
-std::unique_ptr<TADQuery> PackageQuery(const QString &name, const QStringList &lines)
-{
-    return client::PackageQuery(DM->SQLITE, lines, name);
-}
-
 std::unique_ptr<TDataSetDriverEh> FeedMainTable(TFrmSignFormModul &form, TADQuery *query, const QString &keyFields)
 {
     auto driver = std::make_unique<TDataSetDriverEh>(QStringLiteral("DataSetDriverEh1"));

@@ -2,6 +2,8 @@
 // edits at fixed places, the platform's named colours, and the package query of a form.
 #pragma once
 
+#include "client/PackageQuery.h"
+
 #include <QColor>
 #include <QList>
 #include <QRect>
@@ -65,8 +67,8 @@ TAction *DataCheckAction(TFrmSignFormModul &form, std::function<void()> run);
 // Enables an action only when its state really changes (as the form base does).
 void SetEnabled(TAction *action, bool enabled);
 
-// A form's query on the package connection with the given statement lines.
-std::unique_ptr<TADQuery> PackageQuery(const QString &name, const QStringList &lines);
+// A form's query on the package connection: the client's one package-query helper.
+using client::PackageQuery;
 // The data driver that feeds the form's main table from its query (closed with the form).
 std::unique_ptr<TDataSetDriverEh> FeedMainTable(TFrmSignFormModul &form, TADQuery *query, const QString &keyFields);
 

@@ -15,7 +15,7 @@ using client::OpenPackageQuery;
 
 std::optional<int> PackageParamCheckSource::FirstEmptyValue()
 {
-    auto query = OpenPackageQuery(m_connection, {QStringLiteral("SELECT ParamCode,ParamValue FROM Rept_Params_Data;")});
+    auto query = OpenPackageQuery(connection_, {QStringLiteral("SELECT ParamCode,ParamValue FROM Rept_Params_Data;")});
     for (query->First(); !query->Eof(); query->Next()) {
         if (query->Fields(1)->IsNull())
             return TDM::VarToInt(query->Fields(0)->Value());
@@ -25,10 +25,7 @@ std::optional<int> PackageParamCheckSource::FirstEmptyValue()
 
 std::optional<ParamCheckSource::Param> PackageParamCheckSource::ParamValue(int paramCode)
 {
-    auto query = OpenPackageQuery(
-        m_connection, {QStringLiteral("SELECT A.ParamCode,B.ParamName,A.ParamValue FROM Rept_Params_Data A "),
-                       QStringLiteral("LEFT JOIN Rept_Params B ON A.ParamCode=B.ParamCode"),
-                       QStringLiteral("WHERE (A.ParamCode=%1);").arg(paramCode)});
+    auto query = OpenPackageQuery(connection_, {client::ParamValueStatement(paramCode)});
     if (query->IsEmpty())
         return std::nullopt;
     return Param{query->FieldByName(QStringLiteral("ParamName"))->AsString(),
@@ -37,21 +34,21 @@ std::optional<ParamCheckSource::Param> PackageParamCheckSource::ParamValue(int p
 
 double PackageParamCheckSource::Sum(const QString &statement)
 {
-    auto query = OpenPackageQuery(m_connection, {statement});
+    auto query = OpenPackageQuery(connection_, {statement});
     return query->IsEmpty() ? 0 : TDM::VarToDub(query->Fields(0)->Value());
 }
 
 double PackageParamCheckSource::SumExportValue()
 {
-    return Sum(QStringLiteral("SELECT SUM(ExportValue) FROM Rept_Product_Data;"));
+    return Sum(client::ProductSumStatement(QStringLiteral("ExportValue")));
 }
 
 double PackageParamCheckSource::SumProductionValue()
 {
-    return Sum(QStringLiteral("SELECT SUM(ProductionValue) FROM Rept_Product_Data;"));
+    return Sum(client::ProductSumStatement(QStringLiteral("ProductionValue")));
 }
 
 double PackageParamCheckSource::SumSalesValue()
 {
-    return Sum(QStringLiteral("SELECT SUM(SalesValue) FROM Rept_Product_Data;"));
+    return Sum(client::ProductSumStatement(QStringLiteral("SalesValue")));
 }

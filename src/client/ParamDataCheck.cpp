@@ -49,19 +49,19 @@ public:
         for (int code : codes) {
             auto param = source.ParamValue(code);
             if (!param) {
-                m_complete = false;
+                complete_ = false;
                 return;
             }
-            m_params.emplace(code, *param);
+            params_.emplace(code, *param);
         }
     }
-    bool complete() const { return m_complete; }
-    long double P(int code) const { return m_params.at(code).value; }
-    const QString &N(int code) const { return m_params.at(code).name; }
+    bool complete() const { return complete_; }
+    long double P(int code) const { return params_.at(code).value; }
+    const QString &N(int code) const { return params_.at(code).name; }
 
 private:
-    std::map<int, ParamCheckSource::Param> m_params;
-    bool m_complete = true;
+    std::map<int, ParamCheckSource::Param> params_;
+    bool complete_ = true;
 };
 
 ParamCheckOutcome Report(ParamCheckStep step, const QStringList &lines, const QString &locateName)

@@ -71,7 +71,7 @@ public:
 class PackageParamCheckSource : public ParamCheckSource
 {
 public:
-    explicit PackageParamCheckSource(TADConnection *connection) : m_connection(connection) {}
+    explicit PackageParamCheckSource(TADConnection *connection) : connection_(connection) {}
     std::optional<int> FirstEmptyValue() override;
     std::optional<Param> ParamValue(int paramCode) override;
     double SumExportValue() override;
@@ -80,7 +80,7 @@ public:
 
 private:
     double Sum(const QString &statement);
-    TADConnection *m_connection;
+    TADConnection *connection_;
 };
 
 // Runs the steps from the missing values on (the caller checks the precondition). locateCode moves

@@ -2,13 +2,14 @@
 #include "client/UData.h"
 
 #include "client/ErrBox.h"
+#include "client/PackageQuery.h"
 #include "client/UConst.h"
 #include "client/UData_App.h"
-#include "client/UData_Statement.h"
 #include "platform/data/DataErrors.h"
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
 #include "platform/ui/Application.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -29,6 +31,12 @@ TDM *DM = nullptr;
 namespace {
 
 const QString kPackageNotRecognised = QStringLiteral("无法识别的数据包！");
+
+// The name the login and package-check routines still use for the client's package query.
+std::unique_ptr<TADQuery> StatementQuery(TADConnection *connection, const QStringList &lines)
+{
+    return client::PackageQuery(connection, lines);
+}
 
 // The member codes are MD5 texts: digits and the letters A to F in either case.
 bool SameIgnoringAsciiCase(const QString &a, const QString &b)
@@ -52,8 +60,8 @@ bool SameIgnoringAsciiCase(const QString &a, const QString &b)
 void PurgeOtherMembers(TADConnection *connection, const QString &custCode)
 {
     for (const QString &table : PurgedDB3Tables()) {
-        auto query =
-            StatementQuery(connection, {QStringLiteral("DELETE FROM %1 WHERE (CustCode<>:CustCode);").arg(table)});
+        auto query = client::PackageQuery(connection,
+                                          {QStringLiteral("DELETE FROM %1 WHERE (CustCode<>:CustCode);").arg(table)});
         query->ParamByName(QStringLiteral("CustCode"))->SetAsString(custCode);
         query->ExecSQL();
     }
@@ -64,17 +72,16 @@ void PurgeOtherMembers(TADConnection *connection, const QString &custCode)
 void PurgeAtomically(TADConnection *connection, const QString &custCode)
 {
     connection->StartTransaction();
-    try {
-        PurgeOtherMembers(connection, custCode);
-        connection->Commit();
-    } catch (...) {
+    auto rollback = qScopeGuard([connection] {
         try {
             connection->Rollback();
         } catch (...) {
             // The connection is closed by the caller anyway; the journal restores the file.
         }
-        throw;
-    }
+    });
+    PurgeOtherMembers(connection, custCode);
+    connection->Commit();
+    rollback.dismiss();
 }
 
 // The purge, then VACUUM, which rewrites the file without the freed pages. Zeroing every freed page
@@ -82,7 +89,7 @@ void PurgeAtomically(TADConnection *connection, const QString &custCode)
 // for these two steps and as it was after them.
 void PurgeAndCompact(TADConnection *connection, const QString &custCode)
 {
-    auto setting = StatementQuery(connection, {QStringLiteral("PRAGMA secure_delete;")});
+    auto setting = client::PackageQuery(connection, {QStringLiteral("PRAGMA secure_delete;")});
     setting->Open();
     const QString secureDelete = setting->Fields(0)->AsString();
     setting.reset();
@@ -101,18 +108,18 @@ public:
         if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         else
-            m_active = false;
+            active_ = false;
     }
     ~WaitCursor()
     {
-        if (m_active)
+        if (active_)
             QGuiApplication::restoreOverrideCursor();
     }
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
 
 private:
-    bool m_active = true;
+    bool active_ = true;
 };
 
 } // namespace
@@ -200,27 +207,23 @@ void TDM::CreateLookupLists()
         QStringList lines;
     };
     Chain chains[] = {
-        {AD_HY_Duty_SP_,
-         DD_HY_Duty_SP_,
-         MM_HY_Duty_SP_,
-         DS_HY_Duty_SP_,
-         "HY_Duty_SP_",
-         {QStringLiteral("SELECT DutyCode,DutyName"), QStringLiteral("FROM Rept_Cust_Duty "),
-          QStringLiteral("ORDER BY DutyName;")}},
-        {AD_HY_Status_Root_,
-         DD_HY_Status_Root_,
-         MM_HY_Status_Root_,
-         DS_HY_Status_Root_,
-         "HY_Status_Root_",
-         {QStringLiteral("SELECT StatusCode,StatusName "), QStringLiteral("FROM Rept_Status"),
-          QStringLiteral("WHERE (StatusRoot=0) "), QStringLiteral("ORDER BY StatusRoot,StatusCode;")}},
-        {AD_HY_State_SP_,
-         DD_HY_State_SP_,
-         MM_HY_State_SP_,
-         DS_HY_State_SP_,
-         "HY_State_SP_",
-         {QStringLiteral("SELECT StateCode,StateRoot,StateName"), QStringLiteral("FROM Rept_State"),
-          QStringLiteral("ORDER BY StateRoot,StateCode ")}},
+        {AD_HY_Duty_SP_, DD_HY_Duty_SP_, MM_HY_Duty_SP_, DS_HY_Duty_SP_, "HY_Duty_SP_", client::StatementLines(uR"(
+             SELECT DutyCode,DutyName
+             FROM Rept_Cust_Duty
+             ORDER BY DutyName;
+         )")},
+        {AD_HY_Status_Root_, DD_HY_Status_Root_, MM_HY_Status_Root_, DS_HY_Status_Root_, "HY_Status_Root_",
+         client::StatementLines(uR"(
+             SELECT StatusCode,StatusName
+             FROM Rept_Status
+             WHERE (StatusRoot=0)
+             ORDER BY StatusRoot,StatusCode;
+         )")},
+        {AD_HY_State_SP_, DD_HY_State_SP_, MM_HY_State_SP_, DS_HY_State_SP_, "HY_State_SP_", client::StatementLines(uR"(
+             SELECT StateCode,StateRoot,StateName
+             FROM Rept_State
+             ORDER BY StateRoot,StateCode
+         )")},
     };
     for (Chain &c : chains) {
         const QString suffix = QLatin1String(c.suffix);
@@ -318,7 +321,9 @@ bool TDM::DB3Login(const QString &OrganizationCode)
         query.reset();
         SQLITE->Close();
         App->ShowErr(message);
-        App->ShowErr(kPackageNotRecognised);
+        // A package another program holds is a package all the same: that is all the member is told.
+        if (!db::IsInUseError(error))
+            App->ShowErr(kPackageNotRecognised);
         return false;
     }
 }
@@ -358,9 +363,9 @@ bool TDM::DB3Check(const QString &Filepath)
 
         PurgeAtomically(SQLITE, FDB3CustCode);
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         SQLITE->Close();
-        App->ShowErr(kPackageNotRecognised);
+        App->ShowErr(db::IsInUseError(error) ? data::ErrorMessage(error) : kPackageNotRecognised);
         return false;
     }
 }

@@ -3,10 +3,17 @@
 // object App; it also carries who is logged in and which reporting item the package holds.
 //
 // Several files implement this class, one method family each:
-//   UData.cpp          creation, package open and login, sums and lookups, value conversions
+//   UData.cpp          creation, lookup lists, package open and login (DB3CON, DB3Login, DB3Check),
+//                      long reports in the error window (ShowErrMsg)
+//   UData_Sums.cpp     package sums and lookups (DB3GetSum*, DB3GetParamsValue, DB3GetNewLinkCode)
+//   UData_Convert.cpp  value conversions (VarToDub, VarToInt, VarToBit, IntToCode4)
 //   UData_Grid.cpp     form and grid set-up (LoadCnfg/SaveCnfg, DBGridEH_*)
 //   UData_DataSet.cpp  dataset state rules and actions (DS_*)
-// Other families add their own file and declare their methods in the marked blocks below.
+//   UData_Status.cpp   the status-item pivot (DB3GetStatus*)
+//   UData_Export.cpp   grid export to a workbook or a file (DBGridEH_SaveAs*)
+//   UData_Server.cpp   server procedure wrappers and file settings (block reserved below)
+// Beside them: UData_App.h (TAPP, every message box) and PackageQuery.h (the one way to ask the package).
+// Other families add their own file and declare their methods in a marked block below.
 #pragma once
 
 #include <QByteArray>

@@ -14,6 +14,7 @@
 #include "platform/ui/DBEditEh.h"
 #include "platform/ui/DBLookupComboboxEh.h"
 
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace {
@@ -152,18 +153,14 @@ bool TDM::DS_DO_ReLoad(TDataSet *Sender, QWidget *Focused)
     if (!DS_Can_ReLoad(Sender))
         return false;
     Sender->DisableControls();
-    try {
-        Sender->Close();
-        Sender->Open();
-        if (auto *grid = dynamic_cast<TDBGridEh *>(Focused))
-            DBGridEH_SortMarker_Clear(grid);
-    } catch (...) {
+    const auto restore = qScopeGuard([&] {
         FocusStep(Focused);
         Sender->EnableControls();
-        throw;
-    }
-    FocusStep(Focused);
-    Sender->EnableControls();
+    });
+    Sender->Close();
+    Sender->Open();
+    if (auto *grid = dynamic_cast<TDBGridEh *>(Focused))
+        DBGridEH_SortMarker_Clear(grid);
     return false;
 }
 

@@ -4,39 +4,17 @@
 // package holds only the member's rows.
 #include "client/UData.h"
 
-#include "client/UData_Statement.h"
+#include "client/PackageQuery.h"
 #include "platform/data/TField.h"
 #include "platform/db/TADQuery.h"
 
-namespace {
-
-std::unique_ptr<TADQuery> OpenStatement(TADConnection *connection, const QStringList &lines, const QString &param = {},
-                                        const QVariant &value = {})
-{
-    auto query = StatementQuery(connection, lines);
-    if (!param.isEmpty())
-        query->ParamByName(param)->SetValue(value);
-    query->Open();
-    query->First();
-    return query;
-}
-
-// The sum of one figure over all products, or over one product when the code is above 0.
-QString ProductSum(const QString &column, int ProductCode)
-{
-    QStringList lines{QStringLiteral("SELECT SUM(%1) FROM Rept_Product_Data").arg(column)};
-    if (ProductCode > 0)
-        lines << QStringLiteral("WHERE (ProductCode=%1)").arg(ProductCode);
-    lines << QStringLiteral(";");
-    return lines.join(u'\n');
-}
-
-} // namespace
+using client::OpenPackageQuery;
+using client::ProductSumStatement;
 
 double TDM::SumOf(const QString &statement)
 {
     try {
-        auto query = OpenStatement(SQLITE, statement.split(u'\n'));
+        auto query = OpenPackageQuery(SQLITE, statement.split(u'\n'));
         if (query->IsEmpty())
             return 0;
         return VarToDub(query->Fields(0)->Value());
@@ -47,42 +25,43 @@ double TDM::SumOf(const QString &statement)
 
 double TDM::DB3GetSumExportCount(int ProductCode)
 {
-    return SumOf(ProductSum(QStringLiteral("ExportCount"), ProductCode));
+    return SumOf(ProductSumStatement(QStringLiteral("ExportCount"), ProductCode));
 }
 
 double TDM::DB3GetSumExportValue(int ProductCode)
 {
-    return SumOf(ProductSum(QStringLiteral("ExportValue"), ProductCode));
+    return SumOf(ProductSumStatement(QStringLiteral("ExportValue"), ProductCode));
 }
 
 double TDM::DB3GetSumProductCount()
 {
-    return SumOf(QStringLiteral("SELECT SUM(ProductionCount) FROM Rept_Product_Data;"));
+    return SumOf(ProductSumStatement(QStringLiteral("ProductionCount")));
 }
 
 double TDM::DB3GetSumProductValue()
 {
-    return SumOf(QStringLiteral("SELECT SUM(ProductionValue) FROM Rept_Product_Data;"));
+    return SumOf(ProductSumStatement(QStringLiteral("ProductionValue")));
 }
 
 double TDM::DB3GetSumSalesCount()
 {
-    return SumOf(QStringLiteral("SELECT SUM(SalesCount) FROM Rept_Product_Data;"));
+    return SumOf(ProductSumStatement(QStringLiteral("SalesCount")));
 }
 
 double TDM::DB3GetSumSalesValue()
 {
-    return SumOf(QStringLiteral("SELECT SUM(SalesValue) FROM Rept_Product_Data;"));
+    return SumOf(ProductSumStatement(QStringLiteral("SalesValue")));
 }
 
 bool TDM::DB3GetLastYearDataEmpty()
 {
     try {
         // The member code is bound, so a quote in it can neither break nor widen the statement.
-        auto query = OpenStatement(SQLITE,
-                                   {QStringLiteral("SELECT 1 FROM Rept_Params_Data "),
-                                    QStringLiteral("WHERE (CustCode=:CustCode) AND (LastParamValue IS NOT NULL);")},
-                                   QStringLiteral("CustCode"), UserCode());
+        auto query = OpenPackageQuery(SQLITE, client::StatementLines(uR"(
+            SELECT 1 FROM Rept_Params_Data
+            WHERE (CustCode=:CustCode) AND (LastParamValue IS NOT NULL);
+        )"),
+                                      {{QStringLiteral("CustCode"), UserCode()}});
         return query->IsEmpty();
     } catch (const std::exception &) {
         return false;
@@ -92,10 +71,7 @@ bool TDM::DB3GetLastYearDataEmpty()
 bool TDM::DB3GetParamsValue(QString &ParamName, double &ParamValue, int ParamCode)
 {
     try {
-        auto query = OpenStatement(
-            SQLITE, {QStringLiteral("SELECT A.ParamCode,B.ParamName,A.ParamValue FROM Rept_Params_Data A "),
-                     QStringLiteral("LEFT JOIN Rept_Params B ON A.ParamCode=B.ParamCode"),
-                     QStringLiteral("WHERE (A.ParamCode=%1);").arg(ParamCode)});
+        auto query = OpenPackageQuery(SQLITE, {client::ParamValueStatement(ParamCode)});
         if (query->IsEmpty())
             return false;
         ParamName = query->FieldByName(QStringLiteral("ParamName"))->AsString();
@@ -109,7 +85,7 @@ bool TDM::DB3GetParamsValue(QString &ParamName, double &ParamValue, int ParamCod
 int TDM::DB3GetNewLinkCode()
 {
     try {
-        auto query = OpenStatement(SQLITE, {QStringLiteral("SELECT MAX(LinkCode) FROM Rept_Cust_Link;")});
+        auto query = OpenPackageQuery(SQLITE, {QStringLiteral("SELECT MAX(LinkCode) FROM Rept_Cust_Link;")});
         return VarToInt(query->IsEmpty() ? QVariant() : query->Fields(0)->Value()) + 1;
     } catch (const std::exception &) {
         return 0;

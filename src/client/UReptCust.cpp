@@ -21,12 +21,11 @@ TFrmReptCust::TFrmReptCust(QWidget *owner) : TFrmSignFormModul(owner)
     using namespace formlayout;
     FixedWindow(this, QStringLiteral("FrmReptCust"), 810, 610);
 
-    ADQuery1 = PackageQuery(QStringLiteral("ADQuery1"),
-                            {QStringLiteral("SELECT CustCode,"), QStringLiteral("        CustName,"),
-                             QStringLiteral("        CustAddress,"), QStringLiteral("        PostCode,"),
-                             QStringLiteral("        PhoneNumber,"), QStringLiteral("        FaxNumber,"),
-                             QStringLiteral("        WebAddress,"), QStringLiteral("        MajorProduct,"),
-                             QStringLiteral("        BusinessScope"), QStringLiteral(" FROM   Rept_Cust_Info;")});
+    ADQuery1 = PackageQuery(QStringLiteral("ADQuery1"), client::StatementLines(uR"(
+        SELECT CustCode, CustName, CustAddress, PostCode, PhoneNumber, FaxNumber, WebAddress,
+               MajorProduct, BusinessScope
+        FROM   Rept_Cust_Info;
+    )"));
     ADQuery1->UpdateOptions().UpdateTableName = QStringLiteral("Rept_Cust_Info");
     DataSetDriverEh1 = FeedMainTable(*this, ADQuery1.get(), QStringLiteral("CustCode"));
 

@@ -38,54 +38,40 @@ TFrmReptCustLink::TFrmReptCustLink(QWidget *owner) : TFrmSignFormModul(owner)
     using namespace formlayout;
     FixedWindow(this, QStringLiteral("FrmReptCustLink"), 1000, 700);
 
-    ADQuery1 = PackageQuery(QStringLiteral("ADQuery1"),
-                            {QStringLiteral("SELECT      A.CustCode ,"), QStringLiteral("            A.LinkCode ,"),
-                             QStringLiteral("            A.LinkName ,"), QStringLiteral("            A.DutyCode,"),
-                             QStringLiteral("            B.DutyName,"), QStringLiteral("            A.PhoneNumber ,"),
-                             QStringLiteral("            A.FaxNumber ,"), QStringLiteral("            A.Email ,"),
-                             QStringLiteral("            A.QQNumber"), QStringLiteral("FROM    Rept_Cust_Link A "),
-                             QStringLiteral("LEFT JOIN Rept_Cust_Duty B ON A.DutyCode=B.DutyCode;")});
+    ADQuery1 = PackageQuery(QStringLiteral("ADQuery1"), client::StatementLines(uR"(
+        SELECT A.CustCode, A.LinkCode, A.LinkName, A.DutyCode, B.DutyName, A.PhoneNumber, A.FaxNumber,
+               A.Email, A.QQNumber
+        FROM   Rept_Cust_Link A
+        LEFT JOIN Rept_Cust_Duty B ON A.DutyCode=B.DutyCode;
+    )"));
     ADQuery1->UpdateOptions().UpdateTableName = QStringLiteral("Rept_Cust_Link");
     ADQuery1->UpdateOptions().KeyFields = QStringLiteral("CustCode;LinkCode");
     ADUpdateSQL1 = std::make_unique<TADUpdateSQL>(QStringLiteral("ADUpdateSQL1"));
-    ADUpdateSQL1->InsertSQL().Assign({QStringLiteral("INSERT INTO REPT_CUST_LINK"),
-                                      QStringLiteral("("),
-                                      QStringLiteral("CUSTCODE, "),
-                                      QStringLiteral("LINKCODE, "),
-                                      QStringLiteral("LINKNAME, "),
-                                      QStringLiteral("DUTYCODE, "),
-                                      QStringLiteral("PHONENUMBER, "),
-                                      QStringLiteral("FAXNUMBER, "),
-                                      QStringLiteral("EMAIL, "),
-                                      QStringLiteral("QQNUMBER"),
-                                      QStringLiteral(")"),
-                                      QString(),
-                                      QStringLiteral("VALUES "),
-                                      QString(),
-                                      QStringLiteral("("),
-                                      QStringLiteral(":NEW_CUSTCODE, "),
-                                      QStringLiteral(":NEW_LINKCODE, "),
-                                      QStringLiteral(":NEW_LINKNAME, "),
-                                      QStringLiteral(":NEW_DUTYCODE, "),
-                                      QStringLiteral(":NEW_PHONENUMBER, "),
-                                      QStringLiteral(":NEW_FAXNUMBER, "),
-                                      QStringLiteral(":NEW_EMAIL, "),
-                                      QStringLiteral(":NEW_QQNUMBER)")});
-    ADUpdateSQL1->ModifySQL().Assign(
-        {QStringLiteral("UPDATE REPT_CUST_LINK"), QStringLiteral("SET "), QStringLiteral("LINKNAME = :NEW_LINKNAME, "),
-         QStringLiteral("DUTYCODE = :NEW_DUTYCODE, "), QStringLiteral("PHONENUMBER = :NEW_PHONENUMBER, "),
-         QStringLiteral("FAXNUMBER = :NEW_FAXNUMBER, "), QStringLiteral("EMAIL = :NEW_EMAIL, "),
-         QStringLiteral("QQNUMBER = :NEW_QQNUMBER"), QStringLiteral("WHERE "),
-         QStringLiteral("CUSTCODE = :OLD_CUSTCODE AND "), QStringLiteral("LINKCODE = :OLD_LINKCODE;"),
-         QStringLiteral("SELECT CUSTCODE, LINKCODE, LINKNAME, DUTYCODE, PHONENUMBER, FAXNUMBER, EMAIL, QQNUMBER"),
-         QStringLiteral("FROM REPT_CUST_LINK"),
-         QStringLiteral("WHERE CUSTCODE = :NEW_CUSTCODE AND LINKCODE = :NEW_LINKCODE")});
-    ADUpdateSQL1->DeleteSQL().Assign({QStringLiteral("DELETE FROM REPT_CUST_LINK"),
-                                      QStringLiteral("WHERE CUSTCODE = :OLD_CUSTCODE AND LINKCODE = :OLD_LINKCODE")});
-    ADUpdateSQL1->FetchRowSQL().Assign(
-        {QStringLiteral("SELECT CUSTCODE, LINKCODE, LINKNAME, DUTYCODE, PHONENUMBER, FAXNUMBER, "),
-         QStringLiteral("  EMAIL, QQNUMBER"), QStringLiteral("FROM REPT_CUST_LINK"),
-         QStringLiteral("WHERE CUSTCODE = :CUSTCODE AND LINKCODE = :LINKCODE")});
+    ADUpdateSQL1->InsertSQL().Assign(client::StatementLines(uR"(
+        INSERT INTO REPT_CUST_LINK
+          (CUSTCODE, LINKCODE, LINKNAME, DUTYCODE, PHONENUMBER, FAXNUMBER, EMAIL, QQNUMBER)
+        VALUES
+          (:NEW_CUSTCODE, :NEW_LINKCODE, :NEW_LINKNAME, :NEW_DUTYCODE, :NEW_PHONENUMBER, :NEW_FAXNUMBER,
+           :NEW_EMAIL, :NEW_QQNUMBER)
+    )"));
+    ADUpdateSQL1->ModifySQL().Assign(client::StatementLines(uR"(
+        UPDATE REPT_CUST_LINK
+        SET LINKNAME = :NEW_LINKNAME, DUTYCODE = :NEW_DUTYCODE, PHONENUMBER = :NEW_PHONENUMBER,
+            FAXNUMBER = :NEW_FAXNUMBER, EMAIL = :NEW_EMAIL, QQNUMBER = :NEW_QQNUMBER
+        WHERE CUSTCODE = :OLD_CUSTCODE AND LINKCODE = :OLD_LINKCODE;
+        SELECT CUSTCODE, LINKCODE, LINKNAME, DUTYCODE, PHONENUMBER, FAXNUMBER, EMAIL, QQNUMBER
+        FROM REPT_CUST_LINK
+        WHERE CUSTCODE = :NEW_CUSTCODE AND LINKCODE = :NEW_LINKCODE
+    )"));
+    ADUpdateSQL1->DeleteSQL().Assign(client::StatementLines(uR"(
+        DELETE FROM REPT_CUST_LINK
+        WHERE CUSTCODE = :OLD_CUSTCODE AND LINKCODE = :OLD_LINKCODE
+    )"));
+    ADUpdateSQL1->FetchRowSQL().Assign(client::StatementLines(uR"(
+        SELECT CUSTCODE, LINKCODE, LINKNAME, DUTYCODE, PHONENUMBER, FAXNUMBER, EMAIL, QQNUMBER
+        FROM REPT_CUST_LINK
+        WHERE CUSTCODE = :CUSTCODE AND LINKCODE = :LINKCODE
+    )"));
     ADQuery1->SetUpdateObject(ADUpdateSQL1.get());
     DataSetDriverEh1 = FeedMainTable(*this, ADQuery1.get(), QStringLiteral("LinkCode"));
 

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TFrmReptDataParam *FrmReptDataParam = nullptr;
@@ -29,31 +30,33 @@ TFrmReptDataParam::TFrmReptDataParam(QWidget *owner) : TFrmReptDataChecked(owner
     using namespace formlayout;
     FixedWindow(this, QStringLiteral("FrmReptDataParam"), 1000, 700);
 
-    ADQuery1 = PackageQuery(QStringLiteral("ADQuery1"),
-                            {QStringLiteral("SELECT  A.ParamName ,"), QStringLiteral("        A.TypeName ,"),
-                             QStringLiteral("        B.ParamValue ,"), QStringLiteral("        B.LastParamValue,"),
-                             QStringLiteral("        B.ReptCode,"), QStringLiteral("        B.CustCode,"),
-                             QStringLiteral("        A.ParamCode,"), QStringLiteral("        A.ParamMark"),
-                             QStringLiteral("FROM    Rept_Params A"),
-                             QStringLiteral("        LEFT JOIN Rept_Params_Data B ON A.ParamCode = B.ParamCode"),
-                             QStringLiteral("Order By A.TypeName,A.ParamOrder;")});
+    ADQuery1 = PackageQuery(QStringLiteral("ADQuery1"), client::StatementLines(uR"(
+        SELECT A.ParamName, A.TypeName, B.ParamValue, B.LastParamValue, B.ReptCode, B.CustCode,
+               A.ParamCode, A.ParamMark
+        FROM   Rept_Params A
+               LEFT JOIN Rept_Params_Data B ON A.ParamCode = B.ParamCode
+        Order By A.TypeName,A.ParamOrder;
+    )"));
     ADQuery1->UpdateOptions().UpdateTableName = QStringLiteral("Rept_Params_Data");
     ADQuery1->UpdateOptions().KeyFields = QStringLiteral("ParamCode");
     ADUpdateSQL1 = std::make_unique<TADUpdateSQL>(QStringLiteral("ADUpdateSQL1"));
     // A parameter shown without a data row has no ReptCode and CustCode: the update then changes no
     // row, which the data layer refuses with a message instead of reporting a save.
-    ADUpdateSQL1->ModifySQL().Assign(
-        {QStringLiteral("UPDATE REPT_PARAMS_DATA"),
-         QStringLiteral("SET LASTPARAMVALUE = :NEW_LASTPARAMVALUE, PARAMVALUE = :NEW_PARAMVALUE"),
-         QStringLiteral("WHERE REPTCODE = :OLD_REPTCODE AND PARAMCODE = :OLD_PARAMCODE AND "),
-         QStringLiteral("  CUSTCODE = :OLD_CUSTCODE;"), QStringLiteral("SELECT LASTPARAMVALUE, PARAMVALUE"),
-         QStringLiteral("FROM REPT_PARAMS_DATA"),
-         QStringLiteral("WHERE REPTCODE = :NEW_REPTCODE AND PARAMCODE = :NEW_PARAMCODE AND "),
-         QStringLiteral("  CUSTCODE = :NEW_CUSTCODE")});
-    ADUpdateSQL1->FetchRowSQL().Assign(
-        {QStringLiteral("SELECT REPTCODE, PARAMCODE, CUSTCODE, LASTPARAMVALUE, PARAMVALUE"),
-         QStringLiteral("FROM REPT_PARAMS_DATA"),
-         QStringLiteral("WHERE REPTCODE = :REPTCODE AND PARAMCODE = :PARAMCODE AND CUSTCODE = :CUSTCODE")});
+    ADUpdateSQL1->ModifySQL().Assign(client::StatementLines(uR"(
+        UPDATE REPT_PARAMS_DATA
+        SET LASTPARAMVALUE = :NEW_LASTPARAMVALUE, PARAMVALUE = :NEW_PARAMVALUE
+        WHERE REPTCODE = :OLD_REPTCODE AND PARAMCODE = :OLD_PARAMCODE AND
+          CUSTCODE = :OLD_CUSTCODE;
+        SELECT LASTPARAMVALUE, PARAMVALUE
+        FROM REPT_PARAMS_DATA
+        WHERE REPTCODE = :NEW_REPTCODE AND PARAMCODE = :NEW_PARAMCODE AND
+          CUSTCODE = :NEW_CUSTCODE
+    )"));
+    ADUpdateSQL1->FetchRowSQL().Assign(client::StatementLines(uR"(
+        SELECT REPTCODE, PARAMCODE, CUSTCODE, LASTPARAMVALUE, PARAMVALUE
+        FROM REPT_PARAMS_DATA
+        WHERE REPTCODE = :REPTCODE AND PARAMCODE = :PARAMCODE AND CUSTCODE = :CUSTCODE
+    )"));
     ADQuery1->SetUpdateObject(ADUpdateSQL1.get());
     DataSetDriverEh1 = FeedMainTable(*this, ADQuery1.get(), QStringLiteral("ParamCode"));
 
@@ -197,7 +200,8 @@ void TFrmReptDataParam::MdfNextEmpty()
     const TBookmark bookmark = table->GetBookmark();
     table->DisableControls();
     bool found = false;
-    try {
+    {
+        const auto enable = qScopeGuard([table] { table->EnableControls(); });
         TField *value = table->FieldByName(QStringLiteral("ParamValue"));
         auto seekEmpty = [&] {
             for (; !table->Eof(); table->Next())
@@ -211,13 +215,9 @@ void TFrmReptDataParam::MdfNextEmpty()
             table->First();
             found = seekEmpty();
         }
-    } catch (...) {
-        table->EnableControls();
-        throw;
+        if (!found && table->BookmarkValid(bookmark))
+            table->GotoBookmark(bookmark);
     }
-    if (!found && table->BookmarkValid(bookmark))
-        table->GotoBookmark(bookmark);
-    table->EnableControls();
     if (found) {
         OP_Mdf->Execute();
         DBNumberEditEh1->setFocus();

@@ -45,41 +45,41 @@ TFrmReptDataProduct::TFrmReptDataProduct(QWidget *owner) : TFrmReptDataChecked(o
     using namespace formlayout;
     FixedWindow(this, QStringLiteral("FrmReptDataProduct"), 1000, 700);
 
-    ADQuery1 =
-        PackageQuery(QStringLiteral("ADQuery1"),
-                     {QStringLiteral("SELECT  A.ProductName ,"), QStringLiteral("        A.IsReadOnly,"),
-                      QStringLiteral("        B.ProductionCount ,"), QStringLiteral("        B.ProductionValue ,"),
-                      QStringLiteral("        B.SalesCount ,"), QStringLiteral("        B.SalesValue ,"),
-                      QStringLiteral("        B.ExportCount ,"), QStringLiteral("        B.ExportValue ,"),
-                      QStringLiteral("        B.InventoryCount ,"), QStringLiteral("        B.InventoryValue ,"),
-                      QStringLiteral("        B.LastInventoryCount ,"), QStringLiteral("        B.LastInventoryValue,"),
-                      QStringLiteral("        A.ProductRoot ,"), QStringLiteral("        A.ProductCode "),
-                      QStringLiteral("FROM   Rept_Product A"),
-                      QStringLiteral("LEFT JOIN Rept_Product_Data B ON A.ProductCode = B.ProductCode"),
-                      QStringLiteral("Order By  A.ProductRoot,A.ProductCode ")});
+    ADQuery1 = PackageQuery(QStringLiteral("ADQuery1"), client::StatementLines(uR"(
+        SELECT A.ProductName, A.IsReadOnly,
+               B.ProductionCount, B.ProductionValue, B.SalesCount, B.SalesValue, B.ExportCount, B.ExportValue,
+               B.InventoryCount, B.InventoryValue, B.LastInventoryCount, B.LastInventoryValue,
+               A.ProductRoot, A.ProductCode
+        FROM   Rept_Product A
+        LEFT JOIN Rept_Product_Data B ON A.ProductCode = B.ProductCode
+        Order By A.ProductRoot,A.ProductCode
+    )"));
     ADQuery1->UpdateOptions().UpdateTableName = QStringLiteral("Rept_Product_Data");
     ADQuery1->UpdateOptions().KeyFields = QStringLiteral("ProductCode");
     ADUpdateSQL1 = std::make_unique<TADUpdateSQL>(QStringLiteral("ADUpdateSQL1"));
     // A product shown without a data row matches no row here; the data layer refuses that save
     // with a message instead of reporting it done.
-    ADUpdateSQL1->ModifySQL().Assign(
-        {QStringLiteral("UPDATE REPT_PRODUCT_DATA"),
-         QStringLiteral(
-             "SET LASTINVENTORYCOUNT = :NEW_LASTINVENTORYCOUNT, LASTINVENTORYVALUE = :NEW_LASTINVENTORYVALUE, "),
-         QStringLiteral("  PRODUCTIONCOUNT = :NEW_PRODUCTIONCOUNT, PRODUCTIONVALUE = :NEW_PRODUCTIONVALUE, "),
-         QStringLiteral("  SALESCOUNT = :NEW_SALESCOUNT, SALESVALUE = :NEW_SALESVALUE, "),
-         QStringLiteral("  EXPORTCOUNT = :NEW_EXPORTCOUNT, EXPORTVALUE = :NEW_EXPORTVALUE, "),
-         QStringLiteral("  INVENTORYCOUNT = :NEW_INVENTORYCOUNT, INVENTORYVALUE = :NEW_INVENTORYVALUE"),
-         QStringLiteral("WHERE PRODUCTCODE = :OLD_PRODUCTCODE;"),
-         QStringLiteral("SELECT LASTINVENTORYCOUNT, LASTINVENTORYVALUE, PRODUCTIONCOUNT, PRODUCTIONVALUE, "),
-         QStringLiteral("  SALESCOUNT, SALESVALUE, EXPORTCOUNT, EXPORTVALUE, INVENTORYCOUNT, "),
-         QStringLiteral("  INVENTORYVALUE"), QStringLiteral("FROM REPT_PRODUCT_DATA"),
-         QStringLiteral("WHERE PRODUCTCODE = :NEW_PRODUCTCODE")});
-    ADUpdateSQL1->FetchRowSQL().Assign(
-        {QStringLiteral("SELECT REPTCODE, PRODUCTCODE, CUSTCODE, LASTINVENTORYCOUNT, LASTINVENTORYVALUE, "),
-         QStringLiteral("  PRODUCTIONCOUNT, PRODUCTIONVALUE, SALESCOUNT, SALESVALUE, "),
-         QStringLiteral("  EXPORTCOUNT, EXPORTVALUE, INVENTORYCOUNT, INVENTORYVALUE"),
-         QStringLiteral("FROM REPT_PRODUCT_DATA"), QStringLiteral("WHERE PRODUCTCODE = :PRODUCTCODE")});
+    ADUpdateSQL1->ModifySQL().Assign(client::StatementLines(uR"(
+        UPDATE REPT_PRODUCT_DATA
+        SET LASTINVENTORYCOUNT = :NEW_LASTINVENTORYCOUNT, LASTINVENTORYVALUE = :NEW_LASTINVENTORYVALUE,
+          PRODUCTIONCOUNT = :NEW_PRODUCTIONCOUNT, PRODUCTIONVALUE = :NEW_PRODUCTIONVALUE,
+          SALESCOUNT = :NEW_SALESCOUNT, SALESVALUE = :NEW_SALESVALUE,
+          EXPORTCOUNT = :NEW_EXPORTCOUNT, EXPORTVALUE = :NEW_EXPORTVALUE,
+          INVENTORYCOUNT = :NEW_INVENTORYCOUNT, INVENTORYVALUE = :NEW_INVENTORYVALUE
+        WHERE PRODUCTCODE = :OLD_PRODUCTCODE;
+        SELECT LASTINVENTORYCOUNT, LASTINVENTORYVALUE, PRODUCTIONCOUNT, PRODUCTIONVALUE,
+          SALESCOUNT, SALESVALUE, EXPORTCOUNT, EXPORTVALUE, INVENTORYCOUNT,
+          INVENTORYVALUE
+        FROM REPT_PRODUCT_DATA
+        WHERE PRODUCTCODE = :NEW_PRODUCTCODE
+    )"));
+    ADUpdateSQL1->FetchRowSQL().Assign(client::StatementLines(uR"(
+        SELECT REPTCODE, PRODUCTCODE, CUSTCODE, LASTINVENTORYCOUNT, LASTINVENTORYVALUE,
+          PRODUCTIONCOUNT, PRODUCTIONVALUE, SALESCOUNT, SALESVALUE,
+          EXPORTCOUNT, EXPORTVALUE, INVENTORYCOUNT, INVENTORYVALUE
+        FROM REPT_PRODUCT_DATA
+        WHERE PRODUCTCODE = :PRODUCTCODE
+    )"));
     ADQuery1->SetUpdateObject(ADUpdateSQL1.get());
     DataSetDriverEh1 = FeedMainTable(*this, ADQuery1.get(), QStringLiteral("ProductCode"));
 

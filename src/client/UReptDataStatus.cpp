@@ -122,8 +122,11 @@ void TFrmReptDataStatus::FormDestroy()
 void TFrmReptDataStatus::DBRootCodeKeyValueChanged()
 {
     const QVariant key = DBRootCode->KeyValue();
+    listRootCode_ = -1;
     if (!key.isValid() || key.isNull()) {
         FRootCode = -1;
+        // No category, no list: what it showed must not be taken for another category's entries.
+        DM->DS_DO_Closed(MMMain_.get());
         return;
     }
     FRootCode = key.toInt();
@@ -136,6 +139,7 @@ void TFrmReptDataStatus::DBRootCodeKeyValueChanged()
 void TFrmReptDataStatus::MMMain_AfterOpen(TDataSet *DataSet)
 {
     TFrmSignFormModul::MMMain_AfterOpen(DataSet);
+    listRootCode_ = FRootCode;
     SetCaption(QStringLiteral("其它重大事项--%1--%2--%3").arg(DM->FDB3CustName, DM->FDB3ReptName, DBRootCode->text()));
     // The titles of this category only: what an earlier category left must not name these columns.
     FStatusTitle.clear();
@@ -214,7 +218,7 @@ int TFrmReptDataStatus::NewEntryIndex()
     // One more than the highest number any item of the category has, read-only items included, so
     // that a new entry never joins the texts of an existing one.
     QStringList childs;
-    DM->DB3GetStatusChilds(FRootCode, childs);
+    DM->DB3GetStatusChilds(listRootCode_, childs);
     auto query = client::OpenPackageQuery(DM->SQLITE,
                                           {QStringLiteral("SELECT MAX(StatusIndex) FROM %1 WHERE (StatusCode IN (%2));")
                                                .arg(QStringLiteral("Rept_Status_Data"), childs.join(u','))});
@@ -275,6 +279,9 @@ void TFrmReptDataStatus::OP_SaveExecute()
     if (!DM->CheckDBEditPanInPutOnlyOne(FMEditPN))
         return;
     TMemTableEh *table = MMMain_.get();
+    if (listRootCode_ < 0 || !DM->DS_IS_InEdit(table))
+        return; // no category's list in edit: nothing to save under
+
     DM->DS_Set_Default(table);
     // A failed save has been rolled back and reaches the default error display; the row stays in
     // edit with every text the member typed, to retry or to cancel.
@@ -298,7 +305,9 @@ void TFrmReptDataStatus::DeleteEntries(bool DelAll)
         return;
     FStatusIndex = table->FieldByName(QStringLiteral("StatusIndex"))->AsInteger();
     QStringList statement;
-    DM->DB3GetStatusViewSQLDelete(FRootCode, FStatusIndex, DelAll, statement);
+    if (listRootCode_ < 0)
+        return;
+    DM->DB3GetStatusViewSQLDelete(listRootCode_, FStatusIndex, DelAll, statement);
     client::PackageQuery(DM->SQLITE, statement)->ExecSQL();
     OP_Fresh->Execute();
 }

@@ -56,6 +56,8 @@ private:
     void DeleteEntries(bool DelAll);
 
     int FRootCode = -1;
+    // The category the open list was built for; -1 while no list is open.
+    int listRootCode_ = -1;
     int FStatusIndex = 0;
     QStringList FStatusTitle;
 };

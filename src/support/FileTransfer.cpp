@@ -140,6 +140,33 @@ bool CopyOverFile(const QString &source, const QString &target, bool *swapFailed
     return true;
 }
 
+bool WriteOverFile(const QString &target, const QByteArray &bytes)
+{
+    const QString temp = TempBeside(target);
+    struct stat st
+    {
+    };
+    const mode_t mode = ::stat(Native(target).constData(), &st) == 0 ? (st.st_mode & 07777) : 0666;
+    const int out = ::open(Native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (out < 0)
+        return false;
+    bool ok = WriteAll(out, bytes.constData(), bytes.size()) && ::fsync(out) == 0;
+    ok = (::close(out) == 0) && ok;
+    if (!ok || ::rename(Native(temp).constData(), Native(target).constData()) != 0) {
+        const int code = errno;
+        ::unlink(Native(temp).constData());
+        errno = code;
+        return false;
+    }
+    // The new name itself reaches the disk with its folder.
+    const int dir = ::open(Native(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
 bool MoveToNewFile(const QString &source, const QString &target)
 {
     if (::renameat2(AT_FDCWD, Native(source).constData(), AT_FDCWD, Native(target).constData(), RENAME_NOREPLACE) == 0)

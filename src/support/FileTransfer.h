@@ -22,6 +22,11 @@ bool CopyToNewFile(const QString &source, const QString &target);
 // could not take the old target's place.
 bool CopyOverFile(const QString &source, const QString &target, bool *swapFailed);
 
+// Replaces `target` by `bytes`: written to a temporary name beside it, every write, the flush to
+// disk and the close checked, and only then renamed over it (keeping the old file's permissions).
+// On failure the old target is untouched, the temporary file is gone, and errno says why.
+bool WriteOverFile(const QString &target, const QByteArray &bytes);
+
 // Moves to a name that must not exist yet.
 bool MoveToNewFile(const QString &source, const QString &target);
 // Moves over `target`, replacing it in one step (or copy-and-swap across file systems).

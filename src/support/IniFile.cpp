@@ -1,9 +1,9 @@
 #include "support/IniFile.h"
 
 #include "platform/text/AnsiCodePage.h"
+#include "support/FileTransfer.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace support {
 namespace {
@@ -192,8 +192,7 @@ bool IniFile::Save()
     QByteArray data;
     for (const Line &line : lines_)
         data += line.raw + line.end;
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!WriteOverFile(path_, data))
         return false;
     dirty_ = false;
     return true;

@@ -28,7 +28,8 @@ public:
     void DeleteKey(const QString &section, const QString &key);
     void DeleteSection(const QString &section);
 
-    // Writes the file when something changed; False when it could not be written.
+    // Writes the file when something changed; False when it could not be written completely, and
+    // then the file stays as it was.
     bool Save();
 
 private:

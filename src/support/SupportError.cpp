@@ -1,3 +1,3 @@
 #include "support/SupportError.h"
 
-ESupportError::ESupportError(const QString &message) : std::runtime_error(message.toStdString()), message_(message) {}
+ESupportError::ESupportError(const QString &message) : text::UserError(message) {}

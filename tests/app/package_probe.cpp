@@ -23,11 +23,23 @@ std::string Column(sqlite3_stmt *stmt, int i)
     return text ? reinterpret_cast<const char *>(text) : "NULL";
 }
 
+// The codec's own number and text when it holds one (a wrong key, a damaged page), else the engine's.
+void ReportError(sqlite3 *db)
+{
+    const char *text = nullptr;
+    int length = 0;
+    int code = 0;
+    if (CodecGetLastError(db, &text, &length, &code))
+        std::fprintf(stderr, "package-probe: error %d: %.*s\n", code, length, text);
+    else
+        std::fprintf(stderr, "package-probe: %s\n", sqlite3_errmsg(db));
+}
+
 bool Query(sqlite3 *db, const std::string &sql, std::string &out)
 {
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "package-probe: %s\n", sqlite3_errmsg(db));
+        ReportError(db);
         return false;
     }
     int rc;
@@ -36,11 +48,12 @@ bool Query(sqlite3 *db, const std::string &sql, std::string &out)
             out += ',';
         out += Column(stmt, 0);
     }
-    sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) {
-        std::fprintf(stderr, "package-probe: %s\n", sqlite3_errmsg(db));
+        ReportError(db);
+        sqlite3_finalize(stmt);
         return false;
     }
+    sqlite3_finalize(stmt);
     return true;
 }
 

@@ -31,16 +31,16 @@ std::string ReadAll(int fd)
 }
 
 // Tools are built into the folder of the test executables; MIRDANE_BIN_DIR names it when set.
-std::string ToolPath()
+std::string ToolPath(const char *name = "pkgcrypt")
 {
     if (const char *binDir = std::getenv("MIRDANE_BIN_DIR"))
-        return std::string(binDir) + "/pkgcrypt";
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pkgcrypt").string();
+        return std::string(binDir) + "/" + name;
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
 
-ToolRun RunTool(const std::vector<std::string> &args)
+ToolRun RunTool(const std::vector<std::string> &args, const char *name = "pkgcrypt")
 {
-    const std::string tool = ToolPath();
+    const std::string tool = ToolPath(name);
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0)
         throw std::runtime_error("pipe");
@@ -152,6 +152,71 @@ TEST_F(Pkgcrypt, FailuresGoToStderrWithTheCodecsNumberAndText)
     EXPECT_FALSE(std::filesystem::exists(dir_.File("x.db")));
     EXPECT_FALSE(std::filesystem::exists(dir_.File("y.db")));
     EXPECT_NE(RunTool({}).err.find("CP936"), std::string::npos) << "the usage says how passwords are taken";
+}
+
+TEST_F(Pkgcrypt, AutoVacuumDatabasesAreEncryptedAndRekeyedWithTheModesReserve)
+{
+    const std::string plain = dir_.File("auto.db");
+    std::string digest;
+    {
+        Db db = OpenPlain(plain);
+        ASSERT_EQ(Exec(db.get(), "PRAGMA auto_vacuum=1"), SQLITE_OK);
+        FillSampleRows(db.get(), 800);
+        ASSERT_EQ(Exec(db.get(), "DELETE FROM sample WHERE id%3=0"), SQLITE_OK);
+        digest = SampleDigest(db.get());
+    }
+    const std::string package = dir_.File("ZELM.DB3");
+    ToolRun run = RunTool({"encrypt", plain, package, "pw"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(package)[20], 32);
+    const char *const keys[] = {"aes-ctr-256:pw", "aes-ecb-128:pw", "pw"};
+    std::string current = "pw";
+    for (const char *key : keys) {
+        SCOPED_TRACE(key);
+        run = RunTool({"rekey", package, current, key});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        current = key;
+        Db db = OpenPackage(package, key);
+        EXPECT_EQ(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(Scalar(db.get(), "PRAGMA auto_vacuum"), "1");
+        EXPECT_EQ(SampleDigest(db.get()), digest);
+    }
+    EXPECT_FALSE(std::filesystem::exists(package + ".pkgcrypt-new"));
+}
+
+TEST_F(Pkgcrypt, FilesShorterThanAPageAndDamagedPackagesAreRefusedWithTheCodecsError)
+{
+    const std::string package = dir_.File("ZELM.DB3");
+    ASSERT_EQ(RunTool({"encrypt", plain_, package, "pw"}).exitCode, 0);
+    const auto whole = ReadFileBytes(package);
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{300}}) {
+        SCOPED_TRACE(size);
+        const std::string shortFile = dir_.File("short" + std::to_string(size));
+        WriteFileBytes(shortFile, std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(size)));
+        const std::string out = dir_.File("out" + std::to_string(size));
+        const ToolRun run = RunTool({"decrypt", shortFile, out, "pw"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "pkgcrypt: error 1: " + shortFile + " is not a database (shorter than one page)\n");
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(ReadFileBytes(shortFile).size(), size);
+    }
+    // A page in the middle that no longer decrypts: the codec's number and text, never "disk I/O error".
+    auto bytes = ReadFileBytes(package);
+    bytes[bytes.size() / 2] ^= 0x40;
+    WriteFileBytes(package, bytes);
+    const std::string expected = "error 1603: Cipher: Invalid password is specified or DB is corrupted\n";
+    ToolRun run = RunTool({"decrypt", package, dir_.File("x.db"), "pw"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "pkgcrypt: " + expected);
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("x.db")));
+    run = RunTool({"rekey", package, "pw", "aes-ctr-128:pw"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("error 1603: "), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(package), bytes);
+
+    run = RunTool({package}, "package-probe");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "package-probe: " + expected);
 }
 
 } // namespace

@@ -6,8 +6,8 @@ once; its output is pasted into known_answers.inc. Building the sample package n
 
     python3 tests/cipher/make_known_answers.py > tests/cipher/known_answers.inc
 
-The other direction, by hand: decode an aes-256 package that our code wrote into a plain SQLite file and
-check it with the sqlite3 shell (every tag is verified on the way):
+The other direction (run by the cipher tests for every mode): decode a package that our code wrote into
+a plain SQLite file, to be checked with the sqlite3 shell (every aes-* tag is verified on the way):
 
     python3 tests/cipher/make_known_answers.py decode PACKAGE PASSWORD PLAIN_OUT
 """
@@ -153,23 +153,50 @@ def main():
     print(c_bytes('kSamplePackage', sample_package(b'package')))
 
 
+def mode_of(password):
+    """The mode a password's prefix selects: ('aes'|'ctr'|'ecb', bits); aes-256 without a prefix."""
+    text = password.decode('latin-1').lower()
+    for name, mode in (('aes-ctr-', 'ctr'), ('aes-ecb-', 'ecb'), ('aes-', 'aes')):
+        for bits in (128, 192, 256):
+            prefix = '%s%d:' % (name, bits)
+            if text.startswith(prefix) and len(text) > len(prefix):
+                return mode, bits
+    return 'aes', 256
+
+
+def decode_region(mode, bits, password, salt, page_no, region):
+    n = len(region) // 16
+    if mode == 'ecb':
+        d = hashlib.md5(password + salt).digest()
+        return aes_ecb({128: d, 192: d + d[:8], 256: d + d}[bits], region, decrypt=True)
+    ke = derive_key(ord('E'), password, salt, bits)
+    nonce = region[:16]
+    if mode == 'ctr':
+        return xor(region[16:], ctr_keystream(ke, nonce[:12] + struct.pack('>I', 0), n - 1)) + bytes(16)
+    body = region[16:16 * (n - 1)]
+    ka = derive_key(ord('A'), password, salt, bits)
+    b0 = struct.pack('>I', page_no) + nonce[8:] + struct.pack('>I', n)
+    if bcc(ka, b0 + nonce + body) != region[16 * (n - 1):]:
+        raise SystemExit('page %d: tag mismatch' % page_no)
+    a0 = struct.pack('>I', page_no) + nonce[:8] + struct.pack('>I', 0)
+    return xor(body, ctr_keystream(ke, a0, n - 2)) + bytes(32)
+
+
 def decode_package(path, password, out_path):
+    """Any of the nine modes, chosen by the password's prefix as the program chooses it."""
+    mode, bits = mode_of(password)
     data = open(path, 'rb').read()
     page_size = (data[16] << 8) | (data[17] << 16) or 65536
     salt = data[:16]
-    ke = derive_key(ord('E'), password, salt, 256)
-    ka = derive_key(ord('A'), password, salt, 256)
+    pending = 0x40000000 // page_size + 1
     out = b''
     for k in range(len(data) // page_size):
         page, page_no = data[k * page_size:(k + 1) * page_size], k + 1
+        if page_no == pending:
+            out += page
+            continue
         region = page[96:] if page_no == 1 else page
-        n = len(region) // 16
-        nonce, body = region[:16], region[16:16 * (n - 1)]
-        b0 = struct.pack('>I', page_no) + nonce[8:] + struct.pack('>I', n)
-        if bcc(ka, b0 + nonce + body) != region[16 * (n - 1):]:
-            raise SystemExit('page %d: tag mismatch' % page_no)
-        a0 = struct.pack('>I', page_no) + nonce[:8] + struct.pack('>I', 0)
-        plain = xor(body, ctr_keystream(ke, a0, n - 2)) + bytes(32)
+        plain = decode_region(mode, bits, password, salt, page_no, region)
         out += (b'SQLite format 3\x00' + page[16:96] + plain) if page_no == 1 else plain
     open(out_path, 'wb').write(out)
 

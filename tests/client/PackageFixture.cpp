@@ -25,27 +25,27 @@ std::unique_ptr<TADConnection> OpenPackage(const QString &package)
 
 PackageFixture::PackageFixture(int members)
 {
-    if (!m_dir.isValid())
+    if (!dir_.isValid())
         throw std::runtime_error("no temporary folder");
     DemoPackageOptions options;
     options.members = members;
-    m_members = WriteDemoPackage(PackagePath(), options);
+    members_ = WriteDemoPackage(PackagePath(), options);
 }
 
 PackageFixture::~PackageFixture() = default;
 
 TDM &PackageFixture::DM()
 {
-    if (!m_dm) {
-        m_dm = std::make_unique<TDM>();
-        m_dm->MSSYS1->INI()->SetDefFileName(SettingsPath());
+    if (!dm_) {
+        dm_ = std::make_unique<TDM>();
+        dm_->MSSYS1->INI()->SetDefFileName(SettingsPath());
     }
-    return *m_dm;
+    return *dm_;
 }
 
 void PackageFixture::Restart()
 {
-    m_dm.reset();
+    dm_.reset();
 }
 
 void PackageFixture::Exec(const QString &package, const QString &sql)

@@ -23,10 +23,10 @@ public:
     PackageFixture(const PackageFixture &) = delete;
     PackageFixture &operator=(const PackageFixture &) = delete;
 
-    QString Folder() const { return m_dir.path(); }
-    QString PackagePath() const { return m_dir.filePath(QStringLiteral("ZELM.DB3")); }
-    QString SettingsPath() const { return m_dir.filePath(QStringLiteral("cnfg/mirdane.ini")); }
-    const std::vector<DemoMember> &Members() const { return m_members; }
+    QString Folder() const { return dir_.path(); }
+    QString PackagePath() const { return dir_.filePath(QStringLiteral("ZELM.DB3")); }
+    QString SettingsPath() const { return dir_.filePath(QStringLiteral("cnfg/mirdane.ini")); }
+    const std::vector<DemoMember> &Members() const { return members_; }
 
     // The data module of the test, its settings file in this folder (created on first use).
     TDM &DM();
@@ -45,7 +45,7 @@ public:
     QMap<QString, int> RowCounts() const { return RowCounts(PackagePath()); }
 
 private:
-    QTemporaryDir m_dir;
-    std::vector<DemoMember> m_members;
-    std::unique_ptr<TDM> m_dm;
+    QTemporaryDir dir_;
+    std::vector<DemoMember> members_;
+    std::unique_ptr<TDM> dm_;
 };

@@ -253,6 +253,36 @@ TEST_F(ProductFormTest, FooterSumsOverAllRows)
     formtest::Close(form, FrmReptDataProduct);
 }
 
+TEST_F(ProductFormTest, AFifteenDigitFigureRaisesNothingAndTheFootersStay)
+{
+    Exec(QStringLiteral("UPDATE Rept_Product_Data SET ProductionCount=5, ProductionValue=7"));
+    auto form = formtest::Open(FrmReptDataProduct);
+    TDBGridEh *grid = form->DBGrid_Product_Data;
+    grid->resize(1200, 500);
+    auto footer = [&](const char *field) { return grid->FooterText(Column(*form, field)->Index()); };
+    ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ProductCode"), kProduct));
+    Press(form->OP_Mdf);
+    // Digit by digit, the grid painting after each, as on the screen.
+    form->DBNumberEditEh3->setFocus();
+    form->DBNumberEditEh3->selectAll();
+    for (QChar digit : QStringLiteral("999999999999999")) {
+        QTest::keyClick(form->DBNumberEditEh3, char(digit.unicode()));
+        grid->grab();
+    }
+    EXPECT_TRUE(boxes.Requests().empty()) << boxes.Texts().join(u'\n').toStdString();
+    EXPECT_FALSE(footer("ProductionCount").isEmpty());
+    EXPECT_FALSE(footer("ProductionValue").isEmpty());
+    FillThisYear(*form, form->DBNumberEditEh3, QStringLiteral("999999999999999"));
+    Press(form->OP_Save);
+    EXPECT_EQ(Stored("ProductionCount").toString(), QStringLiteral("999999999999999"));
+    // A sum beyond the figures' own range still shows, as a number.
+    const double sum = Scalar(QStringLiteral("SELECT SUM(ProductionCount) FROM Rept_Product_Data")).toDouble();
+    EXPECT_NEAR(QString(footer("ProductionCount")).remove(u',').toDouble(), sum, 1.0)
+        << footer("ProductionCount").toStdString();
+    EXPECT_TRUE(boxes.Requests().empty()) << boxes.Texts().join(u'\n').toStdString();
+    formtest::Close(form, FrmReptDataProduct);
+}
+
 TEST_F(ProductFormTest, AProductWithoutADataRowCannotBeSavedIntoNothing)
 {
     const QVariant code = Scalar(QStringLiteral("SELECT ProductCode FROM Rept_Product WHERE NOT IsReadOnly AND "

@@ -220,6 +220,51 @@ TEST_F(StatusFormTest, ANewEntryTakesTheNextNumberOverAllItemsOfTheCategory)
     EXPECT_TRUE(boxes.Requests().empty()) << boxes.Texts().join(u'\n').toStdString();
 }
 
+TEST_F(StatusFormTest, ANewEntryCountsReadOnlyItemsOfTheListsCategory)
+{
+    Exec(QStringLiteral("DELETE FROM Rept_Status_Data"));
+    Entry(211, 5, QStringLiteral("老产品"));
+    Entry(201, 7, QStringLiteral("协会填写")); // a read-only item, not a column of the list
+    Entry(101, 20, QStringLiteral("另一类别"));
+    Open(2);
+    // The box cleared and the category chosen again: the list is built for category 2 once more.
+    QTest::keyClick(form->DBRootCode, Qt::Key_Backspace);
+    form->DBRootCode->SetKeyValue(2);
+    InWindow([&](TFrmReptDataStatusMdf &window) {
+        Type(EditOf(window, 211), QStringLiteral("新产品"));
+        Press(window.OP_Save);
+    });
+    Press(form->OP_New);
+    EXPECT_EQ(StoredText(211, 8).toString(), QStringLiteral("新产品"));
+    EXPECT_EQ(StoredText(211, 5).toString(), QStringLiteral("老产品"));
+}
+
+TEST_F(StatusFormTest, AClearedCategoryBoxClosesTheListAndSavesNothing)
+{
+    Exec(QStringLiteral("DELETE FROM Rept_Status_Data"));
+    Entry(211, 1, QStringLiteral("老产品"));
+    Entry(203, 1, QStringLiteral("老备注"));
+    Open(2);
+    QTest::keyClick(form->DBRootCode, Qt::Key_Backspace);
+    EXPECT_FALSE(form->MMMain_->Active());
+    for (TAction *action : {form->OP_New, form->OP_Mdf, form->OP_Del, form->OP_CLS})
+        EXPECT_FALSE(action->Enabled()) << action->Name().toStdString();
+    Press(form->OP_New);
+    EXPECT_EQ(windowsOpened, 0);
+
+    // Cleared while a new entry is in the edit window: the save writes nothing over entry 1.
+    form->DBRootCode->SetKeyValue(2);
+    InWindow([&](TFrmReptDataStatusMdf &window) {
+        Type(EditOf(window, 211), QStringLiteral("新产品"));
+        form->DBRootCode->SetKeyValue(QVariant());
+        Press(window.OP_Save);
+    });
+    Press(form->OP_New);
+    EXPECT_EQ(StoredText(211, 1).toString(), QStringLiteral("老产品"));
+    EXPECT_EQ(StoredText(203, 1).toString(), QStringLiteral("老备注"));
+    EXPECT_EQ(Rows(QStringLiteral("1")), 2);
+}
+
 TEST_F(StatusFormTest, AnEmptiedTextIsRemoved)
 {
     Exec(QStringLiteral("DELETE FROM Rept_Status_Data"));

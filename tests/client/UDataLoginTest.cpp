@@ -2,12 +2,14 @@
 // member is told when the package is missing or is not a package.
 #include "PackageFixture.h"
 
+#include "client/PackageQuery.h"
 #include "client/UConst.h"
 #include "client/UData.h"
-#include "client/UData_Statement.h"
 #include "common/TestHooks.h"
 #include "platform/db/TADConnection.h"
+#include "platform/db/TADQuery.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,7 +26,7 @@ QStringList PurgedTables()
 
 int SecureDelete(TDM &dm)
 {
-    auto query = StatementQuery(dm.SQLITE, {QStringLiteral("PRAGMA secure_delete;")});
+    auto query = client::PackageQuery(dm.SQLITE, {QStringLiteral("PRAGMA secure_delete;")});
     query->Open();
     return query->Fields(0)->AsInteger();
 }
@@ -245,6 +247,38 @@ TEST(DB3Login, MemberCodeWithQuotesAndSqlPurgesOnlyOthers)
         ExpectOnlyMember(f, strange);
         EXPECT_EQ(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Rept_Params_Data")).toInt(), ownRows);
         EXPECT_EQ(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Rept_Item")).toInt(), 1);
+    }
+}
+
+TEST(DB3Login, APackageInUseByAnotherProgramIsSaidSoAndNothingElse)
+{
+    // Another program holds the package: for the whole open, or while it writes.
+    for (const char *hold : {"BEGIN EXCLUSIVE", "BEGIN IMMEDIATE"}) {
+        SCOPED_TRACE(hold);
+        PackageFixture f;
+        const QMap<QString, int> before = f.RowCounts();
+        TADConnection other;
+        other.Params().SetValue(QStringLiteral("Database"), f.PackagePath());
+        other.Params().SetValue(QStringLiteral("Password"), QStringLiteral("VOLK_BEM"));
+        other.Open();
+        other.ExecSQL(QLatin1String(hold));
+        ui::MessageBoxRecorder boxes;
+        TDM &dm = f.DM();
+        dm.SQLITE->Params().SetValue(QStringLiteral("BusyTimeout"), QStringLiteral("200"));
+        const bool opened = dm.DB3CON(f.PackagePath());
+        EXPECT_EQ(opened, QByteArray(hold) == "BEGIN IMMEDIATE");
+        if (opened) {
+            EXPECT_FALSE(dm.DB3Login(f.Members()[0].creditCode));
+        }
+        EXPECT_FALSE(dm.SQLITE->Connected());
+        ASSERT_EQ(boxes.Texts().size(), 1) << boxes.Texts().join(u'|').toStdString();
+        EXPECT_TRUE(boxes.Texts()[0].startsWith(
+            QStringLiteral("数据包“%1”正在被另一个程序使用").arg(QDir::toNativeSeparators(f.PackagePath()))))
+            << boxes.Texts()[0].toStdString();
+        EXPECT_EQ(boxes.Requests()[0].icon, ui::MessageIcon::Error);
+        other.ExecSQL(QStringLiteral("ROLLBACK"));
+        other.Close();
+        EXPECT_EQ(f.RowCounts(), before);
     }
 }
 

@@ -1,11 +1,17 @@
 // pkgcrypt: encrypts, decrypts, re-keys and identifies data packages from the command line.
 #include "AnsiPassword.h"
+#include "cipher/CipherRegistry.h"
 #include "cipher/CodecApi.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,35 +88,132 @@ void RemoveOutput(const std::string &path)
     std::filesystem::remove(path + "-journal", ignored);
 }
 
-int CopyInto(sqlite3 *from, sqlite3 *to)
+// A file shorter than one page holds no database, whatever an engine opening it would make of it.
+bool HoldsAPage(const std::string &path, Failure &failure)
 {
-    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
-    if (!backup)
-        return sqlite3_errcode(to);
-    const int step = sqlite3_backup_step(backup, -1);
-    const int finish = sqlite3_backup_finish(backup);
-    return step == SQLITE_DONE ? finish : step;
+    std::ifstream in(path, std::ios::binary);
+    std::uint8_t header[18] = {};
+    in.read(reinterpret_cast<char *>(header), sizeof header);
+    const int stored = (header[16] << 8) | (header[17] << 16);
+    const std::uintmax_t pageSize = in ? static_cast<std::uintmax_t>(stored < 512 ? 512 : stored) : 512;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size >= pageSize)
+        return true;
+    failure = {1, error ? path + ": " + error.message() : path + " is not a database (shorter than one page)"};
+    return false;
 }
 
-// Copies source into a new file `out` keyed with outKey (none when empty), then re-keys it to finalKey.
+// The reserve a key lays out; the file's header must show it.
+int ReserveOf(const std::string &key)
+{
+    if (key.empty())
+        return 0;
+    TADCipherClass cipherClass = TADCipherAES::ClassRef();
+    int keyBytes = 0;
+    int nameLength = 0;
+    FindCipherByPrefix(key.data(), static_cast<int>(key.size()), cipherClass, keyBytes, nameLength);
+    return static_cast<int>(cipherClass->ReserveLength());
+}
+
+// A finished file is checked as it will be used: opened with its key, the engine's integrity check, and
+// the header's reserve the key's.
+bool Verify(const std::string &path, const std::string &key, Failure &failure)
+{
+    Db db = OpenChecked(path, key, SQLITE_OPEN_READONLY, failure);
+    if (!db)
+        return false;
+    sqlite3_stmt *statement = nullptr;
+    std::string result;
+    if (sqlite3_prepare_v2(db.get(), "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+        result = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    if (result != "ok") {
+        failure = FailureOf(db.get(), sqlite3_errcode(db.get()));
+        if (failure.code == SQLITE_OK || failure.code == SQLITE_ROW || failure.code == SQLITE_DONE)
+            failure = {1, path + " fails its integrity check: " + result};
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    char header[21] = {};
+    in.read(header, sizeof header);
+    const bool plainHeader = std::memcmp(header, "SQLite format 3", 16) == 0;
+    if (!in || static_cast<std::uint8_t>(header[20]) != ReserveOf(key) || plainHeader != key.empty()) {
+        failure = {1, path + " is not laid out for its key"};
+        return false;
+    }
+    return true;
+}
+
+// Makes a finished file durable and gives it its final name in one step, so the name shows either the
+// old file or the whole new one.
+bool Publish(const std::string &from, const std::string &to, Failure &failure)
+{
+    const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0)
+        close(fd);
+    if (!synced || std::rename(from.c_str(), to.c_str()) != 0) {
+        failure = {1, to + ": " + std::strerror(errno)};
+        return false;
+    }
+    const std::string folder = std::filesystem::absolute(to).parent_path().string();
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+// Where a new file is built before it is checked and takes its name.
+std::string WorkFile(const std::string &path)
+{
+    return path + ".pkgcrypt-new";
+}
+
+int CopyInto(sqlite3 *from, sqlite3 *to, Failure &failure)
+{
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) {
+        failure = FailureOf(to, sqlite3_errcode(to));
+        return 1;
+    }
+    const int step = sqlite3_backup_step(backup, -1);
+    const int finish = sqlite3_backup_finish(backup);
+    if (step == SQLITE_DONE && finish == SQLITE_OK)
+        return 0;
+    // A page of the source that cannot be read is the source's error, not the copy's.
+    const char *text = nullptr;
+    int length = 0;
+    int code = 0;
+    if (CodecGetLastError(from, &text, &length, &code))
+        failure = {code, std::string(text, static_cast<std::size_t>(length))};
+    else
+        failure = FailureOf(to, step == SQLITE_DONE ? finish : step);
+    return 1;
+}
+
+// Copies source into `out` keyed with outKey (none when empty), re-keyed to finalKey, checked, and only
+// then given its name.
 int WriteCopy(sqlite3 *source, const std::string &out, const std::string &outKey, const std::string &finalKey)
 {
+    const std::string work = WorkFile(out);
+    RemoveOutput(work);
     Failure failure{};
-    int rc = SQLITE_OK;
+    bool ok = false;
     {
-        Db target = OpenChecked(out, outKey, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, failure);
-        if (!target) {
-            RemoveOutput(out);
-            return Report(failure);
+        Db target = OpenChecked(work, outKey, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, failure);
+        ok = target && CopyInto(source, target.get(), failure) == 0;
+        if (ok && sqlite3_rekey(target.get(), finalKey.data(), static_cast<int>(finalKey.size())) != SQLITE_OK) {
+            failure = FailureOf(target.get(), SQLITE_ERROR);
+            ok = false;
         }
-        rc = CopyInto(source, target.get());
-        if (rc == SQLITE_OK)
-            rc = sqlite3_rekey(target.get(), finalKey.data(), static_cast<int>(finalKey.size()));
-        if (rc != SQLITE_OK)
-            failure = FailureOf(target.get(), rc);
     }
-    if (rc != SQLITE_OK) {
-        RemoveOutput(out);
+    ok = ok && Verify(work, finalKey, failure) && Publish(work, out, failure);
+    if (!ok) {
+        RemoveOutput(work);
         return Report(failure);
     }
     return 0;
@@ -126,25 +229,54 @@ int CopyCommand(const std::string &source, const std::string &sourceKey, const s
     if (Exists(out))
         return Report({1, out + " already exists"});
     Failure failure{};
+    if (!HoldsAPage(source, failure))
+        return Report(failure);
     Db from = OpenChecked(source, sourceKey, SQLITE_OPEN_READONLY, failure);
     if (!from)
         return Report(failure);
     return encrypt ? WriteCopy(from.get(), out, "", password) : WriteCopy(from.get(), out, password, "");
 }
 
+// The change is made on a copy, which is checked under the new key before it replaces the package; the
+// package stays locked against writers meanwhile. Any failure leaves the package byte for byte as it was.
 int Rekey(const std::string &package, const std::string &oldPassword, const std::string &newPassword)
 {
     Failure failure{};
+    if (!HoldsAPage(package, failure))
+        return Report(failure);
+    // Opening with the old key first plays back a journal a crash left (or refuses a foreign one).
     Db db = OpenChecked(package, oldPassword, SQLITE_OPEN_READWRITE, failure);
     if (!db)
         return Report(failure);
-    const int rc = sqlite3_rekey(db.get(), newPassword.data(), static_cast<int>(newPassword.size()));
-    return rc == SQLITE_OK ? 0 : Report(FailureOf(db.get(), rc));
+    if (sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return Report(FailureOf(db.get(), sqlite3_errcode(db.get())));
+    const std::string work = WorkFile(package);
+    RemoveOutput(work);
+    std::error_code error;
+    bool ok = std::filesystem::copy_file(package, work, error);
+    if (!ok)
+        failure = {1, work + ": " + error.message()};
+    if (ok) {
+        Db copy = OpenChecked(work, oldPassword, SQLITE_OPEN_READWRITE, failure);
+        ok = copy != nullptr;
+        if (ok && sqlite3_rekey(copy.get(), newPassword.data(), static_cast<int>(newPassword.size())) != SQLITE_OK) {
+            failure = FailureOf(copy.get(), SQLITE_ERROR);
+            ok = false;
+        }
+    }
+    ok = ok && Verify(work, newPassword, failure) && Publish(work, package, failure);
+    if (!ok) {
+        RemoveOutput(work);
+        return Report(failure);
+    }
+    return 0;
 }
 
 int PrintCipher(const std::string &package, const std::string &password)
 {
     Failure failure{};
+    if (!HoldsAPage(package, failure))
+        return Report(failure);
     Db db = OpenChecked(package, password, SQLITE_OPEN_READONLY, failure);
     if (!db)
         return Report(failure);

@@ -68,14 +68,16 @@ ado::ProcResult TADODataSet::RunCommand()
 
 void TADODataSet::ReadRows(data::RowSink &sink)
 {
+    ado::ResultSet fromCommand;
     if (!hasResultSet_) {
         ado::ProcResult result = RunCommand();
-        resultSet_ = result.sets.empty() ? ado::ResultSet() : std::move(result.sets.front());
+        if (!result.sets.empty())
+            fromCommand = std::move(result.sets.front());
     }
-    hasResultSet_ = false;
-    sink.Columns(resultSet_.columns);
-    for (const auto &row : resultSet_.rows)
-        sink.Row(RowCells(resultSet_, row));
+    const ado::ResultSet &rows = hasResultSet_ ? resultSet_ : fromCommand;
+    sink.Columns(rows.columns);
+    for (const auto &row : rows.rows)
+        sink.Row(RowCells(rows, row));
 }
 
 void TADODataSet::DoOpenCursor()

@@ -1,9 +1,6 @@
 #include "platform/data/DataErrors.h"
 
-EDatabaseError::EDatabaseError(const QString &message, int errorCode)
-    : std::runtime_error(message.toStdString()), m_message(message), m_code(errorCode)
-{
-}
+EDatabaseError::EDatabaseError(const QString &message, int errorCode) : text::UserError(message), code_(errorCode) {}
 
 const char *const EAbort::Text = "Operation aborted";
 
@@ -25,8 +22,8 @@ bool IsSilentAbort(const std::exception &error)
 
 QString ErrorMessage(const std::exception &error)
 {
-    if (auto *db = dynamic_cast<const EDatabaseError *>(&error))
-        return db->Message();
+    if (auto *userError = dynamic_cast<const text::UserError *>(&error))
+        return userError->Message();
     return QString::fromUtf8(error.what());
 }
 

@@ -3,21 +3,21 @@
 // nothing else, so every error carries a finished user message; the cipher's numbered errors keep
 // their number in ErrorCode so that a caller may tell a wrong password from a damaged file.
 
+#include "platform/text/UserError.h"
+
 #include <QString>
 
 #include <stdexcept>
 
-class EDatabaseError : public std::runtime_error
+class EDatabaseError : public text::UserError
 {
 public:
     explicit EDatabaseError(const QString &message, int errorCode = 0);
-    const QString &Message() const { return m_message; }
     // The engine's or the cipher's number (1602, 1603, 1604); 0 for errors of our own.
-    int ErrorCode() const { return m_code; }
+    int ErrorCode() const { return code_; }
 
 private:
-    QString m_message;
-    int m_code;
+    int code_;
 };
 
 // The silent abort: a validation veto after the user has been told why (or only had the focus moved).
@@ -36,7 +36,7 @@ namespace data {
 // True for the silent abort, also when it arrives as another exception with the same message
 // (compared without regard to case).
 bool IsSilentAbort(const std::exception &error);
-// The user message of any exception: the QString message of ours, else what() as UTF-8.
+// The user message of any exception: the QString message of a text::UserError, else what() as UTF-8.
 QString ErrorMessage(const std::exception &error);
 
 } // namespace data

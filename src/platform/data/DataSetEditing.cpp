@@ -9,18 +9,18 @@
 
 void TDataSet::SetFieldValue(TField *field, const QVariant &value)
 {
-    if (m_state != dsEdit && m_state != dsInsert)
+    if (state_ != dsEdit && state_ != dsInsert)
         throw EDatabaseError(
-            QStringLiteral("%1: 数据集不在编辑或新增状态，不能修改字段[%2]").arg(m_name, field->DisplayName()));
+            QStringLiteral("%1: 数据集不在编辑或新增状态，不能修改字段[%2]").arg(name_, field->DisplayName()));
     if (field->ReadOnly())
         throw EDatabaseError(QStringLiteral("字段[%1]是只读的，不能修改").arg(field->DisplayName()));
     const size_t i = size_t(field->Index());
-    m_edit[i] = data::NormalizeValue(field->DataType(), value, field->DisplayName());
-    m_changed[i] = !data::SameValue(m_edit[i], m_old[i]);
-    m_modified = true;
+    edit_[i] = data::NormalizeValue(field->DataType(), value, field->DisplayName());
+    changed_[i] = !data::SameValue(edit_[i], old_[i]);
+    modified_ = true;
     Notify([this, field](data::DataSetListener *l) {
         l->FieldChanged(this, field);
-        l->RowChanged(this, m_cursor);
+        l->RowChanged(this, cursor_);
     });
 }
 
@@ -33,10 +33,10 @@ void TDataSet::UpdateRecord()
 void TDataSet::CheckBrowseMode()
 {
     CheckActive();
-    if (m_state != dsEdit && m_state != dsInsert)
+    if (state_ != dsEdit && state_ != dsInsert)
         return;
     UpdateRecord();
-    if (m_modified)
+    if (modified_)
         Post();
     else
         Cancel();
@@ -44,26 +44,35 @@ void TDataSet::CheckBrowseMode()
 
 void TDataSet::CheckRequiredFields() const
 {
-    for (const auto &f : m_fields) {
-        if (f->Required() && data::IsNullValue(m_edit[size_t(f->Index())]))
+    for (const auto &f : fields_) {
+        const size_t i = size_t(f->Index());
+        if (f->Required() && data::IsNullValue(edit_[i]))
             throw EDatabaseError(QStringLiteral("字段[%1]必须有值").arg(f->DisplayName()));
+        // Longer than its declared size: refused only when changed, so a value stored that way goes
+        // back as it was.
+        const qsizetype length = edit_[i].toString().size();
+        if (f->DataType() == ftWideString && f->Size() > 0 && i < changed_.size() && changed_[i] && length > f->Size())
+            throw EDatabaseError(QStringLiteral("字段[%1]最多%2个字符，输入了%3个字符")
+                                     .arg(f->DisplayName())
+                                     .arg(f->Size())
+                                     .arg(length));
     }
 }
 
 void TDataSet::BeginInsertAt(int viewRow, size_t orderPos)
 {
-    const Slot slot = m_store.Allocate();
-    m_order.insert(m_order.begin() + std::ptrdiff_t(orderPos), slot);
-    m_view.insert(m_view.begin() + viewRow, slot);
+    const Slot slot = store_.Allocate();
+    order_.insert(order_.begin() + std::ptrdiff_t(orderPos), slot);
+    view_.insert(view_.begin() + viewRow, slot);
     RebuildRowIndex();
-    m_editSlot = slot;
-    m_edit.assign(m_fields.size(), QVariant());
-    m_old.assign(m_fields.size(), QVariant());
-    m_changed.assign(m_fields.size(), false);
-    const int oldRow = m_cursor;
-    m_cursor = viewRow;
-    m_bof = m_eof = false;
-    m_state = dsInsert;
+    editSlot_ = slot;
+    edit_.assign(fields_.size(), QVariant());
+    old_.assign(fields_.size(), QVariant());
+    changed_.assign(fields_.size(), false);
+    const int oldRow = cursor_;
+    cursor_ = viewRow;
+    bof_ = eof_ = false;
+    state_ = dsInsert;
     Notify([this, viewRow, oldRow](data::DataSetListener *l) {
         l->RowsInserted(this, viewRow, 1);
         l->CurrentRowMoved(this, oldRow < viewRow ? oldRow : oldRow + 1, viewRow);
@@ -73,24 +82,24 @@ void TDataSet::BeginInsertAt(int viewRow, size_t orderPos)
 
 void TDataSet::DiscardEdit()
 {
-    if (m_state == dsInsert) {
-        const int row = RowOfSlot(m_editSlot);
-        m_order.erase(std::remove(m_order.begin(), m_order.end(), m_editSlot), m_order.end());
-        m_view.erase(std::remove(m_view.begin(), m_view.end(), m_editSlot), m_view.end());
-        m_store.Release(m_editSlot);
+    if (state_ == dsInsert) {
+        const int row = RowOfSlot(editSlot_);
+        order_.erase(std::remove(order_.begin(), order_.end(), editSlot_), order_.end());
+        view_.erase(std::remove(view_.begin(), view_.end(), editSlot_), view_.end());
+        store_.Release(editSlot_);
         RebuildRowIndex();
         if (row >= 0)
             Notify([this, row](data::DataSetListener *l) { l->RowsRemoved(this, row, 1); });
-        m_cursor = m_view.empty() ? NoRow : std::min(std::max(row, 0), int(m_view.size()) - 1);
-    } else if (m_state == dsEdit) {
-        const int row = m_cursor;
-        m_state = dsBrowse; // the row now shows its stored values
+        cursor_ = view_.empty() ? NoRow : std::min(std::max(row, 0), int(view_.size()) - 1);
+    } else if (state_ == dsEdit) {
+        const int row = cursor_;
+        state_ = dsBrowse; // the row now shows its stored values
         Notify([this, row](data::DataSetListener *l) { l->RowChanged(this, row); });
     }
-    m_edit.clear();
-    m_old.clear();
-    m_changed.clear();
-    m_modified = false;
+    edit_.clear();
+    old_.clear();
+    changed_.clear();
+    modified_ = false;
 }
 
 void TDataSet::Append()
@@ -110,14 +119,14 @@ void TDataSet::BeginInsert(bool atEnd)
     CheckCanModify();
     Fire(BeforeInsert);
     Fire(BeforeScroll);
-    m_hadRecordBeforeInsert = m_cursor >= 0;
-    int row = atEnd ? int(m_view.size()) : 0;
-    size_t orderPos = atEnd ? m_order.size() : 0;
-    if (m_hadRecordBeforeInsert) {
-        m_slotBeforeInsert = CurrentSlot();
+    hadRecordBeforeInsert_ = cursor_ >= 0;
+    int row = atEnd ? int(view_.size()) : 0;
+    size_t orderPos = atEnd ? order_.size() : 0;
+    if (hadRecordBeforeInsert_) {
+        slotBeforeInsert_ = CurrentSlot();
         if (!atEnd) {
-            row = m_cursor;
-            orderPos = size_t(std::find(m_order.begin(), m_order.end(), m_slotBeforeInsert) - m_order.begin());
+            row = cursor_;
+            orderPos = size_t(std::find(order_.begin(), order_.end(), slotBeforeInsert_) - order_.begin());
         }
     }
     BeginInsertAt(row, orderPos);
@@ -125,13 +134,13 @@ void TDataSet::BeginInsert(bool atEnd)
         Fire(OnNewRecord);
     } catch (...) {
         DiscardEdit();
-        m_state = dsBrowse;
-        if (m_hadRecordBeforeInsert)
-            GotoSlot(m_slotBeforeInsert);
+        state_ = dsBrowse;
+        if (hadRecordBeforeInsert_)
+            GotoSlot(slotBeforeInsert_);
         NotifyState();
         throw;
     }
-    m_modified = false;
+    modified_ = false;
     Fire(AfterInsert);
     Fire(AfterScroll);
 }
@@ -139,7 +148,7 @@ void TDataSet::BeginInsert(bool atEnd)
 void TDataSet::Edit()
 {
     CheckActive();
-    if (m_state == dsEdit || m_state == dsInsert)
+    if (state_ == dsEdit || state_ == dsInsert)
         return;
     if (IsEmpty()) {
         Insert();
@@ -147,13 +156,13 @@ void TDataSet::Edit()
     }
     CheckCanModify();
     Fire(BeforeEdit);
-    m_editSlot = CurrentSlot();
-    m_old.resize(m_fields.size());
-    for (size_t i = 0; i < m_fields.size(); ++i)
-        m_old[i] = m_store.Get(m_editSlot, int(i));
-    m_edit = m_old;
-    m_changed.assign(m_fields.size(), false);
-    m_modified = false;
+    editSlot_ = CurrentSlot();
+    old_.resize(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i)
+        old_[i] = store_.Get(editSlot_, int(i));
+    edit_ = old_;
+    changed_.assign(fields_.size(), false);
+    modified_ = false;
     SetState(dsEdit);
     Fire(AfterEdit);
 }
@@ -161,35 +170,35 @@ void TDataSet::Edit()
 void TDataSet::Post()
 {
     CheckActive();
-    if (m_state != dsEdit && m_state != dsInsert)
+    if (state_ != dsEdit && state_ != dsInsert)
         return;
     UpdateRecord();
     Fire(BeforePost);
     CheckRequiredFields();
-    RecordChange change{m_state == dsInsert ? data::RecordAction::Insert : data::RecordAction::Modify, m_old, m_edit,
-                        m_changed};
+    RecordChange change{state_ == dsInsert ? data::RecordAction::Insert : data::RecordAction::Modify, old_, edit_,
+                        changed_};
     DoApplyChange(change);
     // Written where it belongs: take the values as they came back (a refreshing statement may have
     // changed them) and keep them.
-    const Slot slot = m_editSlot;
-    for (size_t i = 0; i < m_fields.size(); ++i) {
-        QVariant value = m_edit[i];
+    const Slot slot = editSlot_;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        QVariant value = edit_[i];
         if (i < change.newValues.size()) {
             try {
-                value = data::NormalizeValue(m_fields[i]->DataType(), change.newValues[i]);
+                value = data::NormalizeValue(fields_[i]->DataType(), change.newValues[i]);
             } catch (const EDatabaseError &) {
                 // A refreshed value that does not fit the field keeps what the member entered.
             }
         }
-        m_store.Set(slot, int(i), value);
+        store_.Set(slot, int(i), value);
     }
-    m_edit.clear();
-    m_old.clear();
-    m_changed.clear();
-    m_modified = false;
-    m_state = dsBrowse;
+    edit_.clear();
+    old_.clear();
+    changed_.clear();
+    modified_ = false;
+    state_ = dsBrowse;
     if (!RecordsChanged(slot)) {
-        const int row = m_cursor;
+        const int row = cursor_;
         Notify([this, row](data::DataSetListener *l) {
             l->RowChanged(this, row);
             l->FieldChanged(this, nullptr);
@@ -202,14 +211,14 @@ void TDataSet::Post()
 void TDataSet::Cancel()
 {
     CheckActive();
-    if (m_state != dsEdit && m_state != dsInsert)
+    if (state_ != dsEdit && state_ != dsInsert)
         return;
     Fire(BeforeCancel);
-    const bool wasInsert = m_state == dsInsert;
+    const bool wasInsert = state_ == dsInsert;
     DiscardEdit();
-    m_state = dsBrowse;
-    if (wasInsert && m_hadRecordBeforeInsert && m_store.IsLive(m_slotBeforeInsert))
-        GotoSlot(m_slotBeforeInsert);
+    state_ = dsBrowse;
+    if (wasInsert && hadRecordBeforeInsert_ && store_.IsLive(slotBeforeInsert_))
+        GotoSlot(slotBeforeInsert_);
     else if (!wasInsert)
         Notify([this](data::DataSetListener *l) { l->FieldChanged(this, nullptr); });
     NotifyState();
@@ -219,47 +228,47 @@ void TDataSet::Cancel()
 void TDataSet::Delete()
 {
     CheckActive();
-    if (m_state == dsInsert) {
+    if (state_ == dsInsert) {
         Cancel();
         return;
     }
     if (IsEmpty())
-        throw EDatabaseError(QStringLiteral("%1: 数据集为空，没有可删除的记录").arg(m_name));
+        throw EDatabaseError(QStringLiteral("%1: 数据集为空，没有可删除的记录").arg(name_));
     CheckCanModify();
     Fire(BeforeDelete);
     Fire(BeforeScroll);
     const Slot slot = CurrentSlot();
     RecordChange change{data::RecordAction::Delete, {}, {}, {}};
-    if (m_state == dsEdit) {
-        change.oldValues = m_old;
+    if (state_ == dsEdit) {
+        change.oldValues = old_;
     } else {
-        change.oldValues.resize(m_fields.size());
-        for (size_t i = 0; i < m_fields.size(); ++i)
-            change.oldValues[i] = m_store.Get(slot, int(i));
+        change.oldValues.resize(fields_.size());
+        for (size_t i = 0; i < fields_.size(); ++i)
+            change.oldValues[i] = store_.Get(slot, int(i));
     }
     change.newValues = change.oldValues;
-    change.changed.assign(m_fields.size(), false);
+    change.changed.assign(fields_.size(), false);
     DoApplyChange(change);
 
-    const bool wasEditing = m_state == dsEdit;
+    const bool wasEditing = state_ == dsEdit;
     if (wasEditing) {
-        m_edit.clear();
-        m_old.clear();
-        m_changed.clear();
-        m_modified = false;
-        m_state = dsBrowse;
+        edit_.clear();
+        old_.clear();
+        changed_.clear();
+        modified_ = false;
+        state_ = dsBrowse;
     }
-    const int row = m_cursor;
-    m_order.erase(std::remove(m_order.begin(), m_order.end(), slot), m_order.end());
-    m_view.erase(std::remove(m_view.begin(), m_view.end(), slot), m_view.end());
-    m_store.Release(slot);
+    const int row = cursor_;
+    order_.erase(std::remove(order_.begin(), order_.end(), slot), order_.end());
+    view_.erase(std::remove(view_.begin(), view_.end(), slot), view_.end());
+    store_.Release(slot);
     RebuildRowIndex();
-    m_cursor = m_view.empty() ? NoRow : std::min(row, int(m_view.size()) - 1);
-    m_bof = m_eof = m_view.empty();
+    cursor_ = view_.empty() ? NoRow : std::min(row, int(view_.size()) - 1);
+    bof_ = eof_ = view_.empty();
     Notify([this, row](data::DataSetListener *l) { l->RowsRemoved(this, row, 1); });
-    const Slot next = m_cursor >= 0 ? CurrentSlot() : slot;
+    const Slot next = cursor_ >= 0 ? CurrentSlot() : slot;
     if (!RecordsChanged(next)) {
-        const int now = m_cursor;
+        const int now = cursor_;
         Notify([this, row, now](data::DataSetListener *l) { l->CurrentRowMoved(this, row, now); });
     }
     if (wasEditing)
@@ -271,22 +280,22 @@ void TDataSet::Delete()
 void TDataSet::RefreshRecord()
 {
     CheckActive();
-    if (m_state != dsBrowse || m_cursor < 0)
+    if (state_ != dsBrowse || cursor_ < 0)
         return;
     const Slot slot = CurrentSlot();
-    std::vector<QVariant> values(m_fields.size());
-    for (size_t i = 0; i < m_fields.size(); ++i)
-        values[i] = m_store.Get(slot, int(i));
+    std::vector<QVariant> values(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i)
+        values[i] = store_.Get(slot, int(i));
     if (!DoFetchRecord(values))
         return;
-    for (size_t i = 0; i < m_fields.size() && i < values.size(); ++i) {
+    for (size_t i = 0; i < fields_.size() && i < values.size(); ++i) {
         try {
-            m_store.Set(slot, int(i), data::NormalizeValue(m_fields[i]->DataType(), values[i]));
+            store_.Set(slot, int(i), data::NormalizeValue(fields_[i]->DataType(), values[i]));
         } catch (const EDatabaseError &) {
         }
     }
     if (!RecordsChanged(slot)) {
-        const int row = m_cursor;
+        const int row = cursor_;
         Notify([this, row](data::DataSetListener *l) {
             l->RowChanged(this, row);
             l->FieldChanged(this, nullptr);

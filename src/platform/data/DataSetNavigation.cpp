@@ -9,10 +9,10 @@
 
 void TDataSet::MoveCursorTo(int row, bool bof, bool eof)
 {
-    const int oldRow = m_cursor;
-    m_cursor = row;
-    m_bof = bof;
-    m_eof = eof;
+    const int oldRow = cursor_;
+    cursor_ = row;
+    bof_ = bof;
+    eof_ = eof;
     if (oldRow != row)
         Notify([this, oldRow, row](data::DataSetListener *l) { l->CurrentRowMoved(this, oldRow, row); });
 }
@@ -29,7 +29,7 @@ void TDataSet::First()
     CheckActive();
     CheckBrowseMode();
     Fire(BeforeScroll);
-    MoveCursorTo(m_view.empty() ? NoRow : 0, true, m_view.empty());
+    MoveCursorTo(view_.empty() ? NoRow : 0, true, view_.empty());
     Fire(AfterScroll);
 }
 
@@ -38,7 +38,7 @@ void TDataSet::Last()
     CheckActive();
     CheckBrowseMode();
     Fire(BeforeScroll);
-    MoveCursorTo(m_view.empty() ? NoRow : int(m_view.size()) - 1, m_view.empty(), true);
+    MoveCursorTo(view_.empty() ? NoRow : int(view_.size()) - 1, view_.empty(), true);
     Fire(AfterScroll);
 }
 
@@ -48,12 +48,12 @@ int TDataSet::MoveBy(int distance)
     CheckBrowseMode();
     Fire(BeforeScroll);
     int moved = 0;
-    if (m_view.empty()) {
+    if (view_.empty()) {
         MoveCursorTo(NoRow, true, true);
     } else if (distance != 0) {
-        const int last = int(m_view.size()) - 1;
-        const int target = std::clamp(m_cursor + distance, 0, last);
-        moved = target - m_cursor;
+        const int last = int(view_.size()) - 1;
+        const int target = std::clamp(cursor_ + distance, 0, last);
+        moved = target - cursor_;
         const bool hitEnd = distance > 0 && moved < distance;
         const bool hitStart = distance < 0 && moved > distance;
         MoveCursorTo(target, hitStart, hitEnd);
@@ -75,7 +75,7 @@ void TDataSet::Prior()
 void TDataSet::SetRecNo(int recNo)
 {
     CheckActive();
-    if (recNo < 1 || recNo > int(m_view.size()) || recNo - 1 == m_cursor)
+    if (recNo < 1 || recNo > int(view_.size()) || recNo - 1 == cursor_)
         return;
     CheckBrowseMode();
     Fire(BeforeScroll);
@@ -90,11 +90,11 @@ int TDataSet::FindSlot(const std::vector<int> &fields, const QVariantList &value
     for (size_t i = 0; i < fields.size(); ++i) {
         QVariant normalized;
         try {
-            normalized = data::NormalizeValue(m_fields[size_t(fields[i])]->DataType(), values[qsizetype(i)]);
+            normalized = data::NormalizeValue(fields_[size_t(fields[i])]->DataType(), values[qsizetype(i)]);
         } catch (const EDatabaseError &) {
             return -1; // a value the field cannot hold matches no record
         }
-        probes.push_back(m_store.MakeProbe(fields[i], normalized));
+        probes.push_back(store_.MakeProbe(fields[i], normalized));
     }
     const bool ci = options & loCaseInsensitive;
     const bool partial = options & loPartialKey;
@@ -102,18 +102,18 @@ int TDataSet::FindSlot(const std::vector<int> &fields, const QVariantList &value
         if (IsPendingInsert(slot))
             return false;
         for (size_t i = 0; i < fields.size(); ++i) {
-            if (!m_store.Matches(slot, fields[i], probes[i], ci, partial))
+            if (!store_.Matches(slot, fields[i], probes[i], ci, partial))
                 return false;
         }
         return true;
     };
     // Visible records first, in the order shown; then those under collapsed nodes.
-    for (Slot slot : m_view) {
+    for (Slot slot : view_) {
         if (matches(slot))
             return int(slot);
     }
-    if (m_view.size() != m_order.size()) {
-        for (Slot slot : m_order) {
+    if (view_.size() != order_.size()) {
+        for (Slot slot : order_) {
             if (RowOfSlot(slot) < 0 && matches(slot))
                 return int(slot);
         }
@@ -138,14 +138,14 @@ bool TDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLoca
     else
         values = keyValues.toList();
     if (values.size() != qsizetype(fields.size()))
-        throw EDatabaseError(QStringLiteral("%1: 查找的字段和值的个数不一致").arg(m_name));
+        throw EDatabaseError(QStringLiteral("%1: 查找的字段和值的个数不一致").arg(name_));
     Fire(BeforeScroll);
     const int found = FindSlot(fields, values, options);
     if (found < 0)
         return false;
     RevealSlot(Slot(found));
     GotoSlot(Slot(found));
-    m_bof = m_eof = false;
+    bof_ = eof_ = false;
     Fire(AfterScroll);
     return true;
 }
@@ -153,12 +153,12 @@ bool TDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLoca
 TBookmark TDataSet::GetBookmark() const
 {
     TBookmark mark;
-    if (!Active() || m_cursor < 0)
+    if (!Active() || cursor_ < 0)
         return mark;
-    const Slot slot = m_state == dsEdit || m_state == dsInsert ? m_editSlot : CurrentSlot();
-    mark.epoch = m_epoch;
+    const Slot slot = state_ == dsEdit || state_ == dsInsert ? editSlot_ : CurrentSlot();
+    mark.epoch = epoch_;
     mark.slot = slot;
-    mark.generation = m_store.Generation(slot);
+    mark.generation = store_.Generation(slot);
     for (const QString &name : BookmarkKeyFields()) {
         if (TField *f = FindField(name)) {
             mark.keyFields.append(f->FieldName());
@@ -194,7 +194,7 @@ int ResolveBookmark(const TDataSet &set, const TBookmark &mark, std::uint64_t ep
 
 bool TDataSet::BookmarkValid(const TBookmark &mark) const
 {
-    int slot = ResolveBookmark(*this, mark, m_epoch, m_store,
+    int slot = ResolveBookmark(*this, mark, epoch_, store_,
                                [this](const std::vector<int> &f, const QVariantList &v) { return FindSlot(f, v, 0); });
     return slot >= 0 && !IsPendingInsert(Slot(slot));
 }
@@ -204,13 +204,13 @@ void TDataSet::GotoBookmark(const TBookmark &mark)
     CheckActive();
     CheckBrowseMode();
     const int slot =
-        ResolveBookmark(*this, mark, m_epoch, m_store,
+        ResolveBookmark(*this, mark, epoch_, store_,
                         [this](const std::vector<int> &f, const QVariantList &v) { return FindSlot(f, v, 0); });
     if (slot < 0)
-        throw EDatabaseError(QStringLiteral("%1: 记录已不存在").arg(m_name));
+        throw EDatabaseError(QStringLiteral("%1: 记录已不存在").arg(name_));
     Fire(BeforeScroll);
     RevealSlot(Slot(slot));
     GotoSlot(Slot(slot));
-    m_bof = m_eof = false;
+    bof_ = eof_ = false;
     Fire(AfterScroll);
 }

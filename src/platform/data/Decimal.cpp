@@ -177,7 +177,7 @@ Decimal Decimal::FromDouble(double value)
 QString Decimal::ToString(QChar decimalSeparator) const
 {
     int places = Scale;
-    std::int64_t t = m_value;
+    std::int64_t t = value_;
     while (places > 0 && t % 10 == 0) {
         t /= 10;
         --places;
@@ -188,7 +188,7 @@ QString Decimal::ToString(QChar decimalSeparator) const
 QString Decimal::ToFixed(int places, QChar decimalSeparator) const
 {
     places = std::clamp(places, 0, Scale);
-    std::int64_t scaled = std::int64_t(DivRound(m_value, Pow10(Scale - places)));
+    std::int64_t scaled = std::int64_t(DivRound(value_, Pow10(Scale - places)));
     const bool negative = scaled < 0;
     std::uint64_t magnitude = negative ? std::uint64_t(-scaled) : std::uint64_t(scaled);
     QString digits = QString::number(magnitude);
@@ -206,27 +206,27 @@ Decimal Decimal::Rounded(int places) const
 {
     places = std::clamp(places, 0, Scale);
     const std::int64_t factor = Pow10(Scale - places);
-    return Decimal(Checked(DivRound(m_value, factor) * factor));
+    return Decimal(Checked(DivRound(value_, factor) * factor));
 }
 
 Decimal Decimal::operator-() const
 {
-    return Decimal(-m_value);
+    return Decimal(-value_);
 }
 
 Decimal Decimal::operator+(Decimal other) const
 {
-    return Decimal(Checked(Int128(m_value) + other.m_value));
+    return Decimal(Checked(Int128(value_) + other.value_));
 }
 
 Decimal Decimal::operator-(Decimal other) const
 {
-    return Decimal(Checked(Int128(m_value) - other.m_value));
+    return Decimal(Checked(Int128(value_) - other.value_));
 }
 
 Decimal Decimal::operator*(Decimal other) const
 {
-    return Decimal(Checked(DivRound(Int128(m_value) * other.m_value, Unit)));
+    return Decimal(Checked(DivRound(Int128(value_) * other.value_, Unit)));
 }
 
 namespace {

@@ -31,8 +31,8 @@ public:
     // places are rounded half away from zero; blanks around are ignored. Nothing on anything else.
     static std::optional<Decimal> Parse(QStringView text, QChar decimalSeparator = u'.');
 
-    constexpr std::int64_t Thousandths() const { return m_value; }
-    double ToDouble() const { return double(m_value) / double(Unit); }
+    constexpr std::int64_t Thousandths() const { return value_; }
+    double ToDouble() const { return double(value_) / double(Unit); }
     // Shortest text: no trailing zeros, no point for whole numbers ("12.5", "0", "-3.25").
     QString ToString(QChar decimalSeparator = u'.') const;
     // Always the given number of places (0..3), rounded half away from zero.
@@ -48,12 +48,12 @@ public:
     Decimal &operator+=(Decimal other) { return *this = *this + other; }
     Decimal &operator-=(Decimal other) { return *this = *this - other; }
 
-    friend constexpr bool operator==(Decimal a, Decimal b) { return a.m_value == b.m_value; }
-    friend constexpr auto operator<=>(Decimal a, Decimal b) { return a.m_value <=> b.m_value; }
+    friend constexpr bool operator==(Decimal a, Decimal b) { return a.value_ == b.value_; }
+    friend constexpr auto operator<=>(Decimal a, Decimal b) { return a.value_ <=> b.value_; }
 
 private:
-    constexpr explicit Decimal(std::int64_t t) : m_value(t) {}
-    std::int64_t m_value = 0;
+    constexpr explicit Decimal(std::int64_t t) : value_(t) {}
+    std::int64_t value_ = 0;
 };
 
 // A QVariant holding a Decimal whose conversions to text and double work (QVariant::toString, toDouble).

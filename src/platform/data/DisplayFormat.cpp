@@ -135,6 +135,15 @@ QString FormatNumber(const QString &format, double value)
 {
     if (std::isfinite(value) && std::fabs(value) < 1e14)
         return FormatNumber(format, Decimal::FromDouble(value));
+    if (std::isfinite(value) && std::fabs(value) < 1e18) {
+        // Beyond the decimal range (a sum of large figures): whole units, grouped as the format groups,
+        // never an exponent that reads as another number.
+        QString digits = QString::number(std::round(std::fabs(value)), 'f', 0);
+        if (format.contains(u','))
+            for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+                digits.insert(at, u',');
+        return value < 0 ? u'-' + digits : digits;
+    }
     return QString::number(value, 'g', 15);
 }
 

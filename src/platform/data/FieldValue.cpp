@@ -23,6 +23,21 @@ namespace {
     throw EDatabaseError(message);
 }
 
+// The value read, or the error that the value is not one of `what`.
+template <typename T>
+T ReadOrThrow(std::optional<T> read, const QVariant &value, const char *what, const QString &fieldName)
+{
+    if (!read)
+        ThrowNotA(value, what, fieldName);
+    return *read;
+}
+
+template <typename T>
+std::optional<T> IfOk(T read, bool ok)
+{
+    return ok ? std::optional<T>(read) : std::nullopt;
+}
+
 bool IsText(const QVariant &v)
 {
     return v.metaType().id() == QMetaType::QString;
@@ -40,7 +55,7 @@ std::optional<double> TextDouble(const QString &text)
     double d = text.trimmed().toDouble(&ok);
     if (!ok)
         d = QLocale().toDouble(text.trimmed(), &ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
+    return IfOk(d, ok);
 }
 
 QVariant ToInteger(const QVariant &value, const QString &fieldName)
@@ -59,19 +74,10 @@ QVariant ToInteger(const QVariant &value, const QString &fieldName)
             ThrowNotA(value, "整数", fieldName);
         return qlonglong(d);
     }
-    case QMetaType::QString: {
-        bool ok = false;
-        qlonglong i = value.toString().trimmed().toLongLong(&ok);
-        if (!ok)
-            ThrowNotA(value, "整数", fieldName);
-        return i;
-    }
     default: {
         bool ok = false;
-        qlonglong i = value.toLongLong(&ok);
-        if (!ok)
-            ThrowNotA(value, "整数", fieldName);
-        return i;
+        const qlonglong i = IsText(value) ? value.toString().trimmed().toLongLong(&ok) : value.toLongLong(&ok);
+        return ReadOrThrow(IfOk(i, ok), value, "整数", fieldName);
     }
     }
 }
@@ -89,12 +95,7 @@ QVariant ToDecimal(const QVariant &value, const QString &fieldName)
     case QMetaType::Bool: return DecimalVariant(Decimal::FromInt(value.toBool() ? 1 : 0));
     case QMetaType::Double:
     case QMetaType::Float: return DecimalVariant(Decimal::FromDouble(value.toDouble()));
-    default: {
-        auto d = TextDecimal(value.toString());
-        if (!d)
-            ThrowNotA(value, "数值", fieldName);
-        return DecimalVariant(*d);
-    }
+    default: return DecimalVariant(ReadOrThrow(TextDecimal(value.toString()), value, "数值", fieldName));
     }
 }
 
@@ -102,17 +103,11 @@ QVariant ToFloat(const QVariant &value, const QString &fieldName)
 {
     if (auto d = DecimalFromVariant(value))
         return d->ToDouble();
-    if (IsText(value)) {
-        auto d = TextDouble(value.toString());
-        if (!d)
-            ThrowNotA(value, "数值", fieldName);
-        return *d;
-    }
+    if (IsText(value))
+        return ReadOrThrow(TextDouble(value.toString()), value, "数值", fieldName);
     bool ok = false;
-    double d = value.toDouble(&ok);
-    if (!ok)
-        ThrowNotA(value, "数值", fieldName);
-    return d;
+    const double d = value.toDouble(&ok);
+    return ReadOrThrow(IfOk(d, ok), value, "数值", fieldName);
 }
 
 QVariant ToBoolean(const QVariant &value, const QString &fieldName)
@@ -141,12 +136,7 @@ QVariant ToDateTime(const QVariant &value, const QString &fieldName)
     switch (value.metaType().id()) {
     case QMetaType::QDateTime: return value;
     case QMetaType::QDate: return QDateTime(value.toDate(), QTime(0, 0));
-    case QMetaType::QString: {
-        auto dt = ParseDateTime(value.toString());
-        if (!dt)
-            ThrowNotA(value, "日期时间", fieldName);
-        return *dt;
-    }
+    case QMetaType::QString: return ReadOrThrow(ParseDateTime(value.toString()), value, "日期时间", fieldName);
     default: ThrowNotA(value, "日期时间", fieldName);
     }
 }

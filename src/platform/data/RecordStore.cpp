@@ -28,10 +28,10 @@ int Sign(const T &a, const T &b)
 
 void RecordStore::Reset(const std::vector<TFieldType> &types)
 {
-    m_columns.clear();
-    m_columns.resize(types.size());
+    columns_.clear();
+    columns_.resize(types.size());
     for (size_t i = 0; i < types.size(); ++i) {
-        Column &c = m_columns[i];
+        Column &c = columns_[i];
         c.type = types[i];
         if (IsIntStorage(types[i]))
             c.storage = Storage::Int;
@@ -42,17 +42,17 @@ void RecordStore::Reset(const std::vector<TFieldType> &types)
         else
             c.storage = Storage::Text;
     }
-    m_live.clear();
-    m_generation.clear();
-    m_free.clear();
-    m_liveCount = 0;
+    live_.clear();
+    generation_.clear();
+    free_.clear();
+    liveCount_ = 0;
 }
 
 void RecordStore::Reserve(std::size_t rows)
 {
-    m_live.reserve(rows);
-    m_generation.reserve(rows);
-    for (Column &c : m_columns) {
+    live_.reserve(rows);
+    generation_.reserve(rows);
+    for (Column &c : columns_) {
         c.nulls.reserve(rows);
         switch (c.storage) {
         case Storage::Int: c.ints.reserve(rows); break;
@@ -65,9 +65,9 @@ void RecordStore::Reserve(std::size_t rows)
 
 void RecordStore::Grow(std::size_t count)
 {
-    m_live.resize(count, 0);
-    m_generation.resize(count, 0);
-    for (Column &c : m_columns) {
+    live_.resize(count, 0);
+    generation_.resize(count, 0);
+    for (Column &c : columns_) {
         c.nulls.resize(count, 1);
         switch (c.storage) {
         case Storage::Int: c.ints.resize(count, 0); break;
@@ -81,15 +81,15 @@ void RecordStore::Grow(std::size_t count)
 RecordStore::Slot RecordStore::Allocate()
 {
     Slot slot;
-    if (!m_free.empty()) {
-        slot = m_free.back();
-        m_free.pop_back();
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
     } else {
-        slot = Slot(m_live.size());
-        Grow(m_live.size() + 1);
+        slot = Slot(live_.size());
+        Grow(live_.size() + 1);
     }
-    m_live[slot] = 1;
-    ++m_liveCount;
+    live_[slot] = 1;
+    ++liveCount_;
     return slot;
 }
 
@@ -99,15 +99,15 @@ void RecordStore::Release(Slot slot)
         return;
     for (int c = 0; c < ColumnCount(); ++c)
         ClearCell(slot, c);
-    m_live[slot] = 0;
-    ++m_generation[slot];
-    --m_liveCount;
-    m_free.push_back(slot);
+    live_[slot] = 0;
+    ++generation_[slot];
+    --liveCount_;
+    free_.push_back(slot);
 }
 
 void RecordStore::ClearCell(Slot slot, int column)
 {
-    Column &c = m_columns[size_t(column)];
+    Column &c = columns_[size_t(column)];
     c.nulls[slot] = 1;
     switch (c.storage) {
     case Storage::Int: c.ints[slot] = 0; break;
@@ -119,7 +119,7 @@ void RecordStore::ClearCell(Slot slot, int column)
 
 QVariant RecordStore::Get(Slot slot, int column) const
 {
-    const Column &c = m_columns[size_t(column)];
+    const Column &c = columns_[size_t(column)];
     if (c.nulls[slot])
         return {};
     switch (c.type) {
@@ -136,7 +136,7 @@ QVariant RecordStore::Get(Slot slot, int column) const
 
 void RecordStore::Set(Slot slot, int column, const QVariant &normalized)
 {
-    Column &c = m_columns[size_t(column)];
+    Column &c = columns_[size_t(column)];
     if (IsNullValue(normalized)) {
         ClearCell(slot, column);
         return;
@@ -160,7 +160,7 @@ void RecordStore::Set(Slot slot, int column, const QVariant &normalized)
 
 void RecordStore::Load(Slot slot, int column, const CellReader &reader, int source)
 {
-    Column &c = m_columns[size_t(column)];
+    Column &c = columns_[size_t(column)];
     const CellReader::Kind kind = reader.CellKind(source);
     if (kind == CellReader::Kind::Null) {
         ClearCell(slot, column);
@@ -210,12 +210,12 @@ void RecordStore::Load(Slot slot, int column, const CellReader &reader, int sour
 
 bool RecordStore::HasRawInt(int column) const
 {
-    return m_columns[size_t(column)].storage == Storage::Int;
+    return columns_[size_t(column)].storage == Storage::Int;
 }
 
 int RecordStore::Compare(Slot a, Slot b, int column, bool caseInsensitive) const
 {
-    const Column &c = m_columns[size_t(column)];
+    const Column &c = columns_[size_t(column)];
     const bool an = c.nulls[a], bn = c.nulls[b];
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
@@ -237,7 +237,7 @@ RecordStore::Probe RecordStore::MakeProbe(int column, const QVariant &normalized
     if (IsNullValue(normalized))
         return probe;
     probe.isNull = false;
-    const Column &c = m_columns[size_t(column)];
+    const Column &c = columns_[size_t(column)];
     switch (c.storage) {
     case Storage::Int:
         switch (c.type) {
@@ -260,7 +260,7 @@ RecordStore::Probe RecordStore::MakeProbe(int column, const QVariant &normalized
 
 bool RecordStore::Matches(Slot slot, int column, const Probe &probe, bool caseInsensitive, bool partial) const
 {
-    const Column &c = m_columns[size_t(column)];
+    const Column &c = columns_[size_t(column)];
     if (c.nulls[slot] || probe.isNull)
         return bool(c.nulls[slot]) == probe.isNull;
     switch (c.storage) {
@@ -278,8 +278,8 @@ bool RecordStore::Matches(Slot slot, int column, const Probe &probe, bool caseIn
 std::size_t RecordStore::BytesUsed() const
 {
     std::size_t bytes =
-        m_live.capacity() + m_generation.capacity() * sizeof(std::uint32_t) + m_free.capacity() * sizeof(Slot);
-    for (const Column &c : m_columns) {
+        live_.capacity() + generation_.capacity() * sizeof(std::uint32_t) + free_.capacity() * sizeof(Slot);
+    for (const Column &c : columns_) {
         bytes += c.nulls.capacity() + c.ints.capacity() * sizeof(std::int64_t) + c.floats.capacity() * sizeof(double)
                  + c.texts.capacity() * sizeof(QString) + c.blobs.capacity() * sizeof(QByteArray);
         for (const QString &t : c.texts) {

@@ -23,19 +23,19 @@ public:
     using Slot = std::uint32_t;
 
     void Reset(const std::vector<TFieldType> &types);
-    int ColumnCount() const { return int(m_columns.size()); }
-    TFieldType ColumnType(int column) const { return m_columns[size_t(column)].type; }
+    int ColumnCount() const { return int(columns_.size()); }
+    TFieldType ColumnType(int column) const { return columns_[size_t(column)].type; }
 
     Slot Allocate();
     void Release(Slot slot);
-    bool IsLive(Slot slot) const { return slot < m_live.size() && m_live[slot]; }
-    std::uint32_t Generation(Slot slot) const { return slot < m_generation.size() ? m_generation[slot] : 0; }
-    std::size_t LiveCount() const { return m_liveCount; }
+    bool IsLive(Slot slot) const { return slot < live_.size() && live_[slot]; }
+    std::uint32_t Generation(Slot slot) const { return slot < generation_.size() ? generation_[slot] : 0; }
+    std::size_t LiveCount() const { return liveCount_; }
     // One past the highest slot ever handed out.
-    std::size_t SlotCount() const { return m_live.size(); }
+    std::size_t SlotCount() const { return live_.size(); }
     void Reserve(std::size_t rows);
 
-    bool IsNull(Slot slot, int column) const { return m_columns[size_t(column)].nulls[slot] != 0; }
+    bool IsNull(Slot slot, int column) const { return columns_[size_t(column)].nulls[slot] != 0; }
     // Normalised value (FieldValue.h).
     QVariant Get(Slot slot, int column) const;
     void Set(Slot slot, int column, const QVariant &normalized);
@@ -44,7 +44,7 @@ public:
     // Integer-like columns (integers, decimals, Booleans, date-times) hand out their raw 64 bits, for
     // fast keys and comparisons.
     bool HasRawInt(int column) const;
-    std::int64_t RawInt(Slot slot, int column) const { return m_columns[size_t(column)].ints[slot]; }
+    std::int64_t RawInt(Slot slot, int column) const { return columns_[size_t(column)].ints[slot]; }
     int Compare(Slot a, Slot b, int column, bool caseInsensitive) const;
 
     // A value prepared once for comparing against many cells of one column (locating).
@@ -78,11 +78,11 @@ private:
     void Grow(std::size_t count);
     void ClearCell(Slot slot, int column);
 
-    std::vector<Column> m_columns;
-    std::vector<std::uint8_t> m_live;
-    std::vector<std::uint32_t> m_generation;
-    std::vector<Slot> m_free;
-    std::size_t m_liveCount = 0;
+    std::vector<Column> columns_;
+    std::vector<std::uint8_t> live_;
+    std::vector<std::uint32_t> generation_;
+    std::vector<Slot> free_;
+    std::size_t liveCount_ = 0;
 };
 
 } // namespace data

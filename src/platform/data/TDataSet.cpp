@@ -3,14 +3,16 @@
 #include "platform/data/DataErrors.h"
 #include "platform/data/FieldValue.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
-TDataSet::TDataSet(const QString &name) : m_name(name) {}
+TDataSet::TDataSet(const QString &name) : name_(name) {}
 
 TDataSet::~TDataSet()
 {
-    const std::vector<data::DataSetListener *> listeners = m_listeners;
-    m_listeners.clear();
+    const std::vector<data::DataSetListener *> listeners = listeners_;
+    listeners_.clear();
     for (data::DataSetListener *l : listeners)
         l->DataSetDestroyed(this);
 }
@@ -19,7 +21,7 @@ TDataSet::~TDataSet()
 
 TField *TDataSet::FindField(const QString &name) const
 {
-    for (const auto &f : m_fields) {
+    for (const auto &f : fields_) {
         if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
     }
@@ -31,51 +33,51 @@ TField *TDataSet::FieldByName(const QString &name) const
     if (TField *f = FindField(name))
         return f;
     throw EDatabaseError(
-        QStringLiteral("%1: 找不到字段“%2”").arg(m_name.isEmpty() ? QStringLiteral("数据集") : m_name, name));
+        QStringLiteral("%1: 找不到字段“%2”").arg(name_.isEmpty() ? QStringLiteral("数据集") : name_, name));
 }
 
 TField *TDataSet::AddField(const QString &name, TFieldType type, int size)
 {
     if (Active())
-        throw EDatabaseError(QStringLiteral("%1: 数据集打开时不能添加字段").arg(m_name));
+        throw EDatabaseError(QStringLiteral("%1: 数据集打开时不能添加字段").arg(name_));
     if (FindField(name))
-        throw EDatabaseError(QStringLiteral("%1: 字段“%2”重复").arg(m_name, name));
-    m_fields.push_back(std::make_unique<TField>(this, int(m_fields.size()), name, type, size));
-    m_persistentFields = m_fields.size();
-    return m_fields.back().get();
+        throw EDatabaseError(QStringLiteral("%1: 字段“%2”重复").arg(name_, name));
+    fields_.push_back(std::make_unique<TField>(this, int(fields_.size()), name, type, size));
+    persistentFields_ = fields_.size();
+    return fields_.back().get();
 }
 
 void TDataSet::ClearFields()
 {
     if (Active())
-        throw EDatabaseError(QStringLiteral("%1: 数据集打开时不能删除字段").arg(m_name));
-    m_fields.clear();
-    m_persistentFields = 0;
+        throw EDatabaseError(QStringLiteral("%1: 数据集打开时不能删除字段").arg(name_));
+    fields_.clear();
+    persistentFields_ = 0;
 }
 
 void TDataSet::DropDynamicFields()
 {
-    m_fields.resize(m_persistentFields);
+    fields_.resize(persistentFields_);
 }
 
 std::vector<int> TDataSet::BindSourceColumns(const std::vector<data::FieldDef> &columns)
 {
     std::vector<int> map(columns.size(), -1);
-    if (m_fields.empty()) {
+    if (fields_.empty()) {
         for (const data::FieldDef &def : columns) {
             QString name = def.name;
             for (int n = 1; FindField(name); ++n)
                 name = QStringLiteral("%1_%2").arg(def.name).arg(n);
-            m_fields.push_back(std::make_unique<TField>(this, int(m_fields.size()), name, def.type, def.size));
+            fields_.push_back(std::make_unique<TField>(this, int(fields_.size()), name, def.type, def.size));
         }
         for (size_t i = 0; i < columns.size(); ++i)
             map[i] = int(i);
     } else {
         // Fields already there (kept, or of a reload) take the columns of their name.
-        std::vector<bool> taken(m_fields.size(), false);
+        std::vector<bool> taken(fields_.size(), false);
         for (size_t i = 0; i < columns.size(); ++i) {
-            for (size_t f = 0; f < m_fields.size(); ++f) {
-                if (!taken[f] && m_fields[f]->FieldName().compare(columns[i].name, Qt::CaseInsensitive) == 0) {
+            for (size_t f = 0; f < fields_.size(); ++f) {
+                if (!taken[f] && fields_[f]->FieldName().compare(columns[i].name, Qt::CaseInsensitive) == 0) {
                     map[i] = int(f);
                     taken[f] = true;
                     break;
@@ -84,37 +86,37 @@ std::vector<int> TDataSet::BindSourceColumns(const std::vector<data::FieldDef> &
         }
     }
     std::vector<TFieldType> types;
-    types.reserve(m_fields.size());
-    for (const auto &f : m_fields)
+    types.reserve(fields_.size());
+    for (const auto &f : fields_)
         types.push_back(f->DataType());
-    m_store.Reset(types);
-    m_order.clear();
+    store_.Reset(types);
+    order_.clear();
     return map;
 }
 
 TDataSet::Slot TDataSet::NewLoadedRecord()
 {
-    Slot slot = m_store.Allocate();
-    m_order.push_back(slot);
+    Slot slot = store_.Allocate();
+    order_.push_back(slot);
     return slot;
 }
 
 std::vector<int> TDataSet::RowLoader::Columns(const std::vector<data::FieldDef> &columns)
 {
-    std::vector<int> map = m_set.BindSourceColumns(columns);
-    m_pairs.clear();
+    std::vector<int> map = set_.BindSourceColumns(columns);
+    pairs_.clear();
     for (size_t i = 0; i < map.size(); ++i) {
         if (map[i] >= 0)
-            m_pairs.emplace_back(int(i), map[i]);
+            pairs_.emplace_back(int(i), map[i]);
     }
     return map;
 }
 
 void TDataSet::RowLoader::Row(const data::CellReader &row)
 {
-    const Slot slot = m_set.NewLoadedRecord();
-    for (const auto &[source, field] : m_pairs)
-        m_set.m_store.Load(slot, field, row, source);
+    const Slot slot = set_.NewLoadedRecord();
+    for (const auto &[source, field] : pairs_)
+        set_.store_.Load(slot, field, row, source);
 }
 
 // ---- state ----
@@ -122,34 +124,34 @@ void TDataSet::RowLoader::Row(const data::CellReader &row)
 void TDataSet::CheckActive() const
 {
     if (!Active())
-        throw EDatabaseError(QStringLiteral("%1: 数据集没有打开，不能进行此操作").arg(m_name));
+        throw EDatabaseError(QStringLiteral("%1: 数据集没有打开，不能进行此操作").arg(name_));
 }
 
 void TDataSet::CheckEditing() const
 {
-    if (m_state != dsEdit && m_state != dsInsert)
-        throw EDatabaseError(QStringLiteral("%1: 数据集不在编辑或新增状态").arg(m_name));
+    if (state_ != dsEdit && state_ != dsInsert)
+        throw EDatabaseError(QStringLiteral("%1: 数据集不在编辑或新增状态").arg(name_));
 }
 
 void TDataSet::CheckCanModify() const
 {
     if (!CanModify())
-        throw EDatabaseError(QStringLiteral("%1: 数据集是只读的，不能修改").arg(m_name));
+        throw EDatabaseError(QStringLiteral("%1: 数据集是只读的，不能修改").arg(name_));
 }
 
 void TDataSet::SetState(TDataSetState state)
 {
-    if (m_state == state)
+    if (state_ == state)
         return;
-    m_state = state;
+    state_ = state;
     NotifyState();
 }
 
 void TDataSet::SetReadOnly(bool readOnly)
 {
-    if (m_readOnly == readOnly)
+    if (readOnly_ == readOnly)
         return;
-    m_readOnly = readOnly;
+    readOnly_ = readOnly;
     NotifyState();
 }
 
@@ -164,14 +166,14 @@ void TDataSet::SetActive(bool active)
 void TDataSet::ResetRows()
 {
     std::vector<TFieldType> types;
-    for (const auto &f : m_fields)
+    for (const auto &f : fields_)
         types.push_back(f->DataType());
-    m_store.Reset(types);
-    m_order.clear();
-    m_view.clear();
-    m_rowOfSlot.clear();
-    m_cursor = NoRow;
-    m_bof = m_eof = true;
+    store_.Reset(types);
+    order_.clear();
+    view_.clear();
+    rowOfSlot_.clear();
+    cursor_ = NoRow;
+    bof_ = eof_ = true;
 }
 
 void TDataSet::Open()
@@ -179,23 +181,23 @@ void TDataSet::Open()
     if (Active())
         return;
     Fire(BeforeOpen);
-    try {
-        ResetRows();
-        DoOpenCursor();
-        ++m_epoch;
-        m_state = dsBrowse;
-        RebuildView();
-        RebuildRowIndex();
-    } catch (...) {
-        m_state = dsInactive;
+    // A source that fails leaves the dataset closed, without the fields it brought.
+    auto closeAgain = qScopeGuard([this] {
+        state_ = dsInactive;
         DropDynamicFields();
         ResetRows();
-        throw;
-    }
-    m_cursor = m_view.empty() ? NoRow : 0;
-    m_bof = true;
-    m_eof = m_view.empty();
-    m_modified = false;
+    });
+    ResetRows();
+    DoOpenCursor();
+    ++epoch_;
+    state_ = dsBrowse;
+    RebuildView();
+    RebuildRowIndex();
+    closeAgain.dismiss();
+    cursor_ = view_.empty() ? NoRow : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    modified_ = false;
     NotifyState();
     NotifyReset();
     Fire(AfterOpen);
@@ -208,11 +210,11 @@ void TDataSet::Close()
     if (!Active())
         return;
     Fire(BeforeClose);
-    if (m_state == dsEdit || m_state == dsInsert)
+    if (state_ == dsEdit || state_ == dsInsert)
         DiscardEdit();
     DoCloseCursor();
-    m_state = dsInactive;
-    m_modified = false;
+    state_ = dsInactive;
+    modified_ = false;
     DropDynamicFields();
     ResetRows();
     NotifyState();
@@ -225,7 +227,7 @@ void TDataSet::ReloadRows()
     DoCloseCursor();
     ResetRows();
     DoOpenCursor();
-    ++m_epoch;
+    ++epoch_;
     RebuildView();
     RebuildRowIndex();
 }
@@ -240,17 +242,17 @@ void TDataSet::Refresh()
         return;
     }
     const TBookmark mark = GetBookmark();
-    const int oldRow = m_cursor;
+    const int oldRow = cursor_;
     try {
         ReloadRows();
     } catch (...) {
         // The rows are gone with the failed source; the dataset stays open and empty.
-        m_cursor = NoRow;
-        m_bof = m_eof = true;
+        cursor_ = NoRow;
+        bof_ = eof_ = true;
         NotifyReset();
         throw;
     }
-    m_cursor = m_view.empty() ? NoRow : std::clamp(oldRow, 0, int(m_view.size()) - 1);
+    cursor_ = view_.empty() ? NoRow : std::clamp(oldRow, 0, int(view_.size()) - 1);
     if (!mark.IsEmpty() && !mark.keyFields.isEmpty()) {
         std::vector<int> fields;
         for (const QString &name : mark.keyFields) {
@@ -262,11 +264,11 @@ void TDataSet::Refresh()
             if (slot >= 0) {
                 RevealSlot(Slot(slot));
                 if (RowOfSlot(Slot(slot)) >= 0)
-                    m_cursor = RowOfSlot(Slot(slot));
+                    cursor_ = RowOfSlot(Slot(slot));
             }
         }
     }
-    m_bof = m_eof = m_view.empty();
+    bof_ = eof_ = view_.empty();
     NotifyReset();
     Fire(AfterRefresh);
 }
@@ -275,74 +277,74 @@ void TDataSet::Refresh()
 
 void TDataSet::RebuildView()
 {
-    m_view = m_order;
+    view_ = order_;
 }
 
 void TDataSet::RebuildRowIndex()
 {
-    m_rowOfSlot.assign(m_store.SlotCount(), NoRow);
-    for (size_t row = 0; row < m_view.size(); ++row)
-        m_rowOfSlot[m_view[row]] = int(row);
+    rowOfSlot_.assign(store_.SlotCount(), NoRow);
+    for (size_t row = 0; row < view_.size(); ++row)
+        rowOfSlot_[view_[row]] = int(row);
 }
 
 int TDataSet::RowOfSlot(Slot slot) const
 {
-    return slot < m_rowOfSlot.size() ? m_rowOfSlot[slot] : NoRow;
+    return slot < rowOfSlot_.size() ? rowOfSlot_[slot] : NoRow;
 }
 
 void TDataSet::SetViewChanged(Slot keepCurrent)
 {
-    const int oldRow = m_cursor;
+    const int oldRow = cursor_;
     RebuildRowIndex();
-    if (m_view.empty()) {
-        m_cursor = NoRow;
-        m_bof = m_eof = true;
-    } else if (m_store.IsLive(keepCurrent) && RowOfSlot(keepCurrent) >= 0) {
-        m_cursor = RowOfSlot(keepCurrent);
+    if (view_.empty()) {
+        cursor_ = NoRow;
+        bof_ = eof_ = true;
+    } else if (store_.IsLive(keepCurrent) && RowOfSlot(keepCurrent) >= 0) {
+        cursor_ = RowOfSlot(keepCurrent);
     } else {
-        m_cursor = std::clamp(oldRow, 0, int(m_view.size()) - 1);
+        cursor_ = std::clamp(oldRow, 0, int(view_.size()) - 1);
     }
     NotifyReset();
 }
 
 QVariant TDataSet::ViewValue(int row, int fieldIndex) const
 {
-    if (!Active() || row < 0 || row >= int(m_view.size()))
+    if (!Active() || row < 0 || row >= int(view_.size()))
         return {};
-    if (row == m_cursor && (m_state == dsEdit || m_state == dsInsert))
-        return m_edit[size_t(fieldIndex)];
-    return m_store.Get(m_view[size_t(row)], fieldIndex);
+    if (row == cursor_ && (state_ == dsEdit || state_ == dsInsert))
+        return edit_[size_t(fieldIndex)];
+    return store_.Get(view_[size_t(row)], fieldIndex);
 }
 
 QVariant TDataSet::SlotValue(Slot slot, int fieldIndex) const
 {
-    if (!Active() || !m_store.IsLive(slot))
+    if (!Active() || !store_.IsLive(slot))
         return {};
-    if ((m_state == dsEdit || m_state == dsInsert) && slot == m_editSlot)
-        return m_edit[size_t(fieldIndex)];
-    return m_store.Get(slot, fieldIndex);
+    if ((state_ == dsEdit || state_ == dsInsert) && slot == editSlot_)
+        return edit_[size_t(fieldIndex)];
+    return store_.Get(slot, fieldIndex);
 }
 
 QVariant TDataSet::FieldValue(int fieldIndex) const
 {
-    if (m_state == dsEdit || m_state == dsInsert)
-        return m_edit[size_t(fieldIndex)];
-    if (!Active() || m_cursor < 0)
+    if (state_ == dsEdit || state_ == dsInsert)
+        return edit_[size_t(fieldIndex)];
+    if (!Active() || cursor_ < 0)
         return {};
-    return m_store.Get(m_view[size_t(m_cursor)], fieldIndex);
+    return store_.Get(view_[size_t(cursor_)], fieldIndex);
 }
 
 // ---- notification ----
 
 void TDataSet::Notify(const std::function<void(data::DataSetListener *)> &f)
 {
-    if (m_disableCount > 0) {
-        m_changedWhileDisabled = true;
+    if (disableCount_ > 0) {
+        changedWhileDisabled_ = true;
         return;
     }
-    const std::vector<data::DataSetListener *> listeners = m_listeners;
+    const std::vector<data::DataSetListener *> listeners = listeners_;
     for (data::DataSetListener *l : listeners) {
-        if (std::find(m_listeners.begin(), m_listeners.end(), l) != m_listeners.end())
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end())
             f(l);
     }
 }
@@ -359,29 +361,29 @@ void TDataSet::NotifyState()
 
 void TDataSet::AddListener(data::DataSetListener *listener)
 {
-    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
-        m_listeners.push_back(listener);
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
 }
 
 void TDataSet::RemoveListener(data::DataSetListener *listener)
 {
-    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
 void TDataSet::DisableControls()
 {
-    if (m_disableCount++ == 0) {
-        m_stateAtDisable = m_state;
-        m_changedWhileDisabled = false;
+    if (disableCount_++ == 0) {
+        stateAtDisable_ = state_;
+        changedWhileDisabled_ = false;
     }
 }
 
 void TDataSet::EnableControls()
 {
-    if (m_disableCount == 0 || --m_disableCount > 0)
+    if (disableCount_ == 0 || --disableCount_ > 0)
         return;
-    if (m_state != m_stateAtDisable)
+    if (state_ != stateAtDisable_)
         NotifyState();
-    if (m_changedWhileDisabled || Active())
+    if (changedWhileDisabled_ || Active())
         NotifyReset();
 }

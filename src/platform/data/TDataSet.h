@@ -53,37 +53,37 @@ public:
     TDataSet(const TDataSet &) = delete;
     TDataSet &operator=(const TDataSet &) = delete;
 
-    const QString &Name() const { return m_name; }
-    void SetName(const QString &name) { m_name = name; }
+    const QString &Name() const { return name_; }
+    void SetName(const QString &name) { name_ = name; }
 
     // Fields. Fields added while the dataset is closed are kept across close and open and take the
     // source's columns of the same name (ignoring case); without them the fields follow the source and
     // are dropped at close.
-    int FieldCount() const { return int(m_fields.size()); }
-    TField *Fields(int index) const { return m_fields[size_t(index)].get(); }
+    int FieldCount() const { return int(fields_.size()); }
+    TField *Fields(int index) const { return fields_[size_t(index)].get(); }
     TField *FindField(const QString &name) const;
     TField *FieldByName(const QString &name) const; // raises when missing
     TField *AddField(const QString &name, TFieldType type, int size = 0);
     void ClearFields();
 
     // State.
-    TDataSetState State() const { return m_state; }
-    bool Active() const { return m_state != dsInactive; }
+    TDataSetState State() const { return state_; }
+    bool Active() const { return state_ != dsInactive; }
     void SetActive(bool active);
     void Open();
     void Close();
-    bool Modified() const { return m_modified; }
-    bool ReadOnly() const { return m_readOnly; }
+    bool Modified() const { return modified_; }
+    bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly); // also while open
-    virtual bool CanModify() const { return Active() && !m_readOnly; }
+    virtual bool CanModify() const { return Active() && !readOnly_; }
 
     // Records of the visible view, the cursor and navigation.
     bool IsEmpty() const { return RecordCount() == 0; }
-    int RecordCount() const { return Active() ? int(m_view.size()) : 0; }
-    int RecNo() const { return m_cursor + 1; } // 1-based; 0 when there is no record
+    int RecordCount() const { return Active() ? int(view_.size()) : 0; }
+    int RecNo() const { return cursor_ + 1; } // 1-based; 0 when there is no record
     void SetRecNo(int recNo);
-    bool Bof() const { return m_bof; }
-    bool Eof() const { return m_eof; }
+    bool Bof() const { return bof_; }
+    bool Eof() const { return eof_; }
     void First();
     void Last();
     void Next();
@@ -116,24 +116,24 @@ public:
     // Control notification, counted.
     void DisableControls();
     void EnableControls();
-    bool ControlsDisabled() const { return m_disableCount > 0; }
+    bool ControlsDisabled() const { return disableCount_ > 0; }
     void AddListener(data::DataSetListener *listener);
     void RemoveListener(data::DataSetListener *listener);
 
     // The visible view, for grids: row N without moving the cursor.
     int ViewRowCount() const { return RecordCount(); }
-    int CurrentRow() const { return m_cursor; }
+    int CurrentRow() const { return cursor_; }
     QVariant ViewValue(int row, int fieldIndex) const;
-    Slot ViewSlot(int row) const { return m_view[size_t(row)]; }
+    Slot ViewSlot(int row) const { return view_[size_t(row)]; }
     int RowOfSlot(Slot slot) const;
     // Any live record's value by slot (tree walks, sums over all records).
     QVariant SlotValue(Slot slot, int fieldIndex) const;
-    bool HasCurrentRecord() const { return m_cursor >= 0; }
-    Slot CurrentSlot() const { return m_view[size_t(m_cursor)]; }
+    bool HasCurrentRecord() const { return cursor_ >= 0; }
+    Slot CurrentSlot() const { return view_[size_t(cursor_)]; }
     // A dataset that can feed a data driver and store its changes (the data-access query); none here.
     virtual data::RecordProvider *AsRecordProvider() { return nullptr; }
     // Bytes held by the row storage (benchmarks).
-    std::size_t StorageBytes() const { return m_store.BytesUsed(); }
+    std::size_t StorageBytes() const { return store_.BytesUsed(); }
 
     // Events.
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
@@ -178,23 +178,23 @@ protected:
     class RowLoader : public data::RowSink
     {
     public:
-        explicit RowLoader(TDataSet &set) : m_set(set) {}
+        explicit RowLoader(TDataSet &set) : set_(set) {}
         std::vector<int> Columns(const std::vector<data::FieldDef> &columns) override;
         void Row(const data::CellReader &row) override;
 
     private:
-        TDataSet &m_set;
-        std::vector<std::pair<int, int>> m_pairs; // source column, field
+        TDataSet &set_;
+        std::vector<std::pair<int, int>> pairs_; // source column, field
     };
 
     // For subclasses filling rows.
     std::vector<int> BindSourceColumns(const std::vector<data::FieldDef> &columns);
-    data::RecordStore &Store() { return m_store; }
-    const data::RecordStore &Store() const { return m_store; }
+    data::RecordStore &Store() { return store_; }
+    const data::RecordStore &Store() const { return store_; }
     Slot NewLoadedRecord();
-    const std::vector<Slot> &Order() const { return m_order; }
-    std::vector<Slot> &MutableOrder() { return m_order; }
-    std::vector<Slot> &MutableView() { return m_view; }
+    const std::vector<Slot> &Order() const { return order_; }
+    std::vector<Slot> &MutableOrder() { return order_; }
+    std::vector<Slot> &MutableView() { return view_; }
     void SetViewChanged(Slot keepCurrent); // after a subclass rebuilt the view
     void NotifyReset();
     void NotifyState();
@@ -203,7 +203,7 @@ protected:
         if (event)
             event(this);
     }
-    bool IsPendingInsert(Slot slot) const { return m_state == dsInsert && slot == m_editSlot; }
+    bool IsPendingInsert(Slot slot) const { return state_ == dsInsert && slot == editSlot_; }
 
 private:
     void CheckActive() const;
@@ -223,30 +223,30 @@ private:
     int FindSlot(const std::vector<int> &fields, const QVariantList &values, TLocateOptions options) const;
     void Notify(const std::function<void(data::DataSetListener *)> &f);
 
-    QString m_name;
-    std::vector<std::unique_ptr<TField>> m_fields;
-    size_t m_persistentFields = 0;
-    TDataSetState m_state = dsInactive;
-    bool m_readOnly = false;
-    bool m_modified = false;
-    bool m_bof = true;
-    bool m_eof = true;
-    int m_cursor = NoRow;
-    data::RecordStore m_store;
-    std::vector<Slot> m_order;    // all records in record order
-    std::vector<Slot> m_view;     // visible records
-    std::vector<int> m_rowOfSlot; // view row per slot, NoRow when hidden
-    std::uint64_t m_epoch = 0;
+    QString name_;
+    std::vector<std::unique_ptr<TField>> fields_;
+    size_t persistentFields_ = 0;
+    TDataSetState state_ = dsInactive;
+    bool readOnly_ = false;
+    bool modified_ = false;
+    bool bof_ = true;
+    bool eof_ = true;
+    int cursor_ = NoRow;
+    data::RecordStore store_;
+    std::vector<Slot> order_;    // all records in record order
+    std::vector<Slot> view_;     // visible records
+    std::vector<int> rowOfSlot_; // view row per slot, NoRow when hidden
+    std::uint64_t epoch_ = 0;
     // Edit buffer.
-    Slot m_editSlot = 0;
-    Slot m_slotBeforeInsert = 0;
-    bool m_hadRecordBeforeInsert = false;
-    std::vector<QVariant> m_edit;
-    std::vector<QVariant> m_old;
-    std::vector<bool> m_changed;
+    Slot editSlot_ = 0;
+    Slot slotBeforeInsert_ = 0;
+    bool hadRecordBeforeInsert_ = false;
+    std::vector<QVariant> edit_;
+    std::vector<QVariant> old_;
+    std::vector<bool> changed_;
     // Notification.
-    std::vector<data::DataSetListener *> m_listeners;
-    int m_disableCount = 0;
-    TDataSetState m_stateAtDisable = dsInactive;
-    bool m_changedWhileDisabled = false;
+    std::vector<data::DataSetListener *> listeners_;
+    int disableCount_ = 0;
+    TDataSetState stateAtDisable_ = dsInactive;
+    bool changedWhileDisabled_ = false;
 };

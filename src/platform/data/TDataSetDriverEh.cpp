@@ -6,7 +6,7 @@
 QStringList TDataSetDriverEh::KeyFieldList() const
 {
     QStringList keys;
-    for (const QString &k : m_keyFields.split(u';', Qt::SkipEmptyParts)) {
+    for (const QString &k : keyFields_.split(u';', Qt::SkipEmptyParts)) {
         if (!k.trimmed().isEmpty())
             keys.append(k.trimmed());
     }
@@ -15,9 +15,9 @@ QStringList TDataSetDriverEh::KeyFieldList() const
 
 data::RecordProvider &TDataSetDriverEh::Provider() const
 {
-    data::RecordProvider *provider = m_provider ? m_provider->AsRecordProvider() : nullptr;
+    data::RecordProvider *provider = provider_ ? provider_->AsRecordProvider() : nullptr;
     if (!provider)
-        throw EDatabaseError(QStringLiteral("%1: 数据驱动没有可读写的数据来源").arg(m_name));
+        throw EDatabaseError(QStringLiteral("%1: 数据驱动没有可读写的数据来源").arg(name_));
     return *provider;
 }
 

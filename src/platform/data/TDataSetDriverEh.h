@@ -13,15 +13,15 @@ class TDataSet;
 class TDataSetDriverEh
 {
 public:
-    explicit TDataSetDriverEh(const QString &name = {}) : m_name(name) {}
+    explicit TDataSetDriverEh(const QString &name = {}) : name_(name) {}
 
-    const QString &Name() const { return m_name; }
+    const QString &Name() const { return name_; }
     // The dataset the rows come from; it must provide records (the data-access query does).
-    TDataSet *ProviderDataSet() const { return m_provider; }
-    void SetProviderDataSet(TDataSet *provider) { m_provider = provider; }
+    TDataSet *ProviderDataSet() const { return provider_; }
+    void SetProviderDataSet(TDataSet *provider) { provider_ = provider; }
     // Key field names separated by ';' (for example "CustCode;LinkCode").
-    const QString &KeyFields() const { return m_keyFields; }
-    void SetKeyFields(const QString &fields) { m_keyFields = fields; }
+    const QString &KeyFields() const { return keyFields_; }
+    void SetKeyFields(const QString &fields) { keyFields_ = fields; }
     QStringList KeyFieldList() const;
 
     void ReadRows(data::RowSink &sink);
@@ -31,7 +31,7 @@ public:
 private:
     data::RecordProvider &Provider() const;
 
-    QString m_name;
-    TDataSet *m_provider = nullptr;
-    QString m_keyFields;
+    QString name_;
+    TDataSet *provider_ = nullptr;
+    QString keyFields_;
 };

@@ -2,27 +2,27 @@
 
 #include <algorithm>
 
-TDataSource::TDataSource(const QString &name) : m_name(name) {}
+TDataSource::TDataSource(const QString &name) : name_(name) {}
 
 TDataSource::~TDataSource()
 {
-    if (m_dataSet)
-        m_dataSet->RemoveListener(this);
-    const std::vector<data::DataSourceListener *> listeners = m_listeners;
-    m_listeners.clear();
+    if (dataSet_)
+        dataSet_->RemoveListener(this);
+    const std::vector<data::DataSourceListener *> listeners = listeners_;
+    listeners_.clear();
     for (data::DataSourceListener *l : listeners)
         l->DataSourceDestroyed(this);
 }
 
 void TDataSource::SetDataSet(TDataSet *dataSet)
 {
-    if (m_dataSet == dataSet)
+    if (dataSet_ == dataSet)
         return;
-    if (m_dataSet)
-        m_dataSet->RemoveListener(this);
-    m_dataSet = dataSet;
-    if (m_dataSet)
-        m_dataSet->AddListener(this);
+    if (dataSet_)
+        dataSet_->RemoveListener(this);
+    dataSet_ = dataSet;
+    if (dataSet_)
+        dataSet_->AddListener(this);
     Each([this](data::DataSourceListener *l) { l->DataSetChanged(this); });
     TellState();
     TellData(nullptr);
@@ -30,20 +30,20 @@ void TDataSource::SetDataSet(TDataSet *dataSet)
 
 void TDataSource::AddListener(data::DataSourceListener *listener)
 {
-    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
-        m_listeners.push_back(listener);
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
 }
 
 void TDataSource::RemoveListener(data::DataSourceListener *listener)
 {
-    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
 void TDataSource::Each(const std::function<void(data::DataSourceListener *)> &f)
 {
-    const std::vector<data::DataSourceListener *> listeners = m_listeners;
+    const std::vector<data::DataSourceListener *> listeners = listeners_;
     for (data::DataSourceListener *l : listeners) {
-        if (std::find(m_listeners.begin(), m_listeners.end(), l) != m_listeners.end())
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end())
             f(l);
     }
 }
@@ -51,9 +51,9 @@ void TDataSource::Each(const std::function<void(data::DataSourceListener *)> &f)
 void TDataSource::TellState()
 {
     const TDataSetState state = State();
-    if (state == m_lastState)
+    if (state == lastState_)
         return;
-    m_lastState = state;
+    lastState_ = state;
     Each([this](data::DataSourceListener *l) { l->StateChanged(this); });
     if (OnStateChange)
         OnStateChange(this);
@@ -96,7 +96,7 @@ void TDataSource::UpdateData(TDataSet *)
 
 void TDataSource::DataSetDestroyed(TDataSet *)
 {
-    m_dataSet = nullptr;
+    dataSet_ = nullptr;
     Each([this](data::DataSourceListener *l) { l->DataSetChanged(this); });
     TellState();
 }

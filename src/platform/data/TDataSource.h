@@ -39,11 +39,11 @@ public:
     TDataSource(const TDataSource &) = delete;
     TDataSource &operator=(const TDataSource &) = delete;
 
-    const QString &Name() const { return m_name; }
-    TDataSet *DataSet() const { return m_dataSet; }
+    const QString &Name() const { return name_; }
+    TDataSet *DataSet() const { return dataSet_; }
     void SetDataSet(TDataSet *dataSet);
     // The dataset's state; inactive without a dataset.
-    TDataSetState State() const { return m_dataSet ? m_dataSet->State() : dsInactive; }
+    TDataSetState State() const { return dataSet_ ? dataSet_->State() : dsInactive; }
 
     std::function<void(TDataSource *)> OnStateChange;
     std::function<void(TDataSource *, TField *)> OnDataChange;
@@ -67,8 +67,8 @@ private:
     void TellData(TField *field);
     void Each(const std::function<void(data::DataSourceListener *)> &f);
 
-    QString m_name;
-    TDataSet *m_dataSet = nullptr;
-    TDataSetState m_lastState = dsInactive;
-    std::vector<data::DataSourceListener *> m_listeners;
+    QString name_;
+    TDataSet *dataSet_ = nullptr;
+    TDataSetState lastState_ = dsInactive;
+    std::vector<data::DataSourceListener *> listeners_;
 };

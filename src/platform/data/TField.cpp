@@ -9,13 +9,13 @@
 #include <limits>
 
 TField::TField(TDataSet *dataSet, int index, const QString &fieldName, TFieldType type, int size)
-    : m_dataSet(dataSet), m_index(index), m_name(fieldName), m_type(type), m_size(size)
+    : dataSet_(dataSet), index_(index), name_(fieldName), type_(type), size_(size)
 {
 }
 
 QVariant TField::Value() const
 {
-    return m_dataSet->FieldValue(m_index);
+    return dataSet_->FieldValue(index_);
 }
 
 bool TField::IsNull() const
@@ -25,12 +25,12 @@ bool TField::IsNull() const
 
 void TField::SetValue(const QVariant &value)
 {
-    m_dataSet->SetFieldValue(this, value);
+    dataSet_->SetFieldValue(this, value);
 }
 
 QString TField::AsString() const
 {
-    return data::ValueToText(m_type, Value());
+    return data::ValueToText(type_, Value());
 }
 
 qint64 TField::AsLargeInt() const
@@ -40,7 +40,7 @@ qint64 TField::AsLargeInt() const
         return 0;
     if (auto d = data::DecimalFromVariant(v))
         return d->Rounded(0).Thousandths() / data::Decimal::Unit;
-    if (m_type == ftFloat) {
+    if (type_ == ftFloat) {
         const double x = v.toDouble();
         return std::isfinite(x) ? qint64(std::llround(x)) : 0;
     }
@@ -91,15 +91,15 @@ QString TField::DisplayTextOf(const QVariant &value) const
 {
     if (data::IsNullValue(value))
         return {};
-    const QVariant v = data::NormalizeValue(m_type, value, DisplayName());
-    if (m_displayFormat.isEmpty())
-        return data::ValueToText(m_type, v);
-    switch (m_type) {
-    case ftBCD: return data::FormatNumber(m_displayFormat, *data::DecimalFromVariant(v));
+    const QVariant v = data::NormalizeValue(type_, value, DisplayName());
+    if (displayFormat_.isEmpty())
+        return data::ValueToText(type_, v);
+    switch (type_) {
+    case ftBCD: return data::FormatNumber(displayFormat_, *data::DecimalFromVariant(v));
     case ftInteger:
-    case ftLargeint: return data::FormatNumber(m_displayFormat, data::Decimal::FromInt(v.toLongLong()));
-    case ftFloat: return data::FormatNumber(m_displayFormat, v.toDouble());
-    case ftDateTime: return data::FormatDateTime(m_displayFormat, v.toDateTime());
-    default: return data::ValueToText(m_type, v);
+    case ftLargeint: return data::FormatNumber(displayFormat_, data::Decimal::FromInt(v.toLongLong()));
+    case ftFloat: return data::FormatNumber(displayFormat_, v.toDouble());
+    case ftDateTime: return data::FormatDateTime(displayFormat_, v.toDateTime());
+    default: return data::ValueToText(type_, v);
     }
 }

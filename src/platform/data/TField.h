@@ -24,27 +24,27 @@ public:
     TField(const TField &) = delete;
     TField &operator=(const TField &) = delete;
 
-    TDataSet *DataSet() const { return m_dataSet; }
-    int Index() const { return m_index; }
-    const QString &FieldName() const { return m_name; }
-    TFieldType DataType() const { return m_type; }
+    TDataSet *DataSet() const { return dataSet_; }
+    int Index() const { return index_; }
+    const QString &FieldName() const { return name_; }
+    TFieldType DataType() const { return type_; }
     // Characters for texts, 0 otherwise.
-    int Size() const { return m_size; }
+    int Size() const { return size_; }
 
     // The label shown in titles; the field name while none is set.
-    QString DisplayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
-    void SetDisplayLabel(const QString &label) { m_label = label; }
+    QString DisplayLabel() const { return label_.isEmpty() ? name_ : label_; }
+    void SetDisplayLabel(const QString &label) { label_ = label; }
     QString DisplayName() const { return DisplayLabel(); }
-    const QString &DisplayFormat() const { return m_displayFormat; }
-    void SetDisplayFormat(const QString &format) { m_displayFormat = format; }
-    bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool on) { m_readOnly = on; }
-    bool Required() const { return m_required; }
-    void SetRequired(bool on) { m_required = on; }
-    bool Visible() const { return m_visible; }
-    void SetVisible(bool on) { m_visible = on; }
-    TProviderFlags ProviderFlags() const { return m_providerFlags; }
-    void SetProviderFlags(TProviderFlags flags) { m_providerFlags = flags; }
+    const QString &DisplayFormat() const { return displayFormat_; }
+    void SetDisplayFormat(const QString &format) { displayFormat_ = format; }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool on) { readOnly_ = on; }
+    bool Required() const { return required_; }
+    void SetRequired(bool on) { required_ = on; }
+    bool Visible() const { return visible_; }
+    void SetVisible(bool on) { visible_ = on; }
+    TProviderFlags ProviderFlags() const { return providerFlags_; }
+    void SetProviderFlags(TProviderFlags flags) { providerFlags_ = flags; }
 
     bool IsNull() const;
     // Normalised value (FieldValue.h); Null is an invalid QVariant.
@@ -76,17 +76,17 @@ public:
     QString DisplayTextOf(const QVariant &value) const;
 
 private:
-    TDataSet *m_dataSet;
-    int m_index;
-    QString m_name;
-    TFieldType m_type;
-    int m_size;
-    QString m_label;
-    QString m_displayFormat;
-    bool m_readOnly = false;
-    bool m_required = false;
-    bool m_visible = true;
-    TProviderFlags m_providerFlags = pfInUpdate | pfInWhere;
+    TDataSet *dataSet_;
+    int index_;
+    QString name_;
+    TFieldType type_;
+    int size_;
+    QString label_;
+    QString displayFormat_;
+    bool readOnly_ = false;
+    bool required_ = false;
+    bool visible_ = true;
+    TProviderFlags providerFlags_ = pfInUpdate | pfInWhere;
 
     friend class TDataSet;
 };

@@ -16,45 +16,45 @@ TMemTableEh::TMemTableEh(const QString &name) : TDataSet(name) {}
 
 void TMemTableEh::DoOpenCursor()
 {
-    m_treeBuilt = false;
-    m_index.Clear();
-    m_expanded.clear();
-    m_expandedGeneration.clear();
-    m_sequence.clear();
-    m_sequenceGeneration.clear();
-    m_nextSequence = 0;
-    if (m_driver) {
+    treeBuilt_ = false;
+    index_.Clear();
+    expanded_.clear();
+    expandedGeneration_.clear();
+    sequence_.clear();
+    sequenceGeneration_.clear();
+    nextSequence_ = 0;
+    if (driver_) {
         RowLoader loader(*this);
-        m_driver->ReadRows(loader);
+        driver_->ReadRows(loader);
     }
     NumberNewRecords();
-    if (!m_sortOrder.isEmpty())
-        SortRecords(ParseSortOrder(m_sortOrder));
+    if (!sortOrder_.isEmpty())
+        SortRecords(ParseSortOrder(sortOrder_));
 }
 
 void TMemTableEh::DoCloseCursor()
 {
-    m_treeBuilt = false;
-    m_index.Clear();
+    treeBuilt_ = false;
+    index_.Clear();
 }
 
 void TMemTableEh::DoApplyChange(RecordChange &change)
 {
-    if (!m_driver)
+    if (!driver_)
         return;
     data::RecordUpdate update =
         data::MakeRecordUpdate(*this, change.kind, change.oldValues, change.newValues, change.changed);
-    m_driver->ApplyRecord(update);
+    driver_->ApplyRecord(update);
     change.newValues = update.newValues;
 }
 
 bool TMemTableEh::DoFetchRecord(std::vector<QVariant> &values)
 {
-    if (!m_driver)
+    if (!driver_)
         return false;
     data::RecordUpdate update = data::MakeRecordUpdate(*this, data::RecordAction::Fetch, values, values,
                                                        std::vector<bool>(values.size(), false));
-    if (!m_driver->FetchRecord(update))
+    if (!driver_->FetchRecord(update))
         return false;
     values = update.newValues;
     return true;
@@ -62,10 +62,10 @@ bool TMemTableEh::DoFetchRecord(std::vector<QVariant> &values)
 
 QStringList TMemTableEh::BookmarkKeyFields() const
 {
-    if (m_driver && !m_driver->KeyFieldList().isEmpty())
-        return m_driver->KeyFieldList();
-    if (!m_tree.KeyFieldName.isEmpty())
-        return {m_tree.KeyFieldName};
+    if (driver_ && !driver_->KeyFieldList().isEmpty())
+        return driver_->KeyFieldList();
+    if (!tree_.KeyFieldName.isEmpty())
+        return {tree_.KeyFieldName};
     return {};
 }
 
@@ -73,51 +73,51 @@ QStringList TMemTableEh::BookmarkKeyFields() const
 
 std::uint8_t &TMemTableEh::ExpandedFlag(Slot slot)
 {
-    if (m_expanded.size() <= slot) {
-        m_expanded.resize(Store().SlotCount(), 0);
-        m_expandedGeneration.resize(Store().SlotCount(), 0);
+    if (expanded_.size() <= slot) {
+        expanded_.resize(Store().SlotCount(), 0);
+        expandedGeneration_.resize(Store().SlotCount(), 0);
     }
     const std::uint32_t mark = Store().Generation(slot) + 1;
-    if (m_expandedGeneration[slot] != mark) {
-        m_expandedGeneration[slot] = mark;
-        m_expanded[slot] = m_tree.DefaultNodeExpanded ? 1 : 0;
+    if (expandedGeneration_[slot] != mark) {
+        expandedGeneration_[slot] = mark;
+        expanded_[slot] = tree_.DefaultNodeExpanded ? 1 : 0;
     }
-    return m_expanded[slot];
+    return expanded_[slot];
 }
 
 bool TMemTableEh::ExpandedFlagOf(Slot slot) const
 {
-    if (slot < m_expanded.size() && m_expandedGeneration[slot] == Store().Generation(slot) + 1)
-        return m_expanded[slot] != 0;
-    return m_tree.DefaultNodeExpanded;
+    if (slot < expanded_.size() && expandedGeneration_[slot] == Store().Generation(slot) + 1)
+        return expanded_[slot] != 0;
+    return tree_.DefaultNodeExpanded;
 }
 
 void TMemTableEh::BuildTree()
 {
-    m_treeBuilt = false;
-    if (!m_tree.Active)
+    treeBuilt_ = false;
+    if (!tree_.Active)
         return;
-    TField *key = FindField(m_tree.KeyFieldName);
-    TField *parent = FindField(m_tree.RefParentFieldName);
+    TField *key = FindField(tree_.KeyFieldName);
+    TField *parent = FindField(tree_.RefParentFieldName);
     if (!key || !parent)
         throw EDatabaseError(QStringLiteral("%1: 树形列表的字段“%2”或“%3”不存在")
-                                 .arg(Name(), m_tree.KeyFieldName, m_tree.RefParentFieldName));
-    m_index.Build(Store(), Order(), key->Index(), parent->Index());
+                                 .arg(Name(), tree_.KeyFieldName, tree_.RefParentFieldName));
+    index_.Build(Store(), Order(), key->Index(), parent->Index());
     for (Slot s : Order())
         ExpandedFlag(s);
-    m_treeBuilt = true;
+    treeBuilt_ = true;
 }
 
 void TMemTableEh::RebuildView()
 {
-    if (!m_tree.Active) {
-        m_treeBuilt = false;
-        m_index.Clear();
+    if (!tree_.Active) {
+        treeBuilt_ = false;
+        index_.Clear();
         TDataSet::RebuildView();
         return;
     }
     BuildTree();
-    m_index.VisibleOrder(m_expanded, MutableView());
+    index_.VisibleOrder(expanded_, MutableView());
 }
 
 void TMemTableEh::ApplyTreeList()
@@ -134,24 +134,24 @@ void TMemTableEh::ApplyTreeList()
 
 int TMemTableEh::TreeNodeLevel(Slot slot) const
 {
-    return m_treeBuilt ? m_index.Level(slot) : 1;
+    return treeBuilt_ ? index_.Level(slot) : 1;
 }
 
 bool TMemTableEh::TreeNodeHasChildren(Slot slot) const
 {
-    return m_treeBuilt && m_index.HasChildren(slot);
+    return treeBuilt_ && index_.HasChildren(slot);
 }
 
 bool TMemTableEh::TreeNodeExpanded(Slot slot) const
 {
-    return m_treeBuilt && ExpandedFlagOf(slot);
+    return treeBuilt_ && ExpandedFlagOf(slot);
 }
 
 std::optional<TDataSet::Slot> TMemTableEh::TreeNodeParent(Slot slot) const
 {
-    if (!m_treeBuilt || m_index.Parent(slot) == data::TreeIndex::None)
+    if (!treeBuilt_ || index_.Parent(slot) == data::TreeIndex::None)
         return std::nullopt;
-    return Slot(m_index.Parent(slot));
+    return Slot(index_.Parent(slot));
 }
 
 std::vector<TDataSet::Slot> TMemTableEh::TreeNodeChain(Slot slot) const
@@ -167,10 +167,10 @@ std::vector<TDataSet::Slot> TMemTableEh::AllRecordsInTreeOrder() const
 {
     if (!Active())
         return {};
-    if (!m_treeBuilt)
+    if (!treeBuilt_)
         return Order();
     std::vector<Slot> out;
-    m_index.VisibleOrder(std::vector<std::uint8_t>(Store().SlotCount(), 1), out);
+    index_.VisibleOrder(std::vector<std::uint8_t>(Store().SlotCount(), 1), out);
     return out;
 }
 
@@ -179,7 +179,7 @@ void TMemTableEh::SetTreeNodeExpanded(Slot slot, bool expanded)
     if (!Active())
         return;
     CheckBrowseMode();
-    if (!m_treeBuilt || !Store().IsLive(slot) || ExpandedFlagOf(slot) == expanded)
+    if (!treeBuilt_ || !Store().IsLive(slot) || ExpandedFlagOf(slot) == expanded)
         return;
     ExpandedFlag(slot) = expanded ? 1 : 0;
     Slot keep = HasCurrentRecord() ? CurrentSlot() : NoSlot;
@@ -209,27 +209,31 @@ void TMemTableEh::ShowTreeAgain(Slot keep)
 
 void TMemTableEh::FullExpand()
 {
-    if (!Active() || !m_treeBuilt)
-        return;
-    CheckBrowseMode();
-    for (Slot s : Order())
-        ExpandedFlag(s) = 1;
-    ShowTreeAgain(HasCurrentRecord() ? CurrentSlot() : NoSlot);
+    SetEveryNodeExpanded(true);
 }
 
 void TMemTableEh::FullCollapse()
 {
-    if (!Active() || !m_treeBuilt)
+    SetEveryNodeExpanded(false);
+}
+
+void TMemTableEh::SetEveryNodeExpanded(bool expanded)
+{
+    if (!Active() || !treeBuilt_)
         return;
     CheckBrowseMode();
     for (Slot s : Order())
-        ExpandedFlag(s) = 0;
-    ShowTreeAgain(HasCurrentRecord() ? TreeNodeChain(CurrentSlot()).front() : NoSlot);
+        ExpandedFlag(s) = expanded ? 1 : 0;
+    // Collapsed, the current record's top-level node stays current.
+    Slot keep = NoSlot;
+    if (HasCurrentRecord())
+        keep = expanded ? CurrentSlot() : TreeNodeChain(CurrentSlot()).front();
+    ShowTreeAgain(keep);
 }
 
 void TMemTableEh::RevealSlot(Slot slot)
 {
-    if (!m_treeBuilt)
+    if (!treeBuilt_)
         return;
     bool changed = false;
     for (auto p = TreeNodeParent(slot); p; p = TreeNodeParent(*p)) {
@@ -248,7 +252,7 @@ void TMemTableEh::RevealSlot(Slot slot)
 bool TMemTableEh::RecordsChanged(Slot keepCurrent)
 {
     NumberNewRecords();
-    if (!m_tree.Active)
+    if (!tree_.Active)
         return false;
     RebuildView();
     if (Store().IsLive(keepCurrent)) {
@@ -266,13 +270,13 @@ bool TMemTableEh::RecordsChanged(Slot keepCurrent)
 void TMemTableEh::NumberNewRecords()
 {
     const size_t slotCount = Store().SlotCount();
-    m_sequence.resize(slotCount, 0);
-    m_sequenceGeneration.resize(slotCount, 0);
+    sequence_.resize(slotCount, 0);
+    sequenceGeneration_.resize(slotCount, 0);
     for (Slot s : Order()) {
         const std::uint32_t mark = Store().Generation(s) + 1;
-        if (m_sequenceGeneration[s] != mark) {
-            m_sequenceGeneration[s] = mark;
-            m_sequence[s] = m_nextSequence++;
+        if (sequenceGeneration_[s] != mark) {
+            sequenceGeneration_[s] = mark;
+            sequence_[s] = nextSequence_++;
         }
     }
 }
@@ -312,14 +316,14 @@ void TMemTableEh::SortRecords(const std::vector<SortKey> &keys)
             if (c != 0)
                 return k.descending ? c > 0 : c < 0;
         }
-        return keys.empty() && m_sequence[a] < m_sequence[b];
+        return keys.empty() && sequence_[a] < sequence_[b];
     });
 }
 
 void TMemTableEh::SetSortOrder(const QString &sortOrder)
 {
     const std::vector<SortKey> keys = ParseSortOrder(sortOrder);
-    m_sortOrder = sortOrder.trimmed();
+    sortOrder_ = sortOrder.trimmed();
     if (!Active())
         return;
     CheckBrowseMode();

@@ -29,14 +29,14 @@ public:
 
     explicit TMemTableEh(const QString &name = {});
 
-    TDataSetDriverEh *DataDriver() const { return m_driver; }
-    void SetDataDriver(TDataSetDriverEh *driver) { m_driver = driver; }
+    TDataSetDriverEh *DataDriver() const { return driver_; }
+    void SetDataDriver(TDataSetDriverEh *driver) { driver_ = driver; }
 
     // Tree list. Settings changed while open take effect through ApplyTreeList (or the next open).
-    TreeListSettings &TreeList() { return m_tree; }
-    const TreeListSettings &TreeList() const { return m_tree; }
+    TreeListSettings &TreeList() { return tree_; }
+    const TreeListSettings &TreeList() const { return tree_; }
     void ApplyTreeList();
-    bool TreeListActive() const { return Active() && m_treeBuilt; }
+    bool TreeListActive() const { return Active() && treeBuilt_; }
 
     // Tree nodes by record slot (ViewSlot, CurrentSlot); outside a tree list every record is a
     // top-level node without children.
@@ -58,11 +58,11 @@ public:
     // Local sort: field names separated by ',' or ';', each optionally followed by ASC or DESC.
     // Stable: records with equal values keep their order. An empty text returns to the order in which
     // the records were read and added.
-    const QString &SortOrder() const { return m_sortOrder; }
+    const QString &SortOrder() const { return sortOrder_; }
     void SetSortOrder(const QString &sortOrder);
 
 protected:
-    bool HasRowSource() const override { return m_driver != nullptr; }
+    bool HasRowSource() const override { return driver_ != nullptr; }
     void DoOpenCursor() override;
     void DoCloseCursor() override;
     void DoApplyChange(RecordChange &change) override;
@@ -84,18 +84,19 @@ private:
     void BuildTree();
     // Rebuilds the view after expanding or collapsing; the cursor goes to keep (with scroll events).
     void ShowTreeAgain(Slot keep);
+    void SetEveryNodeExpanded(bool expanded);
     std::uint8_t &ExpandedFlag(Slot slot);
     bool ExpandedFlagOf(Slot slot) const;
 
-    TDataSetDriverEh *m_driver = nullptr;
-    TreeListSettings m_tree;
-    bool m_treeBuilt = false;
-    data::TreeIndex m_index;
-    std::vector<std::uint8_t> m_expanded;
-    std::vector<std::uint32_t> m_expandedGeneration;
-    QString m_sortOrder;
+    TDataSetDriverEh *driver_ = nullptr;
+    TreeListSettings tree_;
+    bool treeBuilt_ = false;
+    data::TreeIndex index_;
+    std::vector<std::uint8_t> expanded_;
+    std::vector<std::uint32_t> expandedGeneration_;
+    QString sortOrder_;
     // Order in which each record was read or added, for returning from a sort.
-    std::vector<std::uint64_t> m_sequence;
-    std::vector<std::uint32_t> m_sequenceGeneration;
-    std::uint64_t m_nextSequence = 0;
+    std::vector<std::uint64_t> sequence_;
+    std::vector<std::uint32_t> sequenceGeneration_;
+    std::uint64_t nextSequence_ = 0;
 };

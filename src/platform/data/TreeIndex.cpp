@@ -10,27 +10,27 @@ namespace data {
 
 void TreeIndex::Clear()
 {
-    m_indexed.clear();
-    m_parent.clear();
-    m_level.clear();
-    m_childCount.clear();
-    m_childStart.clear();
-    m_children.clear();
-    m_top.clear();
+    indexed_.clear();
+    parent_.clear();
+    level_.clear();
+    childCount_.clear();
+    childStart_.clear();
+    children_.clear();
+    top_.clear();
 }
 
 void TreeIndex::Build(const RecordStore &store, const std::vector<Slot> &order, int keyColumn, int parentColumn)
 {
     Clear();
     const size_t slotCount = store.SlotCount();
-    m_indexed.assign(slotCount, 0);
-    m_parent.assign(slotCount, None);
-    m_level.assign(slotCount, 1);
-    m_childCount.assign(slotCount, 0);
-    m_childStart.assign(slotCount, 0);
+    indexed_.assign(slotCount, 0);
+    parent_.assign(slotCount, None);
+    level_.assign(slotCount, 1);
+    childCount_.assign(slotCount, 0);
+    childStart_.assign(slotCount, 0);
     std::vector<std::uint32_t> position(slotCount, 0);
     for (size_t i = 0; i < order.size(); ++i) {
-        m_indexed[order[i]] = 1;
+        indexed_[order[i]] = 1;
         position[order[i]] = std::uint32_t(i);
     }
 
@@ -49,7 +49,7 @@ void TreeIndex::Build(const RecordStore &store, const std::vector<Slot> &order, 
                 continue;
             auto it = byKey.find(store.RawInt(s, parentColumn));
             if (it != byKey.end() && it->second != s)
-                m_parent[s] = std::int32_t(it->second);
+                parent_[s] = std::int32_t(it->second);
         }
     } else {
         const TFieldType keyType = store.ColumnType(keyColumn);
@@ -68,7 +68,7 @@ void TreeIndex::Build(const RecordStore &store, const std::vector<Slot> &order, 
                 continue;
             auto it = byKey.constFind(ValueToText(parentType, store.Get(s, parentColumn)));
             if (it != byKey.constEnd() && *it != s)
-                m_parent[s] = std::int32_t(*it);
+                parent_[s] = std::int32_t(*it);
         }
     }
     // (Of records with the same key, the first in record order is the parent of their children.)
@@ -84,7 +84,7 @@ void TreeIndex::Build(const RecordStore &store, const std::vector<Slot> &order, 
         while (x != None && state[size_t(x)] == 0) {
             state[size_t(x)] = 1;
             path.push_back(Slot(x));
-            x = m_parent[size_t(x)];
+            x = parent_[size_t(x)];
         }
         if (x != None && state[size_t(x)] == 1) {
             size_t start = 0;
@@ -95,7 +95,7 @@ void TreeIndex::Build(const RecordStore &store, const std::vector<Slot> &order, 
                 if (position[path[i]] < position[first])
                     first = path[i];
             }
-            m_parent[first] = None;
+            parent_[first] = None;
         }
         for (Slot p : path)
             state[p] = 2;
@@ -103,32 +103,32 @@ void TreeIndex::Build(const RecordStore &store, const std::vector<Slot> &order, 
 
     // Children in record order, as one flat array.
     for (Slot s : order) {
-        if (m_parent[s] == None)
-            m_top.push_back(s);
+        if (parent_[s] == None)
+            top_.push_back(s);
         else
-            ++m_childCount[size_t(m_parent[s])];
+            ++childCount_[size_t(parent_[s])];
     }
     std::uint32_t offset = 0;
     for (Slot s : order) {
-        m_childStart[s] = offset;
-        offset += m_childCount[s];
+        childStart_[s] = offset;
+        offset += childCount_[s];
     }
-    m_children.assign(offset, 0);
+    children_.assign(offset, 0);
     std::vector<std::uint32_t> filled(slotCount, 0);
     for (Slot s : order) {
-        if (m_parent[s] != None) {
-            const size_t p = size_t(m_parent[s]);
-            m_children[m_childStart[p] + filled[p]++] = s;
+        if (parent_[s] != None) {
+            const size_t p = size_t(parent_[s]);
+            children_[childStart_[p] + filled[p]++] = s;
         }
     }
     // Levels, top down.
-    std::vector<Slot> stack(m_top.rbegin(), m_top.rend());
+    std::vector<Slot> stack(top_.rbegin(), top_.rend());
     while (!stack.empty()) {
         const Slot s = stack.back();
         stack.pop_back();
-        for (std::uint32_t i = 0; i < m_childCount[s]; ++i) {
-            const Slot c = m_children[m_childStart[s] + i];
-            m_level[c] = m_level[s] + 1;
+        for (std::uint32_t i = 0; i < childCount_[s]; ++i) {
+            const Slot c = children_[childStart_[s] + i];
+            level_[c] = level_[s] + 1;
             stack.push_back(c);
         }
     }
@@ -143,7 +143,7 @@ void TreeIndex::VisibleOrder(const std::vector<std::uint8_t> &expanded, std::vec
         const Slot *end;
     };
     std::vector<Frame> stack;
-    stack.push_back({m_top.data(), m_top.data() + m_top.size()});
+    stack.push_back({top_.data(), top_.data() + top_.size()});
     while (!stack.empty()) {
         Frame &f = stack.back();
         if (f.next == f.end) {
@@ -152,9 +152,9 @@ void TreeIndex::VisibleOrder(const std::vector<std::uint8_t> &expanded, std::vec
         }
         const Slot s = *f.next++;
         out.push_back(s);
-        if (m_childCount[s] > 0 && s < expanded.size() && expanded[s]) {
-            const Slot *begin = m_children.data() + m_childStart[s];
-            stack.push_back({begin, begin + m_childCount[s]});
+        if (childCount_[s] > 0 && s < expanded.size() && expanded[s]) {
+            const Slot *begin = children_.data() + childStart_[s];
+            stack.push_back({begin, begin + childCount_[s]});
         }
     }
 }

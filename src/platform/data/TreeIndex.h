@@ -20,23 +20,23 @@ public:
 
     void Build(const RecordStore &store, const std::vector<Slot> &order, int keyColumn, int parentColumn);
     void Clear();
-    bool Contains(Slot slot) const { return slot < m_indexed.size() && m_indexed[slot]; }
+    bool Contains(Slot slot) const { return slot < indexed_.size() && indexed_[slot]; }
     // Parent slot or None.
-    std::int32_t Parent(Slot slot) const { return Contains(slot) ? m_parent[slot] : None; }
+    std::int32_t Parent(Slot slot) const { return Contains(slot) ? parent_[slot] : None; }
     // 1 for a top-level record.
-    int Level(Slot slot) const { return Contains(slot) ? m_level[slot] : 1; }
-    bool HasChildren(Slot slot) const { return Contains(slot) && m_childCount[slot] > 0; }
+    int Level(Slot slot) const { return Contains(slot) ? level_[slot] : 1; }
+    bool HasChildren(Slot slot) const { return Contains(slot) && childCount_[slot] > 0; }
     // Records in tree order, skipping the descendants of records whose expanded flag is 0.
     void VisibleOrder(const std::vector<std::uint8_t> &expanded, std::vector<Slot> &out) const;
 
 private:
-    std::vector<std::uint8_t> m_indexed;
-    std::vector<std::int32_t> m_parent;
-    std::vector<std::int32_t> m_level;
-    std::vector<std::uint32_t> m_childCount;
-    std::vector<std::uint32_t> m_childStart; // into m_children
-    std::vector<Slot> m_children;
-    std::vector<Slot> m_top;
+    std::vector<std::uint8_t> indexed_;
+    std::vector<std::int32_t> parent_;
+    std::vector<std::int32_t> level_;
+    std::vector<std::uint32_t> childCount_;
+    std::vector<std::uint32_t> childStart_; // into children_
+    std::vector<Slot> children_;
+    std::vector<Slot> top_;
 };
 
 } // namespace data

@@ -5,11 +5,96 @@
 #include "cipher/CodecApi.h"
 #include "platform/text/AnsiCodePage.h"
 
+#include <QDir>
+
 #include <sqlite3.h>
 
 namespace db {
 
 const char *const ErrorPrefix = "[MIRDANE][DB][SQLite] ERROR: ";
+
+namespace {
+
+QString Detail(const QString &text)
+{
+    return QString::fromLatin1(ErrorPrefix) + text;
+}
+
+// "UNIQUE constraint failed: Rept_Cust_Link.CustCode, Rept_Cust_Link.LinkCode" names its columns after the
+// colon; the table in front of each is left out.
+QString ConstraintFields(const QString &engineText)
+{
+    const qsizetype colon = engineText.indexOf(QLatin1String("failed: "));
+    if (colon < 0)
+        return {};
+    QStringList fields;
+    for (QString name : engineText.mid(colon + 8).split(u',', Qt::SkipEmptyParts)) {
+        name = name.trimmed();
+        const qsizetype dot = name.lastIndexOf(u'.');
+        fields << (dot >= 0 ? name.mid(dot + 1) : name);
+    }
+    return fields.join(QStringLiteral("、"));
+}
+
+QString ConstraintSentence(int resultCode, const QString &engineText)
+{
+    const QString fields = ConstraintFields(engineText);
+    switch (resultCode) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        if (!fields.isEmpty())
+            return QStringLiteral("字段[%1]的值与已有的记录重复，不能保存。").arg(fields);
+        break;
+    case SQLITE_CONSTRAINT_NOTNULL:
+        if (!fields.isEmpty())
+            return QStringLiteral("字段[%1]必须有值，不能保存。").arg(fields);
+        break;
+    case SQLITE_CONSTRAINT_CHECK:
+        if (!fields.isEmpty())
+            return QStringLiteral("数据不符合检查条件[%1]，不能保存。").arg(fields);
+        break;
+    case SQLITE_CONSTRAINT_FOREIGNKEY: return QStringLiteral("数据与关联的记录不对应，不能保存。");
+    default: break;
+    }
+    return QStringLiteral("数据不符合数据包的要求，不能保存。");
+}
+
+// The sentence for the engine's common errors; empty for the others.
+QString Sentence(int resultCode, const QString &engineText, const QString &file)
+{
+    const QString name = QDir::toNativeSeparators(file);
+    switch (resultCode & 0xff) {
+    case SQLITE_NOTADB: return QStringLiteral("文件“%1”不是有效的数据包，可能已经损坏。").arg(name);
+    case SQLITE_CORRUPT: return QStringLiteral("数据包“%1”已经损坏。").arg(name);
+    case SQLITE_FULL: return QStringLiteral("磁盘空间已满，数据无法写入数据包“%1”。请清理磁盘后再试。").arg(name);
+    case SQLITE_READONLY:
+        return QStringLiteral("数据包“%1”是只读的，不能保存修改。请检查文件的只读属性和所在文件夹的写入权限。")
+            .arg(name);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("数据包“%1”正在被另一个程序使用。请关闭使用它的程序后再试。").arg(name);
+    case SQLITE_IOERR: return QStringLiteral("读写数据包“%1”时发生磁盘错误。").arg(name);
+    case SQLITE_CANTOPEN: return QStringLiteral("无法打开数据包“%1”。请检查文件是否存在以及读写权限。").arg(name);
+    case SQLITE_CONSTRAINT: return ConstraintSentence(resultCode, engineText);
+    default: return {};
+    }
+}
+
+} // namespace
+
+QString EngineMessage(int resultCode, const QString &engineText, const QString &file)
+{
+    const QString sentence = Sentence(resultCode, engineText, file);
+    return sentence.isEmpty() ? Detail(engineText) : sentence + u'\n' + Detail(engineText);
+}
+
+QString CodecMessage(int codecCode, const QString &codecText, const QString &file)
+{
+    // 1602 (the mode), 1603 (wrong password or damaged page), 1604 (not encrypted) speak for themselves.
+    // A cipher error that needs the file named gets its sentence here, in front of the cipher's text.
+    Q_UNUSED(codecCode);
+    Q_UNUSED(file);
+    return Detail(codecText);
+}
 
 void ThrowLayerError(const QString &message, int code)
 {
@@ -18,14 +103,25 @@ void ThrowLayerError(const QString &message, int code)
 
 void ThrowEngineError(sqlite3 *handle, int resultCode)
 {
+    const QString file = handle ? QString::fromUtf8(sqlite3_db_filename(handle, "main")) : QString();
     const char *text = nullptr;
     int length = 0;
     int code = 0;
-    if (handle && CodecGetLastError(handle, &text, &length, &code) && code != 0 && text) {
-        ThrowLayerError(text::FromAnsi(QByteArrayView(text, length)), code);
-    }
+    if (handle && CodecGetLastError(handle, &text, &length, &code) && code != 0 && text)
+        throw EDatabaseError(CodecMessage(code, text::FromAnsi(QByteArrayView(text, length)), file), code);
     const char *message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(resultCode);
-    ThrowLayerError(QString::fromUtf8(message), handle ? sqlite3_extended_errcode(handle) : resultCode);
+    const int extended = handle ? sqlite3_extended_errcode(handle) : resultCode;
+    throw EDatabaseError(EngineMessage(extended, QString::fromUtf8(message), file), extended);
+}
+
+bool IsInUseError(const std::exception &error)
+{
+    const auto *db = dynamic_cast<const EDatabaseError *>(&error);
+    if (!db)
+        return false;
+    const int primary = db->ErrorCode() & 0xff;
+    // The cipher's numbers are not engine codes.
+    return db->ErrorCode() < 1600 && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
 }
 
 } // namespace db

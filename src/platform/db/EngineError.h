@@ -1,9 +1,13 @@
 #pragma once
-// How the data-access layer reports a failure of the engine or of the page cipher: a short prefix of our
-// own naming the layer, then the cipher's text with its number (1602, 1603, 1604) when the cipher holds
-// an error, else the engine's own message with its code.
+// How the data-access layer reports a failure of the engine or of the page cipher. The engine's common
+// errors (not a database, damaged, full, read-only, in use, I/O, cannot open, constraint) become a Chinese
+// sentence that names the file or the fields, followed on its own line by the detail: a short prefix of our
+// own naming the layer and the engine's text. Other engine errors show the prefix and the engine's text
+// alone. The cipher's errors (1602, 1603, 1604) keep the cipher's own text and number.
 
 #include <QString>
+
+#include <exception>
 
 struct sqlite3;
 
@@ -12,9 +16,17 @@ namespace db {
 // "[MIRDANE][DB][SQLite] ERROR: "
 extern const char *const ErrorPrefix;
 
+// The message for an engine result code (extended codes too) of an operation on `file`.
+QString EngineMessage(int resultCode, const QString &engineText, const QString &file);
+// The message for a cipher error of an operation on `file`.
+QString CodecMessage(int codecCode, const QString &codecText, const QString &file);
+
 // The error the connection holds now, as thrown by the layer.
 [[noreturn]] void ThrowEngineError(sqlite3 *handle, int resultCode);
 // An error of the layer itself, behind the same prefix.
 [[noreturn]] void ThrowLayerError(const QString &message, int code = 0);
+
+// True when the error says that another connection holds the file's lock beyond the busy time-out.
+bool IsInUseError(const std::exception &error);
 
 } // namespace db

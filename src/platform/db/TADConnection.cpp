@@ -1,5 +1,6 @@
 #include "platform/db/TADConnection.h"
 
+#include "platform/data/DataErrors.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Statement.h"
 #include "platform/db/TADQuery.h"
@@ -20,6 +21,9 @@ std::string AnsiBytes(const QString &value)
 {
     return text::ToAnsi(value).toStdString();
 }
+
+// The data-access layer's usual wait for another connection's lock, in milliseconds.
+constexpr int kDefaultBusyTimeout = 10000;
 
 bool Is(const QString &value, const char *word)
 {
@@ -148,12 +152,18 @@ void TADConnection::OpenHandle(const QString &path)
     sqlite3 *handle = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, vfs);
     if (rc != SQLITE_OK) {
+        const int code = handle ? sqlite3_extended_errcode(handle) : rc;
         const QString message =
             handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(handle);
-        db::ThrowLayerError(QStringLiteral("%1：%2").arg(message, QDir::toNativeSeparators(path)), rc);
+        throw EDatabaseError(db::EngineMessage(code, message, path), code);
     }
     sqlite3_extended_result_codes(handle, 1);
+    // Another program's short write (a save, the login's compaction) is waited for, not failed at once.
+    const QString busy = m_params.Value(QStringLiteral("BusyTimeout")).trimmed();
+    bool ok = false;
+    const int timeout = busy.toInt(&ok);
+    sqlite3_busy_timeout(handle, ok && timeout >= 0 ? timeout : kDefaultBusyTimeout);
     m_handle = handle;
 }
 

@@ -13,6 +13,7 @@
 //                ReadWrite (a missing file is an error, nothing is created), ReadOnly
 //   LockingMode  Normal (default) or Exclusive
 //   JournalMode  Delete (default), Truncate or Persist; Off, Memory and WAL are not honoured
+//   BusyTimeout  milliseconds to wait for another connection's lock (default 10000)
 //   DriverID     SQLite when given; StringFormat is accepted (texts are always UTF-16 here)
 
 #include <QString>

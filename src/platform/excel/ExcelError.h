@@ -2,19 +2,14 @@
 // automation server would report it.
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "platform/text/UserError.h"
 
 namespace excel {
 
-class ExcelError : public std::runtime_error
+class ExcelError : public text::UserError
 {
 public:
-    explicit ExcelError(const QString &message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString &Message() const { return message_; }
-
-private:
-    QString message_;
+    using text::UserError::UserError;
 };
 
 } // namespace excel

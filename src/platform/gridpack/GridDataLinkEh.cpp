@@ -1,5 +1,7 @@
 #include "platform/gridpack/GridDataLinkEh.h"
 
+#include "platform/data/DataErrors.h"
+
 #include "platform/data/DataSetListener.h"
 #include "platform/data/Decimal.h"
 #include "platform/data/FieldValue.h"
@@ -199,9 +201,14 @@ QVariant GridDataLinkEh::Sum(const QString &fieldName) const
         const QVariant v = DataSet()->ViewValue(r, f->Index());
         if (data::IsNullValue(v))
             continue;
-        if (const auto d = data::DecimalFromVariant(v))
-            exact += *d;
-        else
+        const auto d = allDecimal ? data::DecimalFromVariant(v) : std::nullopt;
+        try {
+            if (d)
+                exact += *d;
+        } catch (const EDatabaseError &) {
+            allDecimal = false; // a sum beyond the figures' own range is still a sum
+        }
+        if (!d)
             allDecimal = false;
         inexact += v.toDouble();
     }

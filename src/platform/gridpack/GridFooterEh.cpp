@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QPainter>
 
+#include <exception>
+
 GridFooterEh::GridFooterEh(TBaseDBGridEh *grid, GridViewEh *view) : QWidget(view), grid_(grid), view_(view) {}
 
 void GridFooterEh::PaintColumn(QPainter &p, int logical, int x, int width)
@@ -16,7 +18,13 @@ void GridFooterEh::PaintColumn(QPainter &p, int logical, int x, int width)
     p.setPen(palette().color(QPalette::Mid));
     p.drawLine(r.topRight(), r.bottomRight());
     p.drawLine(r.topLeft(), r.topRight());
-    const QString text = grid_->FooterText(logical);
+    QString text;
+    try {
+        text = grid_->FooterText(logical);
+    } catch (const std::exception &) {
+        // Painting never raises: a sum that cannot be had shows as such, and the other columns paint.
+        text = QStringLiteral("###");
+    }
     if (text.isEmpty())
         return;
     const TAlignmentEh a = col->Footer.Alignment;

@@ -4,6 +4,8 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractEventDispatcher>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstring>
 
 TApplication &TApplication::Instance()
@@ -61,6 +63,30 @@ int TApplication::Run()
     return code;
 }
 
+namespace {
+ui::TerminateHook &TerminateHookSlot()
+{
+    static ui::TerminateHook hook;
+    return hook;
+}
+} // namespace
+
+ui::TerminateHook ui::SetTerminateHook(TerminateHook hook)
+{
+    TerminateHook previous = std::move(TerminateHookSlot());
+    TerminateHookSlot() = std::move(hook);
+    return previous;
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    if (TerminateHookSlot())
+        TerminateHookSlot()();
+    else
+        QCoreApplication::quit();
+}
+
 void TApplication::HandleException(const std::exception &e)
 {
     if (ui::IsSilentAbort(e))
@@ -100,6 +126,16 @@ TApplication &Application()
 bool IsSilentAbort(const std::exception &e)
 {
     return std::strcmp(e.what(), "Operation aborted") == 0;
+}
+
+bool InstallQtTranslations()
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,9 @@ public:
     // main form closes; then frees the owned forms. Returns the loop's exit code.
     int Run();
     bool IsRunning() const { return running_; }
+    // Asks the message loop to end (or the hook, when one is set, for tests).
+    void Terminate();
+    bool Terminated() const { return terminated_; }
 
     // The default exception box: the exception's message in an error box captioned
     // with the title. The silent abort is not shown.
@@ -61,6 +65,7 @@ private:
     bool mainFormOnTaskBar_ = false;
     bool showMainForm_ = true;
     bool running_ = false;
+    bool terminated_ = false;
     QPointer<TForm> mainForm_;
     std::vector<ui::FormPtr<TForm>> owned_;
 };
@@ -68,6 +73,11 @@ private:
 namespace ui {
 
 TApplication &Application();
+
+// When set, Application().Terminate() calls the hook instead of ending the loop. Returns the hook it
+// replaces.
+using TerminateHook = std::function<void()>;
+TerminateHook SetTerminateHook(TerminateHook hook);
 
 // The silent abort vetoes an operation after the user has been told why; it carries
 // the message "Operation aborted" and is never shown.
@@ -85,6 +95,9 @@ bool Guarded(Fn &&fn) noexcept
         return false;
     }
 }
+
+// Loads Qt's own Chinese texts (standard dialogs and buttons); False when they are not installed.
+bool InstallQtTranslations();
 
 // The program's QApplication: an exception that escapes an event handler reaches the
 // default exception box instead of ending the program.

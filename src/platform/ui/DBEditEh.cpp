@@ -3,11 +3,27 @@
 #include "platform/data/DataErrors.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
+#include "platform/ui/DBEditLengthLimit.h"
 
-TCustomDBEditEh::TCustomDBEditEh(QWidget *parent) : TDBControlEh<QLineEdit>(parent)
+#include <limits>
+
+TCustomDBEditEh::TCustomDBEditEh(QWidget *parent)
+    : TDBControlEh<QLineEdit>(parent), limit_(new ui::TextLimitValidator(this))
 {
+    // The field's declared size is the limit, not the line edit's own.
+    setMaxLength(std::numeric_limits<int>::max());
+    connect(this, &QLineEdit::textChanged, this, [this] { limit_->SetAccepted(text()); });
     connect(this, &QLineEdit::textEdited, this, &TCustomDBEditEh::OnTextEdited);
     SyncEditable();
+}
+
+void TCustomDBEditEh::SyncLimit()
+{
+    // Edits with a validator of their own (numbers) take no text length limit.
+    const int limit = ui::TextLimitOf(Field());
+    if (!validator() && limit > 0)
+        setValidator(limit_);
+    limit_->SetLimit(limit);
 }
 
 void TCustomDBEditEh::SyncEditable()
@@ -31,14 +47,21 @@ void TCustomDBEditEh::WriteField(TField *field)
 void TCustomDBEditEh::ShowFieldText(bool forEditing)
 {
     shown_ = FieldText(forEditing);
-    if (shown_ != text())
+    if (shown_ != text()) {
+        limit_->SetShowing(true);
         setText(shown_);
+        limit_->SetShowing(false);
+    }
 }
 
 void TCustomDBEditEh::DataChanged()
 {
     pending_ = false;
+    SyncLimit();
     ShowFieldText(Editing() && hasFocus());
+    // A long text shows its beginning until the member works in it.
+    if (!hasFocus())
+        setCursorPosition(0);
     SyncEditable();
 }
 

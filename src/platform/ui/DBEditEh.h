@@ -3,10 +3,15 @@
 // an edit shows its field of the current record, is read-only while the dataset browses,
 // becomes editable when the dataset edits or inserts, and writes the field as the user
 // types (and once more just before a post, but only text the user put there: the edit's own
-// redisplay, rounded to fewer decimals than the field keeps, is never read back).
+// redisplay, rounded to fewer decimals than the field keeps, is never read back). Typing and pasting
+// stop at a text field's declared size.
 #include "platform/ui/DBControlEh.h"
 
 #include <QLineEdit>
+
+namespace ui {
+class TextLimitValidator;
+}
 
 class TCustomDBEditEh : public TDBControlEh<QLineEdit>
 {
@@ -33,6 +38,9 @@ private:
     // The text is the user's, not what the edit last showed of its field.
     bool HoldsUserText() const { return pending_ || text() != shown_; }
 
+    void SyncLimit();
+
+    ui::TextLimitValidator *limit_;
     bool pending_ = false; // typed text not yet taken by the field
     QString shown_;        // the text the edit last put up from its field
 };

@@ -2,12 +2,17 @@
 
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
+#include "platform/ui/DBEditLengthLimit.h"
+
+#include <QTextCursor>
 
 TDBMemoEh::TDBMemoEh(QWidget *parent) : TDBControlEh<QPlainTextEdit>(parent)
 {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (loading_)
             return;
+        if (ClampToLimit())
+            return; // the cut text comes round again
         try {
             UpdateData();
         } catch (const std::exception &) {
@@ -15,6 +20,23 @@ TDBMemoEh::TDBMemoEh(QWidget *parent) : TDBControlEh<QPlainTextEdit>(parent)
         }
     });
     SyncEditable();
+}
+
+bool TDBMemoEh::ClampToLimit()
+{
+    const QString now = toPlainText();
+    int cursor = textCursor().position();
+    const QString kept = ui::ClampInsertion(accepted_, now, cursor, ui::TextLimitOf(Field()));
+    if (kept.size() == now.size()) {
+        accepted_ = now;
+        return false;
+    }
+    // Take back what went beyond the limit, as one cut before the cursor.
+    QTextCursor cut = textCursor();
+    cut.setPosition(cursor);
+    cut.setPosition(cursor + int(now.size() - kept.size()), QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    return true;
 }
 
 void TDBMemoEh::SyncEditable()
@@ -31,6 +53,7 @@ void TDBMemoEh::DataChanged()
         setPlainText(t);
         loading_ = false;
     }
+    accepted_ = t;
     SyncEditable();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A data-aware memo: a multi-line text of its field, editable while the dataset edits.
+// A data-aware memo: a multi-line text of its field, editable while the dataset edits; typing and
+// pasting stop at a text field's declared size.
 #include "platform/ui/DBControlEh.h"
 
 #include <QPlainTextEdit>
@@ -17,5 +18,9 @@ protected:
     void SyncEditable() override;
 
 private:
+    // Cuts what was just typed or pasted beyond the field's declared size; true when it cut.
+    bool ClampToLimit();
+
     bool loading_ = false;
+    QString accepted_; // the text before the change being made
 };

@@ -10,12 +10,22 @@
 TDBNumberEditEh::TDBNumberEditEh(QWidget *parent) : TCustomDBEditEh(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[-+]?[0-9,]*\\.?[0-9]*$")), this));
+    numbers_ = new QRegularExpressionValidator(this);
+    setValidator(numbers_);
+    SyncValidator();
+}
+
+void TDBNumberEditEh::SyncValidator()
+{
+    // Without decimals there is no point to type: what the edit takes is what it shows and posts.
+    numbers_->setRegularExpression(QRegularExpression(decimals_ > 0 ? QStringLiteral("^[-+]?[0-9,]*\\.?[0-9]*$")
+                                                                    : QStringLiteral("^[-+]?[0-9,]*$")));
 }
 
 void TDBNumberEditEh::SetDecimalPlaces(int places)
 {
     decimals_ = std::clamp(places, 0, 3);
+    SyncValidator();
     DataChanged();
 }
 

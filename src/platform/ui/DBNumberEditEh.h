@@ -1,9 +1,11 @@
 #pragma once
 // A data-aware number edit: shows its field with a number of decimals (or a display
-// format), takes digits, sign and point, and writes an empty text as Null.
+// format), takes digits, sign and point (no point without decimals), and writes an empty text as Null.
 #include "platform/ui/DBEditEh.h"
 
 #include <QVariant>
+
+class QRegularExpressionValidator;
 
 class TDBNumberEditEh : public TCustomDBEditEh
 {
@@ -23,5 +25,8 @@ protected:
     void WriteField(TField *field) override;
 
 private:
+    void SyncValidator();
+
+    QRegularExpressionValidator *numbers_ = nullptr;
     int decimals_ = 2;
 };

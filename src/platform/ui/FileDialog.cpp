@@ -1,8 +1,10 @@
 #include "platform/ui/FileDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace ui {
 
@@ -35,6 +37,21 @@ FileDialogHook SetFileDialogHook(FileDialogHook hook)
     return std::exchange(Hook(), std::move(hook));
 }
 
+QString ProposedFolder(const FileDialogRequest &request)
+{
+    const QString named = !request.initialDir.isEmpty() ? request.initialDir
+                          : QFileInfo(request.fileName).path() != QLatin1String(".")
+                              ? QFileInfo(request.fileName).path()
+                              : QString();
+    if (!named.isEmpty() && QFileInfo(named).isDir())
+        return QFileInfo(named).absoluteFilePath();
+    // Never the program's own folder (the working folder): the documents folder, or home without one.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 std::optional<FileDialogResult> ExecFileDialog(const FileDialogRequest &request)
 {
     if (Hook()) {
@@ -56,10 +73,7 @@ std::optional<FileDialogResult> ExecFileDialog(const FileDialogRequest &request)
     if (!request.defaultExt.isEmpty())
         dialog.setDefaultSuffix(request.defaultExt);
     const QFileInfo proposed(request.fileName);
-    if (!request.initialDir.isEmpty())
-        dialog.setDirectory(request.initialDir);
-    else if (proposed.path() != QLatin1String("."))
-        dialog.setDirectory(proposed.path());
+    dialog.setDirectory(ProposedFolder(request));
     if (!request.fileName.isEmpty())
         dialog.selectFile(proposed.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

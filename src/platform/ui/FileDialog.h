@@ -40,6 +40,10 @@ FileDialogHook SetFileDialogHook(FileDialogHook hook);
 
 std::optional<FileDialogResult> ExecFileDialog(const FileDialogRequest &request);
 
+// The folder a dialog opens in: the initial folder or the proposed name's folder when it exists, else
+// the documents folder when there is one, else the home folder.
+QString ProposedFolder(const FileDialogRequest &request);
+
 } // namespace ui
 
 // The platform's dialog components: set the properties, call Execute, read FileName

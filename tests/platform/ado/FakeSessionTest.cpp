@@ -108,6 +108,8 @@ TEST_F(FakeSessionTest, DataSetOpensOnTheFirstResultSetAndStaysReadOnly)
     given.SetResultSet(ado::MakeResultSet({{"A", ftWideString, 10}}, {{QStringLiteral("x")}}));
     given.Open();
     EXPECT_EQ(given.FieldByName("A")->AsString(), "x");
+    given.Refresh(); // the same rows again, no command
+    EXPECT_EQ(given.RecordCount(), 1);
 }
 
 } // namespace

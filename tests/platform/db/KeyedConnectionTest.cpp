@@ -7,6 +7,7 @@
 #include "platform/db/TADQuery.h"
 #include "platform/text/AnsiCodePage.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -108,7 +109,8 @@ TEST_F(KeyedConnection, OpensWithTheRightKeyAndReportsTheCipherErrors)
          {},
          false,
          SQLITE_NOTADB,
-         prefix + QStringLiteral("file is not a database"),
+         QStringLiteral("文件“%1”不是有效的数据包，可能已经损坏。\n").arg(QDir::toNativeSeparators(keyed)) + prefix
+             + QStringLiteral("file is not a database"),
          nullptr},
         {"plain file without a password", plain, {}, true, 0, {}, "<unencrypted>"},
         {"empty password is no password", plain, {QStringLiteral("Password=")}, true, 0, {}, "<unencrypted>"},

@@ -1,5 +1,7 @@
 // Data-aware edits: they follow the cursor, are read-only while the dataset browses, write
 // their field as the user types (in the field's own type), and the lookup box writes keys.
+#include "common/RowsProvider.h"
+#include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/ui/DBEditEh.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/DBNumberEditEh.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QTableView>
 #include <QTest>
@@ -268,12 +271,9 @@ TEST_F(DBEditsTest, NumberEditStoresTheTypedFigureNotItsRoundedDisplay)
         const char *stored; // nil: Null
     };
     const Case cases[] = {
-        {2, "9876.125", "9,876.13", "9876.125"},
-        {0, "12.5", "13", "12.5"},
+        {2, "9876.125", "9,876.13", "9876.125"}, {0, "12.5", "125", "125"}, // no decimals: the point is not taken
         {3, "1.0005", "1.001", "1.001"}, // the field's own rounding: half away from zero
-        {2, "1,234.50", "1,234.50", "1234.5"},
-        {2, "-0.005", "-0.01", "-0.005"},
-        {2, "", "", nullptr},
+        {2, "1,234.50", "1,234.50", "1234.5"},   {2, "-0.005", "-0.01", "-0.005"}, {2, "", "", nullptr},
     };
     const auto leaveFocus = [this] {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -303,4 +303,129 @@ TEST_F(DBEditsTest, NumberEditStoresTheTypedFigureNotItsRoundedDisplay)
         table.Post();
         EXPECT_EQ(stored(), c.stored ? c.stored : "<null>");
     }
+}
+
+namespace {
+
+// A post code of field size 8 whose stored value (from a package that did not enforce sizes) is
+// longer than that, and a pivot text without a declared size.
+class DBEditsSizeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        source.columns = {{QStringLiteral("Code"), ftInteger, 0},
+                          {QStringLiteral("PostCode"), ftWideString, 8},
+                          {QStringLiteral("Pivot"), ftWideMemo, 0}};
+        source.rows = {{1, kStoredLong, QString()}};
+        driver.SetProviderDataSet(&source);
+        table.SetDataDriver(&driver);
+        table.Open();
+        link.SetDataSet(&table);
+        for (auto [edit, field] : {std::pair{&post, "PostCode"}, std::pair{&pivot, "Pivot"}}) {
+            edit->SetDataSource(&link);
+            edit->SetDataField(QString::fromLatin1(field));
+        }
+        memo.SetDataSource(&link);
+        memo.SetDataField(QStringLiteral("PostCode"));
+    }
+    static void Paste(QWidget *edit, const QString &text)
+    {
+        QApplication::clipboard()->setText(text);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    TField *F(const char *n) { return table.FieldByName(QString::fromLatin1(n)); }
+
+    const QString kStoredLong = QStringLiteral("100000-ABCDEFGHIJ"); // 17 characters
+    RowsProvider source;
+    TDataSetDriverEh driver;
+    TMemTableEh table{QStringLiteral("MM")};
+    TDataSource link;
+    TDBEditEh post;
+    TDBEditEh pivot;
+    TDBMemoEh memo;
+};
+
+} // namespace
+
+TEST_F(DBEditsSizeTest, TypingAndPastingStopAtTheFieldsSize)
+{
+    table.Append();
+    F("Code")->SetAsInteger(2);
+    Paste(&post, QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(post.text(), QStringLiteral("12345678"));
+    EXPECT_EQ(F("PostCode")->AsString(), QStringLiteral("12345678"));
+    QTest::keyClicks(&post, QStringLiteral("9"));
+    EXPECT_EQ(post.text(), QStringLiteral("12345678"));
+    // Part of a paste goes in where there is room, at the cursor.
+    post.setCursorPosition(2);
+    QTest::keyClick(&post, Qt::Key_Backspace);
+    QTest::keyClick(&post, Qt::Key_Backspace);
+    Paste(&post, QStringLiteral("甲乙丙"));
+    EXPECT_EQ(post.text(), QStringLiteral("甲乙345678"));
+    // The memo on the same field stops there as well.
+    memo.selectAll();
+    Paste(&memo, QStringLiteral("一二三四五六七八九十"));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("一二三四五六七八"));
+    // A field without a declared size takes everything.
+    const QString essay(5000, u'文');
+    Paste(&pivot, essay);
+    EXPECT_EQ(F("Pivot")->AsString(), essay);
+    EXPECT_NO_THROW(table.Post());
+}
+
+TEST_F(DBEditsSizeTest, AStoredOverLongValueShowsWholeAndIsRefusedOnlyWhenChanged)
+{
+    EXPECT_EQ(post.text(), kStoredLong);
+    EXPECT_EQ(memo.toPlainText(), kStoredLong);
+    // Another field changed: the long value goes back as it was.
+    table.Edit();
+    post.setFocus();
+    Paste(&pivot, QStringLiteral("说明"));
+    EXPECT_NO_THROW(table.Post());
+    ASSERT_EQ(source.applied.size(), 1u);
+    EXPECT_EQ(F("PostCode")->AsString(), kStoredLong);
+
+    // It can shrink but not grow; a changed value still too long is refused, naming the field.
+    table.Edit();
+    post.setFocus();
+    post.end(false);
+    QTest::keyClicks(&post, QStringLiteral("X"));
+    EXPECT_EQ(post.text(), kStoredLong);
+    QTest::keyClick(&post, Qt::Key_Backspace);
+    EXPECT_EQ(F("PostCode")->AsString(), kStoredLong.left(16));
+    try {
+        table.Post();
+        FAIL() << "an over-long changed value was posted";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("PostCode"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("8"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(table.State(), dsEdit);
+    EXPECT_EQ(source.applied.size(), 1u);
+    post.selectAll();
+    QTest::keyClicks(&post, QStringLiteral("100000"));
+    EXPECT_NO_THROW(table.Post());
+    EXPECT_EQ(source.rows[0][1].toString(), QStringLiteral("100000"));
+}
+
+TEST_F(DBEditsTest, AnUnfocusedEditShowsTheBeginningOfALongText)
+{
+    const QString text = QStringLiteral("开头") + QString(15, u'中') + QStringLiteral("结尾"); // 19 of 20
+    name.resize(80, 24);
+    name.show();
+    table.Edit();
+    F("Name")->SetAsString(text);
+    table.Post();
+    EXPECT_EQ(name.text(), text);
+    EXPECT_EQ(name.cursorPosition(), 0);
+    // After working in it, too.
+    name.setFocus();
+    table.Edit();
+    name.end(false);
+    QTest::keyClicks(&name, QStringLiteral("x"));
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&name, &out);
+    EXPECT_EQ(name.cursorPosition(), 0);
 }

@@ -1,0 +1,149 @@
+#include "cipher/HotJournal.h"
+#include "cipher/Cipher.h"
+
+#include <cstring>
+#include <vector>
+
+namespace cipher {
+
+namespace {
+
+constexpr std::uint8_t JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+bool PowerOfTwoIn(std::uint32_t value, std::uint32_t low, std::uint32_t high)
+{
+    return value >= low && value <= high && (value & (value - 1)) == 0;
+}
+
+bool ReadReal(sqlite3_file *real, void *buffer, std::size_t length, sqlite3_int64 offset)
+{
+    return real->pMethods->xRead(real, buffer, static_cast<int>(length), offset) == SQLITE_OK;
+}
+
+// SQLite's journal checksum of one page image.
+std::uint32_t JournalChecksum(std::uint32_t init, const std::uint8_t *page, int pageSize)
+{
+    std::uint32_t sum = init;
+    for (int i = pageSize - 200; i > 0; i -= 200)
+        sum += page[i];
+    return sum;
+}
+
+bool Keyed(const CodecFile &database)
+{
+    return database.codec && database.codec->ReadSlot.KeyBytes != 0;
+}
+
+// A stored page decrypted under the database's read key into `plain`; a file without a key passes it.
+bool Decode(CodecFile &database, const std::uint8_t *stored, std::uint8_t *plain, int pageSize, std::uint32_t number)
+{
+    if (!Keyed(database)) {
+        std::memcpy(plain, stored, static_cast<std::size_t>(pageSize));
+        return true;
+    }
+    PageCodec &codec = *database.codec;
+    std::uint8_t *buffer = CodecPageBuffer(codec, pageSize);
+    if (!buffer)
+        return false;
+    std::memcpy(buffer, stored, static_cast<std::size_t>(pageSize));
+    return CodecDecodePage(codec, plain, pageSize, number);
+}
+
+} // namespace
+
+bool PageOneAuthenticates(CodecFile &database, int pageSize)
+{
+    if (!Keyed(database))
+        return false;
+    std::vector<std::uint8_t> stored(static_cast<std::size_t>(pageSize));
+    std::vector<std::uint8_t> plain(static_cast<std::size_t>(pageSize));
+    if (!ReadReal(database.real, stored.data(), stored.size(), 0)
+        || !Decode(database, stored.data(), plain.data(), pageSize, 1))
+        return false;
+    if (database.codec->ReadSlot.CipherClass == TADCipherAES::ClassRef())
+        return true;
+    const std::uint8_t type = plain[100];
+    const unsigned cells = (plain[103] << 8) | plain[104];
+    return (type == 5 || type == 13) && cells < static_cast<unsigned>(pageSize) / 4 && plain[107] <= 60;
+}
+
+namespace {
+
+void Refuse(CodecFile &database, int code, const std::string &text)
+{
+    if (database.codec) {
+        CodecSetError(*database.codec, code, text);
+    } else {
+        database.refusalCode = code;
+        database.refusalText = "Cipher: " + text;
+    }
+}
+
+bool FirstRecordPlayable(CodecFile &journal, CodecFile &database, int &pageSize)
+{
+    sqlite3_file *real = journal.real;
+    std::uint8_t header[28];
+    if (!ReadReal(real, header, sizeof header, 0) || std::memcmp(header, JournalMagic, 8) != 0)
+        return true; // no journal SQLite would play back
+    const std::uint32_t checksumInit = GetBE32(header + 12);
+    const std::uint32_t sector = GetBE32(header + 20);
+    pageSize = static_cast<int>(GetBE32(header + 24));
+    if (!PowerOfTwoIn(sector, 32, 65536) || !PowerOfTwoIn(static_cast<std::uint32_t>(pageSize), 512, 65536))
+        return true; // SQLite takes it for no journal at all
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(pageSize) + 8);
+    if (!ReadReal(real, record.data(), record.size(), sector))
+        return true; // no complete record: the database was not touched yet
+    const std::uint32_t number = GetBE32(record.data());
+    if (number == 0 || number == PendingBytePage(pageSize))
+        return true; // SQLite stops at such a record before using it
+    std::vector<std::uint8_t> plain(static_cast<std::size_t>(pageSize));
+    if (!Decode(database, record.data() + 4, plain.data(), pageSize, number))
+        return false;
+    return JournalChecksum(checksumInit, plain.data(), pageSize) == GetBE32(record.data() + 4 + pageSize);
+}
+
+} // namespace
+
+int JudgeHotJournal(CodecFile &journal)
+{
+    if (journal.verdict == CodecFile::Verdict::Unjudged) {
+        journal.verdict = CodecFile::Verdict::Playable;
+        int pageSize = 0;
+        if (journal.database && !FirstRecordPlayable(journal, *journal.database, pageSize)) {
+            journal.verdict = CodecFile::Verdict::Refused;
+            CodecFile &database = *journal.database;
+            const std::string path = journal.path ? journal.path : "";
+            if (PageOneAuthenticates(database, pageSize))
+                Refuse(database, ErrorForeignJournal, "the journal " + path + " does not belong to this database");
+            else
+                Refuse(database, ErrorPassword, TextBadPasswordOrCorrupt);
+        } else if (journal.database) {
+            journal.database->refusalCode = 0;
+        }
+    }
+    return journal.verdict == CodecFile::Verdict::Refused ? SQLITE_IOERR_DATA : SQLITE_OK;
+}
+
+bool FileError(CodecFile &database, const char **text, int *length, int *code)
+{
+    const std::string *found = nullptr;
+    int number = 0;
+    if (database.codec && database.codec->ErrorCode != 0) {
+        found = &database.codec->ErrorText;
+        number = database.codec->ErrorCode;
+    } else if (database.refusalCode != 0) {
+        found = &database.refusalText;
+        number = database.refusalCode;
+    }
+    if (!found)
+        return false;
+    if (text)
+        *text = found->c_str();
+    if (length)
+        *length = static_cast<int>(found->size());
+    if (code)
+        *code = number;
+    return true;
+}
+
+} // namespace cipher
