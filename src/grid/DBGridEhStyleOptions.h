@@ -95,6 +95,9 @@ public:
 
 private:
     void Refresh();
+    // Stores a changed value and refreshes the grid.
+    template <class T>
+    void Store(T &field, const T &value);
 
     TCustomDBGridEh *FGrid;
     TImageList *FImageList = nullptr;
