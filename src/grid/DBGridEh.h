@@ -134,6 +134,35 @@ public:
     bool EX_UserRowStyle_Del() { return FOptionsEhColor.UserRowStyleDel(); }
     bool EX_UserRowStyle_Cls() { return FOptionsEhColor.UserRowStyleCls(); }
 
+    // ---- record selection (behaviour in the select options) ---------------------------------------
+    int EX_SelCount() { return FOptionsEHSelect.SelCount(); }
+    bool EX_SelValue(const QString &KeyFieldName, QStringList *Values, bool RunEvent = false,
+                     const QString &Order1 = {}, bool DESC1 = false, const QString &Order2 = {}, bool DESC2 = false,
+                     const QString &Order3 = {}, bool DESC3 = false)
+    {
+        return FOptionsEHSelect.SelValue(KeyFieldName, Values, RunEvent, Order1, DESC1, Order2, DESC2, Order3, DESC3);
+    }
+    int EX_ChkCount(const QString &ChkFieldName, const QVariant &ChkFieldValue)
+    {
+        return FOptionsEHSelect.ChkCount(ChkFieldName, ChkFieldValue);
+    }
+    bool EX_ChkValue(const QString &ChkFieldName, const QVariant &ChkFieldValue, const QString &KeyFieldName,
+                     QStringList *Values, bool RunEvent = false, const QString &Order1 = {}, bool DESC1 = false,
+                     const QString &Order2 = {}, bool DESC2 = false, const QString &Order3 = {}, bool DESC3 = false)
+    {
+        return FOptionsEHSelect.ChkValue(ChkFieldName, ChkFieldValue, KeyFieldName, Values, RunEvent, Order1, DESC1,
+                                         Order2, DESC2, Order3, DESC3);
+    }
+    bool EX_SetRowSelect(const QString &FieldName, const QVariant &FieldValue)
+    {
+        return FOptionsEHSelect.SetRowSelect(FieldName, FieldValue);
+    }
+    bool EX_SetRowSelMul(const QString &FieldName, const QStringList &FieldValueList)
+    {
+        return FOptionsEHSelect.SetRowSelMul(FieldName, FieldValueList);
+    }
+    bool EX_CopyData(bool IsCopyAllGrid) { return FOptionsEHSelect.CopyData(IsCopyAllGrid); }
+
     // ---- option objects ---------------------------------------------------------------------
     TDBGridEhSelectOptions &OptionsEHSelect() { return FOptionsEHSelect; }
     void SetOptionsEHSelect(const TDBGridEhSelectOptions &value) { FOptionsEHSelect = value; }
@@ -162,6 +191,7 @@ protected:
                        const TCellPaintEh &paint) override;
     bool HideCellZero(int row, int dataCol, TColumnEh *column) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void SelectionChanged() override { FOptionsEHSelect.SelectionChanged(); }
 
 private:
     bool LoadGridlayoutCnfg();

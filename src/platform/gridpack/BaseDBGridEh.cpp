@@ -155,7 +155,7 @@ void TBaseDBGridEh::OnDataReset()
     if (destroying_)
         return;
     sumsDirty_ = true;
-    ClearSelection();
+    selection_->DataReset();
     const bool oldSync = syncing_;
     syncing_ = true;
     model_->Reset();
@@ -423,6 +423,7 @@ void TBaseDBGridEh::ApplyPanels()
     const bool nav = HorzScrollBar.ExtraPanel.Visible;
     const bool search = SearchPanel.Enabled;
     extra_->Apply(nav, HorzScrollBar.ExtraPanel.NavigatorButtons, search);
+    selection_->ShowInfo(nav && HorzScrollBar.ExtraPanel.VisibleItems.Contains(gsbiSelAggregationInfoEh));
     const bool any = nav || search;
     extra_->setVisible(any);
     // The panel shares the scroll bar's strip: the strip takes the height its search box needs.

@@ -166,6 +166,7 @@ public:
     {
         bool Visible = false;
         TNavButtonsEh NavigatorButtons;
+        TGridScrollBarPanelItemsEh VisibleItems{gsbiNavigator, gsbiFindEditorEh};
     };
     struct HorzScrollBarEh
     {
