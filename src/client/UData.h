@@ -30,6 +30,7 @@ class TImageList;
 class TADConnection;
 class TADQuery;
 class TDataSetDriverEh;
+class TADODataDriverEh;
 class TMemTableEh;
 class TDataSource;
 class TDataSet;
@@ -205,11 +206,28 @@ public:
     // ==== END grid export to Excel ==================================================================
 
     // ==== BEGIN server procedure wrappers and file settings (UData_Server.cpp) =======================
+    // Server-side lists on MSADO1 (UData_ServerLists.cpp): ADO data driver -> memory table -> data
+    // source. Created with the module and never opened by the client.
+    TADODataDriverEh *AD_Area_SP = nullptr, *AD_Level_SP = nullptr, *AD_Duty_SP = nullptr, *AD_Cust_SP = nullptr,
+                     *AD_Rept_Item_SP = nullptr, *AD_Dir_SP = nullptr, *AD_Status_SP = nullptr, *AD_State_SP = nullptr,
+                     *AD_Product_SP = nullptr, *AD_Group_SP = nullptr, *AD_User_SP = nullptr, *AD_Param_Type = nullptr,
+                     *AD_Rept_Cust_SP = nullptr, *AD_Status_Root = nullptr;
+    TMemTableEh *MT_Area_SP_ = nullptr, *MT_Level_SP_ = nullptr, *MT_Duty_SP_ = nullptr, *MT_Cust_SP_ = nullptr,
+                *MT_Rept_Item_SP_ = nullptr, *MT_Dir_SP_ = nullptr, *MT_Status_SP_ = nullptr, *MT_State_SP_ = nullptr,
+                *MT_Product_SP_ = nullptr, *MT_Group_SP_ = nullptr, *MT_User_SP_ = nullptr, *MT_Param_Type_ = nullptr,
+                *MT_Rept_Cust_SP_ = nullptr, *MT_Status_Root_ = nullptr;
+    TDataSource *DS_Area_SP_ = nullptr, *DS_Level_SP_ = nullptr, *DS_Duty_SP_ = nullptr, *DS_Cust_SP_ = nullptr,
+                *DS_Rept_Item_SP_ = nullptr, *DS_Dir_SP_ = nullptr, *DS_Status_SP_ = nullptr, *DS_State_SP_ = nullptr,
+                *DS_Product_SP_ = nullptr, *DS_Group_SP_ = nullptr, *DS_User_SP_ = nullptr, *DS_Param_Type_ = nullptr,
+                *DS_Rept_Cust_SP_ = nullptr, *DS_Status_Root_ = nullptr;
     // ==== END server procedure wrappers and file settings ===========================================
 
 private:
     void CreateComponents();
     void CreateLookupLists();
+    void CreateServerConnection();
+    void CreateServerLists();
+    void FreeServerLists();
     double SumOf(const QString &statement);
 
     QString FUserCode;
