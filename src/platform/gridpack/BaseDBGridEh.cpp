@@ -155,7 +155,7 @@ void TBaseDBGridEh::OnDataReset()
     if (destroying_)
         return;
     sumsDirty_ = true;
-    ClearSelection();
+    selection_->DataReset();
     const bool oldSync = syncing_;
     syncing_ = true;
     model_->Reset();
@@ -411,6 +411,7 @@ void TBaseDBGridEh::ApplyPanels()
     const bool nav = HorzScrollBar.ExtraPanel.Visible;
     const bool search = SearchPanel.Enabled;
     extra_->Apply(nav, HorzScrollBar.ExtraPanel.NavigatorButtons, search);
+    selection_->ShowInfo(nav && HorzScrollBar.ExtraPanel.VisibleItems.Contains(gsbiSelAggregationInfoEh));
     const bool any = nav || search;
     extra_->setVisible(any);
     if (any)
@@ -495,6 +496,31 @@ void TBaseDBGridEh::GotoRow(int row)
     view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
     if (view_->isVisible())
         view_->scrollTo(idx, QAbstractItemView::EnsureVisible);
+}
+
+void TBaseDBGridEh::SaveBookmark()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || !ds->HasCurrentRecord()) {
+        savedBookmark_ = TBookmark();
+        return;
+    }
+    savedBookmark_ = ds->GetBookmark();
+    savedTopOffset_ = Row() - view_->rowAt(0);
+}
+
+void TBaseDBGridEh::RestoreBookmark()
+{
+    TDataSet *ds = DataSet();
+    if (savedBookmark_.IsEmpty() || !ds || !ds->Active() || !ds->BookmarkValid(savedBookmark_))
+        return;
+    ds->GotoBookmark(savedBookmark_);
+    // The row goes back to its place on screen.
+    const int top = std::max(0, Row() - savedTopOffset_);
+    if (view_->verticalScrollBar()->maximum() >= top)
+        view_->verticalScrollBar()->setValue(
+            top
+            * (view_->verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : std::max(1, view_->rowHeight(0))));
 }
 
 void TBaseDBGridEh::SetSelectedIndex(int column)

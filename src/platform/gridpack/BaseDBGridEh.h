@@ -13,6 +13,7 @@
 // the data link's activation) and destruction (the derived destructor, which runs before
 // this one). Cell clicks, the drawing of data cells and titles, and the sort step after a
 // title click are virtual steps too, so the additions change them in their own files.
+#include "platform/data/TDataSet.h"
 #include "platform/gridpack/ColumnEh.h"
 #include "platform/gridpack/GridDataLinkEh.h"
 #include "platform/gridpack/GridOptionsEh.h"
@@ -28,7 +29,6 @@
 #include <functional>
 
 class TDataSource;
-class TDataSet;
 class GridModelEh;
 class GridViewEh;
 class TitleHeaderEh;
@@ -165,6 +165,7 @@ public:
     {
         bool Visible = false;
         TNavButtonsEh NavigatorButtons;
+        TGridScrollBarPanelItemsEh VisibleItems{gsbiNavigator, gsbiFindEditorEh};
     };
     struct HorzScrollBarEh
     {
@@ -264,6 +265,12 @@ public:
     QWidget *ExtraPanel() const;
     // Moves to a row and scrolls it into view.
     void GotoRow(int row);
+    // The saved record position: the current record and its row's place on screen. Restoring
+    // goes back to it when the record still exists (else stays) and keeps the saved position.
+    void SaveBookmark();
+    void RestoreBookmark();
+    bool HasSavedBookmark() const { return !savedBookmark_.IsEmpty(); }
+    void ClearSavedBookmark() { savedBookmark_ = TBookmark(); }
     // Display width of a column after automatic fitting (its Width when fitting is off).
     int DisplayWidth(int column) const;
 
@@ -343,6 +350,8 @@ private:
     bool sortedLocally_ = false;
     GridSelectionEh *selection_;
     QPainter *canvas_ = nullptr;
+    TBookmark savedBookmark_;
+    int savedTopOffset_ = 0;
     QString highlight_;
     mutable QHash<QString, QVariant> sums_;
     mutable bool sumsDirty_ = true;

@@ -1,10 +1,13 @@
 #include "platform/gridpack/GridSelectionEh.h"
 
+#include "platform/data/TDataSet.h"
 #include "platform/gridpack/BaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 
 #include <algorithm>
 
@@ -12,7 +15,66 @@ GridSelectionEh::GridSelectionEh(TBaseDBGridEh *grid) : QObject(grid), grid_(gri
 
 void GridSelectionEh::Changed()
 {
+    RememberRecords();
     grid_->SelectionChangedStep();
+}
+
+std::uint32_t GridSelectionEh::SlotOf(int row) const
+{
+    const TDataSet *ds = grid_->DataSet();
+    return ds && ds->Active() && row >= 0 && row < ds->ViewRowCount() ? ds->ViewSlot(row) + 1 : 0;
+}
+
+int GridSelectionEh::RowOf(std::uint32_t slot) const
+{
+    const TDataSet *ds = grid_->DataSet();
+    return ds && ds->Active() && slot > 0 ? ds->RowOfSlot(slot - 1) : -1;
+}
+
+void GridSelectionEh::RememberRecords()
+{
+    rowRecords_.clear();
+    for (int row : rows_)
+        rowRecords_.append(SlotOf(row));
+    topRecord_ = type_ == gstRectangle ? SlotOf(rect_.top) : 0;
+    bottomRecord_ = type_ == gstRectangle ? SlotOf(rect_.bottom) : 0;
+}
+
+void GridSelectionEh::DataReset()
+{
+    const TDataSet *ds = grid_->DataSet();
+    if (type_ == gstNon)
+        return;
+    if (!ds || !ds->Active()) {
+        Clear();
+        return;
+    }
+    bool same = true;
+    if (type_ == gstRecordBookmarks) {
+        QList<int> rows;
+        for (int i = 0; i < rows_.size(); ++i) {
+            const int row = i < rowRecords_.size() ? RowOf(rowRecords_[i]) : -1;
+            same = same && row == rows_[i];
+            if (row >= 0)
+                rows.append(row);
+        }
+        rows_ = rows;
+        if (rows_.isEmpty())
+            type_ = gstNon;
+    } else if (type_ == gstRectangle) {
+        const int top = RowOf(topRecord_), bottom = RowOf(bottomRecord_);
+        same = top == rect_.top && bottom == rect_.bottom;
+        if (top < 0 || bottom < 0) {
+            type_ = gstNon;
+            rect_ = {};
+        } else {
+            rect_.top = std::min(top, bottom);
+            rect_.bottom = std::max(top, bottom);
+        }
+    }
+    if (same)
+        return;
+    Changed();
 }
 
 void GridSelectionEh::ToggleRow(int row)
@@ -178,4 +240,28 @@ bool GridSelectionEh::CopyToClipboard(bool all) const
         return false;
     QGuiApplication::clipboard()->setText(text);
     return true;
+}
+
+void GridSelectionEh::ShowInfo(bool visible)
+{
+    if (!info_ && visible) {
+        QWidget *panel = grid_->ExtraPanel();
+        info_ = new QLabel(panel);
+        info_->setContentsMargins(6, 0, 6, 0);
+        if (panel->layout())
+            panel->layout()->addWidget(info_);
+    }
+    if (info_)
+        info_->setVisible(visible);
+}
+
+void GridSelectionEh::SetInfoText(const QString &text)
+{
+    ShowInfo(true);
+    info_->setText(text);
+}
+
+QString GridSelectionEh::InfoText() const
+{
+    return info_ ? info_->text() : QString();
 }
