@@ -252,6 +252,14 @@ bool TCustomDBGridEh::EX_Sort_Clear()
     return true;
 }
 
+bool TCustomDBGridEh::EX_Sort_Exec(const QString &SortCommandList)
+{
+    if (!FOptionsEhSort.ExecSortCommand(SortCommandList))
+        return false;
+    DefaultApplySorting();
+    return true;
+}
+
 void TCustomDBGridEh::DefaultApplySorting()
 {
     FOptionsEhSort.BeforeApplySorting();

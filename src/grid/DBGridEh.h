@@ -129,7 +129,7 @@ public:
 
     // ---- sorting, selection and row colours (behaviour in the option objects) ----------------------
     bool EX_Sort_Clear();
-    bool EX_Sort_Exec(const QString &SortCommandList) { return FOptionsEhSort.ExecSortCommand(SortCommandList); }
+    bool EX_Sort_Exec(const QString &SortCommandList);
     bool EX_UserRowStyle_Add() { return FOptionsEhColor.UserRowStyleAdd(); }
     bool EX_UserRowStyle_Del() { return FOptionsEhColor.UserRowStyleDel(); }
     bool EX_UserRowStyle_Cls() { return FOptionsEhColor.UserRowStyleCls(); }

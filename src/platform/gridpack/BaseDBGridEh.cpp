@@ -958,7 +958,8 @@ void TBaseDBGridEh::OnTitleClicked(int logical, Qt::KeyboardModifiers mods)
         return;
     if (optionsEh_.Contains(dghAutoSortMarking) && !col->FieldName.isEmpty() && link_->Active()) {
         const bool multi = optionsEh_.Contains(dghMultiSortMarking) && (mods & Qt::ControlModifier);
-        const TSortMarkerEh next = col->Title.SortMarker == smDownEh ? smUpEh : smDownEh;
+        // Up marker: ascending, down marker: descending; a first click sorts ascending.
+        const TSortMarkerEh next = col->Title.SortMarker == smUpEh ? smDownEh : smUpEh;
         int maxIndex = 0;
         for (TColumnEh *c : columns_) {
             if (c == col)
