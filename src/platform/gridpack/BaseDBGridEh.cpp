@@ -860,6 +860,9 @@ bool TBaseDBGridEh::ColumnsOutOfStep() const
 
 bool TBaseDBGridEh::eventFilter(QObject *watched, QEvent *e)
 {
+    // The views still send events while they are taken down.
+    if (destroying_)
+        return QWidget::eventFilter(watched, e);
     // Columns are plain settings a form may change at any time: a paint that finds them out
     // of step with the view brings the view along (a few columns, no rows involved).
     if (e->type() == QEvent::Paint && watched == view_->viewport() && !syncing_ && updateLock_ == 0
