@@ -278,6 +278,22 @@ TEST_F(RowColoursTest, GridColorFileRoundTrip)
     EXPECT_TRUE(written.contains(QStringLiteral("[keyhosts]\r\nBACK_COLOR=16711680\r\n")));
 }
 
+TEST_F(RowColoursTest, ASecondWindowCreationKeepsTheStylesGivenSince)
+{
+    WriteColourFile(QStringLiteral("[KeyColor]\r\nkeylists=4142\r\n[4142]\r\nBACK_COLOR=255\r\n"));
+    grid->OptionsEhColor().SetKeyColorField(QStringLiteral("Code"));
+    Show();
+    data.table.Locate(QStringLiteral("Code"), 2);
+    ASSERT_TRUE(AddKeyStyle(0x00FF00));
+    ASSERT_EQ(grid->OptionsEhColor().KeyColorStyles().size(), 2);
+    QWidget holder;
+    grid->setParent(&holder); // a new parent, a new window
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+    EXPECT_EQ(grid->OptionsEhColor().KeyColorStyles().size(), 2);
+    grid->setParent(nullptr);
+}
+
 TEST_F(RowColoursTest, ClearedStylesRemoveTheFileAndAGridThatNeverReadItLeavesIt)
 {
     WriteColourFile(QStringLiteral("[KeyColor]\r\nkeylists=4142\r\n[4142]\r\nBACK_COLOR=255\r\n"));
