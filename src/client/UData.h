@@ -254,6 +254,12 @@ public:
     // The full path of a report template in the rept folder; raises "报表文件%s丢失！" when missing.
     QString GetPrintFile(const QString &aFileName);
 
+    // A dataset of the SQL Server connection: an ADO dataset on MSADO1, or a memory table fed by an
+    // ADO data driver on it.
+    bool DS_IS_ServerDataSet(TDataSet *Sender) const;
+    // Lets the editing-form base reach the member-selection dialogs (run at every start).
+    static void InstallMemberSelection();
+
     // Per-user settings of the file download and upload, in the section of UserCode.
     QString Cnfg_File_DownLoad_Dir();
     void SetCnfg_File_DownLoad_Dir(const QString &Value);
