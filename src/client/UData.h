@@ -12,6 +12,7 @@
 //   UData_Status.cpp   the status-item pivot (DB3GetStatus*)
 //   UData_Export.cpp   grid export to a workbook or a file (DBGridEH_SaveAs*)
 //   UData_Server.cpp   server procedure wrappers and file settings (block reserved below)
+//   UData_ServerLists.cpp  the SQL Server connection MSADO1 and the server lists on it
 // Beside them: UData_App.h (TAPP, every message box) and PackageQuery.h (the one way to ask the package).
 // Other families add their own file and declare their methods in a marked block below.
 #pragma once

@@ -16,7 +16,6 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -104,6 +103,7 @@ TFrmReptCustSel::TFrmReptCustSel(QWidget *owner) : TForm(owner)
     ListView1->setColumnWidth(1, 300);
     ListView1->setColumnHidden(kCodeColumn, true);
     ListView1->setRootIsDecorated(false);
+    ListView1->setIndentation(0);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->header()->setSectionsClickable(true);
@@ -124,19 +124,13 @@ TFrmReptCustSel::TFrmReptCustSel(QWidget *owner) : TForm(owner)
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ListView1DblClick(); });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListView1ColumnClick(c); });
 
-    Buttons = MakeReptCustSelPanel(this);
+    Buttons = MakeReptCustSelPanel(this, ListView1);
     OP_Quit = Buttons.OP_Quit;
     OP_Save = Buttons.OP_Save;
     OP_SelAll = Buttons.OP_SelAll;
     OP_Quit->OnExecute = [this](TAction &) { SetModalResult(mrCancel); };
     OP_Save->OnExecute = [this](TAction &) { SetModalResult(mrOk); };
     OP_SelAll->OnExecute = [this](TAction &) { OP_SelAllExecute(); };
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ListView1, 1);
-    layout->addWidget(Buttons.Panel1);
 }
 
 TFrmReptCustSel::~TFrmReptCustSel() = default;

@@ -39,6 +39,16 @@ bool Named(const TColumnEh *column, const char *name)
     return column->FieldName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+// A yes/no column: centred, a tick for True and nothing for False.
+void ShowAsTick(TColumnEh *column)
+{
+    column->Alignment = taCenter;
+    column->AlignmentSet = true;
+    column->Checkboxes = false;
+    column->KeyList = QStringList{QStringLiteral("True"), QStringLiteral("False")};
+    column->PickList = QStringList{QStringLiteral("√"), QString()};
+}
+
 } // namespace
 
 TFrmReptCustSel2::TFrmReptCustSel2(QWidget *owner) : TFrmSignFormModul(owner)
@@ -155,6 +165,8 @@ void TFrmReptCustSel2::MMMain_AfterOpen(TDataSet *DataSet)
         } else if (Named(column, "Checked")) {
             column->Width = 40;
             column->Title.Caption = QStringLiteral("已选");
+            // The grid shows no check boxes: a tick, as in the attribute columns.
+            ShowAsTick(column);
         } else if (Named(column, "CustCode")) {
             column->Width = 80;
             column->Title.Caption = QStringLiteral("会员编号");
@@ -164,13 +176,8 @@ void TFrmReptCustSel2::MMMain_AfterOpen(TDataSet *DataSet)
         } else {
             column->Width = 36;
             TField *field = MMMain_->FindField(column->FieldName);
-            if (field && field->DataType() == ftBoolean) {
-                column->Alignment = taCenter;
-                column->AlignmentSet = true;
-                column->Checkboxes = false;
-                column->KeyList = QStringList{QStringLiteral("True"), QStringLiteral("False")};
-                column->PickList = QStringList{QStringLiteral("√"), QString()};
-            }
+            if (field && field->DataType() == ftBoolean)
+                ShowAsTick(column);
         }
     }
     if (columns.Count() > 4)

@@ -14,7 +14,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 TFrmReptCustSel2Filter *FrmReptCustSel2Filter = nullptr;
 
@@ -67,19 +66,13 @@ TFrmReptCustSel2Filter::TFrmReptCustSel2Filter(QWidget *owner) : TForm(owner)
             SetImageIndex(n, ImgGroupClosed);
     });
 
-    Buttons = MakeReptCustSelPanel(this);
+    Buttons = MakeReptCustSelPanel(this, TreeView1);
     OP_Quit = Buttons.OP_Quit;
     OP_Save = Buttons.OP_Save;
     OP_SelAll = Buttons.OP_SelAll;
     OP_Quit->OnExecute = [this](TAction &) { SetModalResult(mrClose); };
     OP_Save->OnExecute = [this](TAction &) { CollectFilter(); };
     OP_SelAll->OnExecute = [this](TAction &) { OP_SelAllExecute(); };
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(TreeView1, 1);
-    layout->addWidget(Buttons.Panel1);
 }
 
 TFrmReptCustSel2Filter::~TFrmReptCustSel2Filter() = default;

@@ -7,8 +7,9 @@
 
 #include <QFrame>
 #include <QToolButton>
+#include <QVBoxLayout>
 
-TReptCustSelPanel MakeReptCustSelPanel(TForm *form)
+TReptCustSelPanel MakeReptCustSelPanel(TForm *form, QWidget *body)
 {
     TReptCustSelPanel p;
     p.ActionList1 = new TActionList(form, QStringLiteral("ActionList1"));
@@ -23,5 +24,10 @@ TReptCustSelPanel MakeReptCustSelPanel(TForm *form)
     formlayout::ActionButton(p.Panel1, p.OP_SelAll, QRect(16, 19, 75, 46))->setObjectName(QStringLiteral("BitBtn3"));
     formlayout::ActionButton(p.Panel1, p.OP_Save, QRect(192, 19, 75, 46))->setObjectName(QStringLiteral("BitBtn1"));
     formlayout::ActionButton(p.Panel1, p.OP_Quit, QRect(304, 19, 75, 46))->setObjectName(QStringLiteral("BitBtn2"));
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(body, 1);
+    layout->addWidget(p.Panel1);
     return p;
 }

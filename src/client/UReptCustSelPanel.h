@@ -5,6 +5,7 @@
 #include <QString>
 
 class QFrame;
+class QWidget;
 class TAction;
 class TActionList;
 class TForm;
@@ -18,5 +19,5 @@ struct TReptCustSelPanel
     QFrame *Panel1 = nullptr;
 };
 
-// Builds the panel (height 84) at the bottom of the form's layout; the caller binds the actions.
-TReptCustSelPanel MakeReptCustSelPanel(TForm *form);
+// Lays out the form: `body` filling it above the panel (height 84); the caller binds the actions.
+TReptCustSelPanel MakeReptCustSelPanel(TForm *form, QWidget *body);
