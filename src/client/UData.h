@@ -12,6 +12,7 @@
 //   UData_Status.cpp   the status-item pivot (DB3GetStatus*)
 //   UData_Export.cpp   grid export to a workbook or a file (DBGridEH_SaveAs*)
 //   UData_Server.cpp   server procedure wrappers and file settings (block reserved below)
+//   UData_ServerLists.cpp  the SQL Server connection MSADO1 and the server lists on it
 // Beside them: UData_App.h (TAPP, every message box) and PackageQuery.h (the one way to ask the package).
 // Other families add their own file and declare their methods in a marked block below.
 #pragma once
@@ -253,6 +254,12 @@ public:
     bool Get_XH_Rept_Status_Titles(int ReptCode, int RootCode, QStringList &List);
     // The full path of a report template in the rept folder; raises "报表文件%s丢失！" when missing.
     QString GetPrintFile(const QString &aFileName);
+
+    // A dataset of the SQL Server connection: an ADO dataset on MSADO1, or a memory table fed by an
+    // ADO data driver on it.
+    bool DS_IS_ServerDataSet(TDataSet *Sender) const;
+    // Lets the editing-form base reach the member-selection dialogs (run at every start).
+    static void InstallMemberSelection();
 
     // Per-user settings of the file download and upload, in the section of UserCode.
     QString Cnfg_File_DownLoad_Dir();

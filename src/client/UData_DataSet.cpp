@@ -6,13 +6,16 @@
 #include "client/FormParts.h"
 #include "client/UData_App.h"
 #include "grid/DBGridEh.h"
+#include "platform/ado/TADODataDriverEh.h"
 #include "platform/data/DataErrors.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
+#include "platform/text/DateTime.h"
 #include "platform/ui/DBEditEh.h"
 #include "platform/ui/DBLookupComboboxEh.h"
+#include "support/MSADO.h"
 
 #include <QScopeGuard>
 #include <QWidget>
@@ -233,8 +236,11 @@ bool TDM::DS_Set_Default(TDataSet *Sender)
         return true;
     if (TField *f = Sender->FindField(QStringLiteral("RegCode")))
         f->SetAsString(UserCode());
+    // The server's clock for the server's datasets; the package's take local time, since asking the
+    // server would open its login on a member's machine.
     if (TField *f = Sender->FindField(QStringLiteral("RegTime")))
-        f->SetAsDateTime(QDateTime::currentDateTime());
+        f->SetAsDateTime(DS_IS_ServerDataSet(Sender) ? text::FromTDateTime(MSADO1->GetDateTime())
+                                                     : QDateTime::currentDateTime());
     return true;
 }
 
@@ -256,11 +262,14 @@ QList<TDBLookupComboboxEh *> LookupBoxesOn(QWidget *parent)
 
 void TDM::DS_DO_DBLoad_LookupBox(QWidget *Sender, int ReptCode)
 {
-    // List datasets of the client are memory tables over the package, which take no
-    // reporting-item parameter; the reporting item is used by the SQL Server lists only.
-    Q_UNUSED(ReptCode);
-    for (TDBLookupComboboxEh *box : LookupBoxesOn(Sender))
+    // Only the SQL Server lists take the reporting item; the package's lists have no parameters.
+    for (TDBLookupComboboxEh *box : LookupBoxesOn(Sender)) {
+        auto *table = dynamic_cast<TMemTableEh *>(box->ListDataSet());
+        if (auto *driver = table ? dynamic_cast<TADODataDriverEh *>(table->DataDriver()) : nullptr)
+            if (TParameter *p = driver->SelectCommand().Parameters().FindParam(QStringLiteral("ReptCode")))
+                p->Value = ReptCode;
         DS_DO_DBLoad(box->ListDataSet(), nullptr);
+    }
 }
 
 void TDM::DS_DO_Closed_LookupBox(QWidget *Sender)

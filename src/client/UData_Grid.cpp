@@ -8,6 +8,7 @@
 #include "client/FormParts.h"
 #include "client/UConst.h"
 #include "grid/DBGridEh.h"
+#include "platform/ado/TADODataSet.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/DBEditEh.h"
 #include "platform/ui/DBLookupComboboxEh.h"
 #include "platform/ui/ImageList.h"
+#include "support/MSADO.h"
 #include "support/MSDIRHelper.h"
 #include "support/MSMD5Helper.h"
 #include "support/MSSYS.h"
@@ -92,6 +94,8 @@ void TDM::SaveCnfg(QWidget *Sender)
 
 void TDM::LoadCnfg_DataSet(TDataSet *Sender)
 {
+    if (auto *ado = dynamic_cast<TADODataSet *>(Sender))
+        ado->SetConnection(MSADO1);
     if (Sender)
         Sender->Close();
 }

@@ -3,6 +3,7 @@
 #include "client/UData.h"
 #include "client/UData_App.h"
 #include "grid/DBGridEh.h"
+#include "platform/ado/TADODataDriverEh.h"
 #include "platform/data/DataErrors.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/DBEditEh.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Timer.h"
+#include "support/MSADO.h"
 
 #include <QDateTime>
 #include <QMenu>
@@ -317,10 +319,39 @@ void TFrmSignFormModul::CheckRequiredFields(QWidget *panel)
 
 // ---- main table events ----------------------------------------------------------------------------------
 
+namespace {
+
+// The edit code a tree list of the server hands out and wants back: only for a table fed by an ADO
+// data driver of the server connection.
+TADODataDriverEh *ServerDriver(TDataSet *DataSet)
+{
+    auto *table = dynamic_cast<TMemTableEh *>(DataSet);
+    auto *driver = table ? dynamic_cast<TADODataDriverEh *>(table->DataDriver()) : nullptr;
+    return driver && DM && driver->ADOConnection() == DM->MSADO1 ? driver : nullptr;
+}
+
+void TakeEditCode(TADOCommandEh &command, QString &editCode)
+{
+    if (TParameter *p = command.Parameters().FindParam(QStringLiteral("EditCode")))
+        editCode = p->Value.toString();
+}
+
+void GiveEditCode(TADOCommandEh &command, const QString &editCode, bool doDel)
+{
+    if (TParameter *p = command.Parameters().FindParam(QStringLiteral("EditCode")))
+        p->Value = editCode;
+    if (TParameter *p = command.Parameters().FindParam(QStringLiteral("DoDel")))
+        p->Value = doDel;
+}
+
+} // namespace
+
 void TFrmSignFormModul::MMMain_AfterOpen(TDataSet *DataSet)
 {
     DM->DS_DO_DBLoad_LookupBox(FMEditPN, FMReptCode);
     RefindRecord(DataSet);
+    if (TADODataDriverEh *driver = ServerDriver(DataSet))
+        TakeEditCode(driver->SelectCommand(), FDBTreeEditCode);
     if (FMGridEH && FMGridEH->isVisible()) {
         DM->DBGridEH_SortMarker_Clear(FMGridEH);
         FMGridEH->setFocus();
@@ -370,11 +401,22 @@ void TFrmSignFormModul::AfterCancelOf(TDataSet *DataSet, TDBGridEh *grid)
 void TFrmSignFormModul::MMMain_BeforePost(TDataSet *DataSet)
 {
     BeforePostOf(DataSet, FMEditPN);
+    if (TADODataDriverEh *driver = ServerDriver(DataSet))
+        GiveEditCode(DataSet->State() == dsInsert ? driver->InsertCommand() : driver->UpdateCommand(), FDBTreeEditCode,
+                     false);
 }
 
 void TFrmSignFormModul::MMMain_AfterPost(TDataSet *DataSet)
 {
     AfterPostOf(DataSet, FMEditPN, FMGridEH);
+    if (TADODataDriverEh *driver = ServerDriver(DataSet))
+        TakeEditCode(driver->GetrecCommand(), FDBTreeEditCode);
+}
+
+void TFrmSignFormModul::MMMain_BeforeDelete(TDataSet *DataSet)
+{
+    if (TADODataDriverEh *driver = ServerDriver(DataSet))
+        GiveEditCode(driver->DeleteCommand(), FDBTreeEditCode, true);
 }
 
 void TFrmSignFormModul::MMMain_AfterCancel(TDataSet *DataSet)
@@ -382,9 +424,11 @@ void TFrmSignFormModul::MMMain_AfterCancel(TDataSet *DataSet)
     AfterCancelOf(DataSet, FMGridEH);
 }
 
-void TFrmSignFormModul::MMMain_AfterDelete(TDataSet *)
+void TFrmSignFormModul::MMMain_AfterDelete(TDataSet *DataSet)
 {
     DM->DS_DO_DBLoad_LookupBox(FMEditPN, FMReptCode);
+    if (TADODataDriverEh *driver = ServerDriver(DataSet))
+        TakeEditCode(driver->DeleteCommand(), FDBTreeEditCode);
     DSMain_StateChange();
 }
 

@@ -103,7 +103,7 @@ protected:
     virtual void MMMain_AfterPost(TDataSet *DataSet);
     virtual void MMMain_BeforeCancel(TDataSet *) {}
     virtual void MMMain_AfterCancel(TDataSet *DataSet);
-    virtual void MMMain_BeforeDelete(TDataSet *) {}
+    virtual void MMMain_BeforeDelete(TDataSet *DataSet);
     virtual void MMMain_AfterDelete(TDataSet *DataSet);
     virtual void MMMain_BeforeScroll(TDataSet *) {}
     virtual void MMMain_AfterScroll(TDataSet *DataSet);
