@@ -14,6 +14,7 @@
 #include "platform/db/TADQuery.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageList.h"
+#include "support/MSADO.h"
 #include "support/MSINIHelper.h"
 #include "support/MSMD5Helper.h"
 #include "support/MSSYS.h"
@@ -168,6 +169,9 @@ TDM::~TDM()
     delete DD_HY_Duty_SP_;
     delete AD_HY_Duty_SP_;
     delete SQLITE;
+    FreeServerLists();
+    delete MSADO1;
+    MSADO1 = nullptr;
     delete MSSYS1;
     if (DM == this)
         DM = nullptr;
@@ -193,6 +197,8 @@ void TDM::CreateComponents()
     params.Add(QStringLiteral("DriverID=SQLite"));
 
     CreateLookupLists();
+    CreateServerConnection();
+    CreateServerLists();
 }
 
 void TDM::CreateLookupLists()
@@ -254,9 +260,7 @@ void TDM::CreateLookupLists()
 
 void TDM::CheckNoConnection() const
 {
-    // The SQL Server connection of the shared code is never connected by the client; only the
-    // package connection can be open here.
-    if (SQLITE && SQLITE->Connected())
+    if ((MSADO1 && (MSADO1->Connected() || !MSADO1->ConnectionString().isEmpty())) || (SQLITE && SQLITE->Connected()))
         throw EDatabaseError(QStringLiteral("数据库已经连接！！！"));
 }
 

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 class QWidget;
 class TAPP;
@@ -30,6 +31,7 @@ class TImageList;
 class TADConnection;
 class TADQuery;
 class TDataSetDriverEh;
+class TADODataDriverEh;
 class TMemTableEh;
 class TDataSource;
 class TDataSet;
@@ -205,11 +207,79 @@ public:
     // ==== END grid export to Excel ==================================================================
 
     // ==== BEGIN server procedure wrappers and file settings (UData_Server.cpp) =======================
+    // Server-side lists on MSADO1 (UData_ServerLists.cpp): ADO data driver -> memory table -> data
+    // source. Created with the module and never opened by the client.
+    TADODataDriverEh *AD_Area_SP = nullptr, *AD_Level_SP = nullptr, *AD_Duty_SP = nullptr, *AD_Cust_SP = nullptr,
+                     *AD_Rept_Item_SP = nullptr, *AD_Dir_SP = nullptr, *AD_Status_SP = nullptr, *AD_State_SP = nullptr,
+                     *AD_Product_SP = nullptr, *AD_Group_SP = nullptr, *AD_User_SP = nullptr, *AD_Param_Type = nullptr,
+                     *AD_Rept_Cust_SP = nullptr, *AD_Status_Root = nullptr;
+    TMemTableEh *MT_Area_SP_ = nullptr, *MT_Level_SP_ = nullptr, *MT_Duty_SP_ = nullptr, *MT_Cust_SP_ = nullptr,
+                *MT_Rept_Item_SP_ = nullptr, *MT_Dir_SP_ = nullptr, *MT_Status_SP_ = nullptr, *MT_State_SP_ = nullptr,
+                *MT_Product_SP_ = nullptr, *MT_Group_SP_ = nullptr, *MT_User_SP_ = nullptr, *MT_Param_Type_ = nullptr,
+                *MT_Rept_Cust_SP_ = nullptr, *MT_Status_Root_ = nullptr;
+    TDataSource *DS_Area_SP_ = nullptr, *DS_Level_SP_ = nullptr, *DS_Duty_SP_ = nullptr, *DS_Cust_SP_ = nullptr,
+                *DS_Rept_Item_SP_ = nullptr, *DS_Dir_SP_ = nullptr, *DS_Status_SP_ = nullptr, *DS_State_SP_ = nullptr,
+                *DS_Product_SP_ = nullptr, *DS_Group_SP_ = nullptr, *DS_User_SP_ = nullptr, *DS_Param_Type_ = nullptr,
+                *DS_Rept_Cust_SP_ = nullptr, *DS_Status_Root_ = nullptr;
+    // Stored-procedure wrappers: each shows its error and returns false (or -1 for a new code). A
+    // value longer than its declared parameter is refused, never cut.
+    bool Del_XH_Rept_Param_Data(int ReptCode, const QString &CustCode, int ParamCode, bool DelAll);
+    bool Del_XH_Rept_Product_Data(int ReptCode, const QString &CustCode, int ProductCode, bool DelAll);
+    bool Del_XH_Rept_Product_Export_Data(int ReptCode, const QString &CustCode, int ProductCode, int StateCode,
+                                         bool DelAll);
+    int Get_XH_Cust_Info_NewID();
+    int Get_XH_Cust_Link_NewID(const QString &CustCode);
+    int Get_XH_Rept_Item_NewID();
+    int Get_XH_User_NewID();
+    int Get_XH_User_Group_NewID();
+    int Get_XH_Cust_Area_NewID();
+    int Get_XH_Cust_Duty_NewID();
+    int Get_XH_Cust_Files_NewID();
+    int Get_XH_Cust_Level_NewID();
+    int Get_XH_Cust_Print_Item_NewID();
+    int Get_XH_Print_Sender_NewID();
+    int Get_XH_Print_Style_NewID();
+    int Get_XH_Rept_Params_NewID(int ReptCode);
+    int Get_XH_Rept_Product_NewID(int ReptCode);
+    int Get_XH_Rept_State_NewID(int ReptCode);
+    int Get_XH_Rept_Status_NewID(int ReptCode);
+    int Get_XH_Rept_Status_Data_NewID(int ReptCode, const QString &CustCode, int StatusCode);
+    bool Put_XH_Status_Data(int ReptCode, const QString &CustCode, int StatusIndex, int StatusCode,
+                            const QString &StatusData);
+    // Whether the user may run the operation aPowerCode; denied: the required permissions shown
+    // (aShowMsg) and the caller's operation ended by the silent abort (aDoAbort).
+    bool PowerCheck(int aPowerCode, bool aShowMsg, bool aDoAbort, const QString &aUserCode);
+    // "code=title" lines of the status items below RootCode; true when there is at least one.
+    bool Get_XH_Rept_Status_Titles(int ReptCode, int RootCode, QStringList &List);
+    // The full path of a report template in the rept folder; raises "报表文件%s丢失！" when missing.
+    QString GetPrintFile(const QString &aFileName);
+
+    // Per-user settings of the file download and upload, in the section of UserCode.
+    QString Cnfg_File_DownLoad_Dir();
+    void SetCnfg_File_DownLoad_Dir(const QString &Value);
+    bool Cnfg_File_DownLoad_OpenDir();
+    void SetCnfg_File_DownLoad_OpenDir(bool Value);
+    bool Cnfg_File_DownLoad_Cache();
+    void SetCnfg_File_DownLoad_Cache(bool Value);
+    bool Cnfg_File_DownLoad_Cover();
+    void SetCnfg_File_DownLoad_Cover(bool Value);
+    bool Cnfg_File_UpLoad_AutoClose();
+    void SetCnfg_File_UpLoad_AutoClose(bool Value);
     // ==== END server procedure wrappers and file settings ===========================================
 
 private:
     void CreateComponents();
     void CreateLookupLists();
+    void CreateServerConnection();
+    void CreateServerLists();
+    void FreeServerLists();
+    // Runs a procedure of the wrappers' table with the values of its parameters after @Result, in
+    // order; true when @Result is 0. outputs receives the output parameters by name.
+    bool CallServerProc(const QString &procName, const QVariantList &values, QVariantMap *outputs = nullptr);
+    // The same without catching: raises the call's error.
+    bool RunServerProc(const QString &procName, const QVariantList &values, QVariantMap *outputs);
+    int NewServerCode(const QString &procName, const QVariantList &values = {});
+    bool FileSettingTrueWhenEmpty(const QString &key);
     double SumOf(const QString &statement);
 
     QString FUserCode;

@@ -234,6 +234,10 @@ private:
     // Runs an action: ordinary errors are shown (not the silent abort) and give False.
     template <class F>
     bool RunAction(F &&f);
+    // Runs an opening action with DSInLoading set; on success AfterScroll runs once more.
+    template <class F>
+    bool RunLoading(F &&open);
+    void GotoAndFocus(const QString &KeyFields, const QVariant &KeyValues, bool DoFocus);
     bool Reopen(bool allowed, const QString &KeyFields, const QVariant &KeyValues, bool DoFocus);
 
     TDBGridEhSelectOptions FOptionsEHSelect{this};

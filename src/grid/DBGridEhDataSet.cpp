@@ -283,69 +283,75 @@ bool TCustomDBGridEh::DSDoGoto(const QString &KeyFields, const QVariant &KeyValu
     return DataSet()->Locate(KeyFields, KeyValues);
 }
 
-bool TCustomDBGridEh::DSDoOpen(const QString &KeyFields, const QVariant &KeyValues, bool DoFocus)
+template <class F>
+bool TCustomDBGridEh::RunLoading(F &&open)
 {
     FDSInLoading = true;
-    bool result = false;
     TDataSet *ds = DataSet();
-    result = RunAction([&] {
+    const bool result = RunAction(std::forward<F>(open));
+    FDSInLoading = false;
+    // Once more after the opening, for handlers that skipped the loading.
+    if (result && ds && ds->AfterScroll)
+        ds->AfterScroll(ds);
+    return result;
+}
+
+void TCustomDBGridEh::GotoAndFocus(const QString &KeyFields, const QVariant &KeyValues, bool DoFocus)
+{
+    if (!KeyFields.isEmpty())
+        DSDoGoto(KeyFields, KeyValues);
+    if (DoFocus)
+        setFocus();
+}
+
+bool TCustomDBGridEh::DSDoOpen(const QString &KeyFields, const QVariant &KeyValues, bool DoFocus)
+{
+    return RunLoading([&] {
         if (!DSIsClosed())
             return false;
         UpdateBegin();
         try {
-            ds->Open();
+            DataSet()->Open();
         } catch (...) {
             UpdateEnd();
             throw;
         }
         UpdateEnd();
-        ds->First();
-        if (!KeyFields.isEmpty())
-            DSDoGoto(KeyFields, KeyValues);
-        if (DoFocus)
-            setFocus();
+        DataSet()->First();
+        GotoAndFocus(KeyFields, KeyValues, DoFocus);
         return DSIsOpen();
     });
-    FDSInLoading = false;
-    if (result && ds->AfterScroll)
-        ds->AfterScroll(ds);
-    return result;
 }
 
 bool TCustomDBGridEh::Reopen(bool allowed, const QString &KeyFields, const QVariant &KeyValues, bool DoFocus)
 {
-    FDSInLoading = true;
-    TDataSet *ds = DataSet();
-    const bool result = allowed && RunAction([&] {
-                            UpdateBegin();
-                            // A failed reopen never leaves the controls stopped or the layout waiting.
-                            struct End
-                            {
-                                TCustomDBGridEh *grid;
-                                ~End()
-                                {
-                                    try {
-                                        grid->UpdateEnd();
-                                    } catch (const std::exception &) {
-                                    }
-                                }
-                            };
-                            {
-                                End end{this};
-                                ds->Close();
-                                EX_Sort_Clear();
-                                ds->Open();
-                            }
-                            if (!KeyFields.isEmpty())
-                                DSDoGoto(KeyFields, KeyValues);
-                            if (DoFocus)
-                                setFocus();
-                            return DSIsOpen();
-                        });
-    FDSInLoading = false;
-    if (result && ds->AfterScroll)
-        ds->AfterScroll(ds);
-    return result;
+    if (!allowed) {
+        FDSInLoading = false;
+        return false;
+    }
+    return RunLoading([&] {
+        UpdateBegin();
+        // A failed reopen never leaves the controls stopped or the layout waiting.
+        struct End
+        {
+            TCustomDBGridEh *grid;
+            ~End()
+            {
+                try {
+                    grid->UpdateEnd();
+                } catch (const std::exception &) {
+                }
+            }
+        };
+        {
+            End end{this};
+            DataSet()->Close();
+            EX_Sort_Clear();
+            DataSet()->Open();
+        }
+        GotoAndFocus(KeyFields, KeyValues, DoFocus);
+        return DSIsOpen();
+    });
 }
 
 bool TCustomDBGridEh::DSReFresh(const QString &KeyFields, const QVariant &KeyValues, bool DoFocus)

@@ -265,6 +265,20 @@ RSelData ItemOf(TDataSet *ds, const QString &KeyFieldName, const QString (&order
     return item;
 }
 
+// Visits every record, first to last, whose field equals the value (as the field's type has
+// it), in a bracket with or without the grid's update lock.
+void ScanChecked(TCustomDBGridEh *grid, const QString &fieldName, const QVariant &value, bool lock,
+                 const std::function<void()> &onMatch)
+{
+    TDataSet *ds = grid->DataSet();
+    const TField *field = ds->FieldByName(fieldName);
+    const QVariant wanted = data::NormalizeValue(field->DataType(), value, fieldName);
+    SelectionBracket bracket(grid, lock);
+    for (ds->First(); !ds->Eof(); ds->Next())
+        if (data::SameValue(field->Value(), wanted))
+            onMatch();
+}
+
 } // namespace
 
 bool TDBGridEhSelectOptions::SelValue(const QString &KeyFieldName, QStringList *Values, bool RunEvent,
@@ -298,13 +312,8 @@ int TDBGridEhSelectOptions::ChkCount(const QString &ChkFieldName, const QVariant
     TDataSet *ds = nullptr;
     if (!Selectable(ds))
         return 0;
-    const TField *field = ds->FieldByName(ChkFieldName);
-    const QVariant wanted = data::NormalizeValue(field->DataType(), ChkFieldValue, ChkFieldName);
     int count = 0;
-    SelectionBracket bracket(FGrid, false);
-    for (ds->First(); !ds->Eof(); ds->Next())
-        if (data::SameValue(field->Value(), wanted))
-            ++count;
+    ScanChecked(FGrid, ChkFieldName, ChkFieldValue, false, [&] { ++count; });
     return count;
 }
 
@@ -318,15 +327,9 @@ bool TDBGridEhSelectOptions::ChkValue(const QString &ChkFieldName, const QVarian
         return false;
     const QString orders[3] = {Order1, Order2, Order3};
     const bool descs[3] = {DESC1, DESC2, DESC3};
-    const TField *field = ds->FieldByName(ChkFieldName);
-    const QVariant wanted = data::NormalizeValue(field->DataType(), ChkFieldValue, ChkFieldName);
     std::vector<RSelData> items;
-    {
-        SelectionBracket bracket(FGrid);
-        for (ds->First(); !ds->Eof(); ds->Next())
-            if (data::SameValue(field->Value(), wanted))
-                items.push_back(ItemOf(ds, KeyFieldName, orders, descs));
-    }
+    ScanChecked(FGrid, ChkFieldName, ChkFieldValue, true,
+                [&] { items.push_back(ItemOf(ds, KeyFieldName, orders, descs)); });
     return BuildValues(items, KeyFieldName, Values, RunEvent, orders, !items.empty());
 }
 

@@ -42,6 +42,15 @@ void TDBGridEhStyleOptions::Refresh()
     }
 }
 
+template <class T>
+void TDBGridEhStyleOptions::Store(T &field, const T &value)
+{
+    if (field != value) {
+        field = value;
+        Refresh();
+    }
+}
+
 void TDBGridEhStyleOptions::SetImageList(TImageList *value)
 {
     FImageList = value;
@@ -50,58 +59,37 @@ void TDBGridEhStyleOptions::SetImageList(TImageList *value)
 
 void TDBGridEhStyleOptions::SetDebugRect(bool value)
 {
-    if (FDebugRect != value) {
-        FDebugRect = value;
-        Refresh();
-    }
+    Store(FDebugRect, value);
 }
 
 void TDBGridEhStyleOptions::SetShowStyle(bool value)
 {
-    if (FShowStyle != value) {
-        FShowStyle = value;
-        Refresh();
-    }
+    Store(FShowStyle, value);
 }
 
 void TDBGridEhStyleOptions::SetFlashImage(bool value)
 {
-    if (FFlashImage != value) {
-        FFlashImage = value;
-        Refresh();
-    }
+    Store(FFlashImage, value);
 }
 
 void TDBGridEhStyleOptions::SetColorOnSel(TColor value)
 {
-    if (FColorOnSel != value) {
-        FColorOnSel = value;
-        Refresh();
-    }
+    Store(FColorOnSel, value);
 }
 
 void TDBGridEhStyleOptions::SetColorOnNil(TColor value)
 {
-    if (FColorOnNil != value) {
-        FColorOnNil = value;
-        Refresh();
-    }
+    Store(FColorOnNil, value);
 }
 
 void TDBGridEhStyleOptions::SetColorOnTit(TColor value)
 {
-    if (FColorOnTit != value) {
-        FColorOnTit = value;
-        Refresh();
-    }
+    Store(FColorOnTit, value);
 }
 
 void TDBGridEhStyleOptions::SetNLineStyle(TNullLineStyle value)
 {
-    if (FNLineStyle != value) {
-        FNLineStyle = value;
-        Refresh();
-    }
+    Store(FNLineStyle, value);
 }
 
 void TDBGridEhStyleOptions::SetStylePost(int index, const TStylePost &value)

@@ -79,6 +79,9 @@ private:
     void Refresh();
     // Parse results by text, rectangle and font: a cell is parsed again only when one changes.
     const TCellStyleParse &Parse(const QString &text, const QRect &rect, const QFont &font) const;
+    // Stores a changed value and refreshes the grid.
+    template <class T>
+    void Store(T &field, const T &value);
 
     TCustomDBGridEh *FGrid;
     TImageList *FImageList = nullptr;

@@ -8,6 +8,7 @@
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhColorSetDlg.h"
 #include "grid/GridColors.h"
+#include "platform/gridpack/GridSelectionEh.h"
 #include "platform/shell/ProgramLocation.h"
 #include "platform/text/AnsiCodePage.h"
 
@@ -324,6 +325,25 @@ TEST_F(RowColoursTest, UserRowStylesThroughTheDialog)
     // Taken away again; a second time finds nothing.
     EXPECT_TRUE(o.UserRowStyleDel());
     EXPECT_FALSE(o.UserRowStyleDel());
+
+    // A cancelled dialog for a selection is offered once more, with the current record's value too.
+    grid->Selection().ToggleRow(0);
+    grid->Selection().ToggleRow(3);
+    data.table.Locate(QStringLiteral("Code"), 3);
+    dialogs = 0;
+    {
+        ui::ScopedModalFormHook hook([&](TForm &f) {
+            if (++dialogs == 2)
+                dynamic_cast<TDBGridEhColorSetDlg &>(f).BtnClick(2);
+            return mrNone;
+        });
+        EXPECT_TRUE(grid->EX_UserRowStyle_Add());
+    }
+    EXPECT_EQ(dialogs, 2);
+    QStringList keys;
+    for (const auto &k : o.KeyColorStyles())
+        keys << k.key;
+    EXPECT_EQ(keys, (QStringList{"A", "C", "B"}));
 }
 
 TEST(ColourDialog, DrivenByTheFontAndColourHooks)

@@ -14,6 +14,10 @@ class TDataSetDriverEh
 {
 public:
     explicit TDataSetDriverEh(const QString &name = {}) : name_(name) {}
+    // Drivers of other sources derive from this one.
+    virtual ~TDataSetDriverEh() = default;
+    TDataSetDriverEh(const TDataSetDriverEh &) = delete;
+    TDataSetDriverEh &operator=(const TDataSetDriverEh &) = delete;
 
     const QString &Name() const { return name_; }
     // The dataset the rows come from; it must provide records (the data-access query does).

@@ -1,6 +1,7 @@
 #include "platform/data/TMemTableEh.h"
 
 #include "platform/data/DataErrors.h"
+#include "platform/data/MemTableFilter.h"
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TextCollation.h"
 
@@ -115,10 +116,41 @@ void TMemTableEh::RebuildView()
         treeBuilt_ = false;
         index_.Clear();
         TDataSet::RebuildView();
+        if (filtered_ && !filter_.trimmed().isEmpty()) {
+            const auto conditions = data::ParseFilter(filter_, *this);
+            std::erase_if(MutableView(), [&](Slot s) {
+                return !data::PassesFilter(conditions, [&](int field) { return SlotValue(s, field); });
+            });
+        }
         return;
     }
     BuildTree();
     index_.VisibleOrder(expanded_, MutableView());
+}
+
+void TMemTableEh::SetFilter(const QString &text)
+{
+    // Read now, so that a text the table cannot use is refused before anything changes.
+    if (Active())
+        data::ParseFilter(text, *this);
+    filter_ = text;
+    ApplyFilter();
+}
+
+void TMemTableEh::SetFiltered(bool on)
+{
+    filtered_ = on;
+    ApplyFilter();
+}
+
+void TMemTableEh::ApplyFilter()
+{
+    if (!Active() || tree_.Active)
+        return;
+    CheckBrowseMode();
+    const Slot keep = HasCurrentRecord() ? CurrentSlot() : NoSlot;
+    RebuildView();
+    SetViewChanged(keep);
 }
 
 void TMemTableEh::ApplyTreeList()

@@ -61,6 +61,13 @@ public:
     const QString &SortOrder() const { return sortOrder_; }
     void SetSortOrder(const QString &sortOrder);
 
+    // Filter (MemTableFilter.h): with Filtered on, only records passing the filter text are shown; an
+    // empty text shows all. Outside a tree list only.
+    const QString &Filter() const { return filter_; }
+    void SetFilter(const QString &text);
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool on);
+
 protected:
     bool HasRowSource() const override { return driver_ != nullptr; }
     void DoOpenCursor() override;
@@ -85,6 +92,7 @@ private:
     // Rebuilds the view after expanding or collapsing; the cursor goes to keep (with scroll events).
     void ShowTreeAgain(Slot keep);
     void SetEveryNodeExpanded(bool expanded);
+    void ApplyFilter();
     std::uint8_t &ExpandedFlag(Slot slot);
     bool ExpandedFlagOf(Slot slot) const;
 
@@ -95,6 +103,8 @@ private:
     std::vector<std::uint8_t> expanded_;
     std::vector<std::uint32_t> expandedGeneration_;
     QString sortOrder_;
+    QString filter_;
+    bool filtered_ = false;
     // Order in which each record was read or added, for returning from a sort.
     std::vector<std::uint64_t> sequence_;
     std::vector<std::uint32_t> sequenceGeneration_;

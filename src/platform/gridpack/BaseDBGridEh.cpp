@@ -285,7 +285,19 @@ void TBaseDBGridEh::OnSectionResized(int logical, int, int newSize)
     if (syncing_ || logical >= columns_.Count())
         return;
     TColumnEh *col = columns_[logical];
-    col->Width = std::max(newSize, col->MinWidth);
+    int width = newSize;
+    // Fitted columns show their widths scaled to the view: the dragged size is a shown size, so
+    // take the width that the fitting turns into that size (the others give way in proportion).
+    const int avail = view_->viewport()->width();
+    if (autoFit_ && col->Visible && avail > newSize) {
+        qint64 others = 0;
+        for (const TColumnEh *c : columns_)
+            if (c != col && c->Visible)
+                others += std::max(c->Width, c->MinWidth);
+        if (others > 0)
+            width = int(qint64(newSize) * others / (avail - newSize));
+    }
+    col->Width = std::max(width, col->MinWidth);
     if (col->MaxWidth > 0)
         col->Width = std::min(col->Width, col->MaxWidth);
     QTimer::singleShot(0, this, [this] { SyncColumns(); });
@@ -414,8 +426,16 @@ void TBaseDBGridEh::ApplyPanels()
     selection_->ShowInfo(nav && HorzScrollBar.ExtraPanel.VisibleItems.Contains(gsbiSelAggregationInfoEh));
     const bool any = nav || search;
     extra_->setVisible(any);
-    if (any)
+    // The panel shares the scroll bar's strip: the strip takes the height its search box needs.
+    QScrollBar *bar = view_->horizontalScrollBar();
+    if (any) {
         view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        bar->setFixedHeight(
+            std::max(bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent), extra_->sizeHint().height()));
+    } else {
+        bar->setMinimumHeight(0);
+        bar->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
 }
 
 QString TBaseDBGridEh::SearchText() const
@@ -730,6 +750,29 @@ void TBaseDBGridEh::DrawDataCell(QPainter *p, const QRect &r, int row, int dataC
     canvas_ = oldCanvas;
 }
 
+QString TBaseDBGridEh::FittedCellText(const QFontMetrics &fm, const QRect &content, int column, const QString &text,
+                                      bool &wrap) const
+{
+    wrap = false;
+    if (fm.horizontalAdvance(text) <= content.width())
+        return text;
+    const TColumnEh *col = column >= 0 && column < columns_.Count() ? columns_[column] : nullptr;
+    // Wrapped lines where they fit the cell, in width and in height.
+    if (col && col->WordWrap) {
+        const QRect needed = fm.boundingRect(content, int(Qt::AlignLeft | Qt::TextWordWrap), text);
+        if (needed.height() <= content.height() && needed.width() <= content.width()) {
+            wrap = true;
+            return text;
+        }
+    }
+    // A number that does not fit is never cut to look like another number.
+    if (col && col->KeyList.isEmpty() && link_->IsNumericField(col->FieldName)) {
+        const int hash = std::max(1, fm.horizontalAdvance(u'#'));
+        return QString(std::max(1, content.width() / hash), u'#');
+    }
+    return fm.elidedText(text, Qt::ElideRight, content.width());
+}
+
 void TBaseDBGridEh::GetCellColors(int, int, TColumnEh *, TGridDrawStateEh, TCellPaintEh &) {}
 
 bool TBaseDBGridEh::DrawCellParts(QPainter *, const QRect &, int, int, TColumnEh *, TGridDrawStateEh,
@@ -788,15 +831,11 @@ void TBaseDBGridEh::DefaultDrawColumnCell(QPainter *p, const QRect &r, int row, 
     p->setFont(paint.Font);
     p->setPen(paint.TextColor);
     int flags = CellAlignment(dataCol);
-    // Wrap only where the wrapped lines fit the row; else one line, cut off with an ellipsis.
-    bool wrap = column->WordWrap;
-    if (wrap) {
-        const QRect needed = p->fontMetrics().boundingRect(content, flags | Qt::TextWordWrap, text);
-        wrap = needed.height() <= content.height();
-    }
+    bool wrap = false;
+    const QString shown = FittedCellText(p->fontMetrics(), content, dataCol, text, wrap);
     if (wrap)
         flags |= Qt::TextWordWrap;
-    p->drawText(content, flags, wrap ? text : p->fontMetrics().elidedText(text, Qt::ElideRight, content.width()));
+    p->drawText(content, flags, shown);
 }
 
 // ---- selection ----------------------------------------------------------------------------------

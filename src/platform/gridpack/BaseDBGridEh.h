@@ -20,6 +20,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -252,6 +253,10 @@ public:
     QPainter *CellCanvas() const { return canvas_; }
     // Draws a column's own title text; false leaves it to the title row's own drawing.
     virtual bool DrawTitleCell(QPainter *p, const QRect &textRect, int dataCol, TColumnEh *column, const QString &text);
+    // What a cell shows of its text in its content area: the text (wrapped where the lines fit),
+    // else the text with an ellipsis, or for a number as many '#' as fit.
+    QString FittedCellText(const QFontMetrics &fm, const QRect &content, int column, const QString &text,
+                           bool &wrap) const;
     // The width of the tree elements (indentation and button) in a cell; 0 outside the tree column.
     int TreeAreaWidth(int row, int column) const;
     // The data cell under a point given in the grid's own coordinates.

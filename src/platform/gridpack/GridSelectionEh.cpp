@@ -77,30 +77,36 @@ void GridSelectionEh::DataReset()
     Changed();
 }
 
+void GridSelectionEh::Reset(TDBGridEhSelectionType keep)
+{
+    if (type_ == keep)
+        return;
+    rows_.clear();
+    columns_.clear();
+    rect_ = {};
+}
+
+void GridSelectionEh::Toggle(QList<int> &list, int index, TDBGridEhSelectionType type)
+{
+    if (index < 0)
+        return;
+    Reset(type);
+    if (!list.removeOne(index))
+        list.append(index);
+    type_ = list.isEmpty() ? gstNon : type;
+    Changed();
+}
+
 void GridSelectionEh::ToggleRow(int row)
 {
-    if (row < 0)
-        return;
-    if (type_ != gstRecordBookmarks) {
-        rows_.clear();
-        columns_.clear();
-        rect_ = {};
-    }
-    if (!rows_.removeOne(row))
-        rows_.append(row);
-    type_ = rows_.isEmpty() ? gstNon : gstRecordBookmarks;
-    Changed();
+    Toggle(rows_, row, gstRecordBookmarks);
 }
 
 void GridSelectionEh::SelectRow(int row)
 {
     if (row < 0 || (type_ == gstRecordBookmarks && rows_.contains(row)))
         return;
-    if (type_ != gstRecordBookmarks) {
-        rows_.clear();
-        columns_.clear();
-        rect_ = {};
-    }
+    Reset(gstRecordBookmarks);
     rows_.append(row);
     type_ = gstRecordBookmarks;
     Changed();
@@ -108,8 +114,7 @@ void GridSelectionEh::SelectRow(int row)
 
 void GridSelectionEh::SelectRectangle(int row1, int column1, int row2, int column2)
 {
-    rows_.clear();
-    columns_.clear();
+    Reset(gstNon);
     rect_ = {std::min(row1, row2), std::min(column1, column2), std::max(row1, row2), std::max(column1, column2)};
     type_ = rect_.top < 0 || rect_.left < 0 ? gstNon : gstRectangle;
     if (type_ == gstNon)
@@ -119,24 +124,12 @@ void GridSelectionEh::SelectRectangle(int row1, int column1, int row2, int colum
 
 void GridSelectionEh::ToggleColumn(int column)
 {
-    if (column < 0)
-        return;
-    if (type_ != gstColumns) {
-        rows_.clear();
-        columns_.clear();
-        rect_ = {};
-    }
-    if (!columns_.removeOne(column))
-        columns_.append(column);
-    type_ = columns_.isEmpty() ? gstNon : gstColumns;
-    Changed();
+    Toggle(columns_, column, gstColumns);
 }
 
 void GridSelectionEh::SelectAll()
 {
-    rows_.clear();
-    columns_.clear();
-    rect_ = {};
+    Reset(gstNon);
     type_ = gstAll;
     Changed();
 }
@@ -145,9 +138,7 @@ void GridSelectionEh::Clear()
 {
     if (type_ == gstNon)
         return;
-    rows_.clear();
-    columns_.clear();
-    rect_ = {};
+    Reset(gstNon);
     type_ = gstNon;
     Changed();
 }

@@ -63,6 +63,9 @@ public:
 
 private:
     void Changed();
+    // Empties the selection unless it is of the kind kept (gstNon keeps nothing).
+    void Reset(TDBGridEhSelectionType keep);
+    void Toggle(QList<int> &list, int index, TDBGridEhSelectionType type);
     // Records of rows, by their storage slots, so a selection outlives a reset of the rows.
     std::uint32_t SlotOf(int row) const;
     int RowOf(std::uint32_t slot) const;
