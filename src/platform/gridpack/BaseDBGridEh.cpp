@@ -899,6 +899,9 @@ bool TBaseDBGridEh::ColumnsOutOfStep() const
 
 bool TBaseDBGridEh::eventFilter(QObject *watched, QEvent *e)
 {
+    // The views send events while they go: they are no views by then.
+    if (destroying_ || !view_)
+        return QWidget::eventFilter(watched, e);
     // Columns are plain settings a form may change at any time: a paint that finds them out
     // of step with the view brings the view along (a few columns, no rows involved).
     if (e->type() == QEvent::Paint && watched == view_->viewport() && !syncing_ && updateLock_ == 0
