@@ -212,8 +212,8 @@ TEST(FlagProtocol, Table)
         int boxes;                  // confirmation boxes shown
     };
     const QVariant F(false), T(true), N;
-    auto rows = [](std::initializer_list<int> r) {
-        return [r](TDBGridEh &g) {
+    auto rows = [](std::initializer_list<int> list) {
+        return [r = std::vector<int>(list)](TDBGridEh &g) {
             for (int row : r)
                 g.Selection().ToggleRow(row);
         };
