@@ -178,27 +178,19 @@ bool TDM::DBGridEH_SaveAs(TDBGridEh *Sender, bool SaveAll, const QString &aFileN
     const std::unique_ptr<TDBGridEhExport> exporter = format.make ? format.make() : nullptr;
     const QString extension = QLatin1String(format.extension);
     const QString fileName = WithExtension(dialog.FileName, extension);
+    if (!exporter) {
+        // The grid's workbook export asks about replacing the file and opens the saved workbook
+        // itself; what counts is the file it actually saved.
+        QString saved;
+        return Sender->EX_SaveToFile_XLSX(fileName, true, &saved) && QFileInfo::exists(saved);
+    }
     if (!MayWrite(*App, fileName))
         return false;
-
-    if (exporter) {
-        try {
-            exporter->ExportToFile(*Sender, fileName, SaveAll);
-        } catch (const std::exception &e) {
-            App->ShowErr(e);
-            return false;
-        }
-    } else {
-        // A workbook holds every record, as the "导出Excel" export does.
-        const std::unique_ptr<excel::Workbook> book = GridWorkbook(*App, Sender);
-        if (!book)
-            return false;
-        try {
-            book->SaveAs(fileName);
-        } catch (const text::UserError &e) {
-            App->ShowErr(e.Message());
-            return false;
-        }
+    try {
+        exporter->ExportToFile(*Sender, fileName, SaveAll);
+    } catch (const std::exception &e) {
+        App->ShowErr(e);
+        return false;
     }
     if (aFileExec)
         MSSYS1->FLE()->RunFile(fileName, QString());

@@ -127,6 +127,17 @@ public:
     // Opens the find dialog for this grid (Ctrl+F does when OptionsEh hold dghDialogFind).
     bool EX_FindData(const QString &UserCode = QString());
 
+    // ---- save as (text, CSV, HTML, RTF, workbook) -------------------------------------------------
+    // True when a file was written. Without IsSaveAll only the selection is written; the workbook
+    // always holds every record and tells, when asked, the name it was saved under.
+    bool EX_SaveToFile(bool IsSaveAll, const QString &aFileName, bool ShowFile);
+    bool EX_SaveToFile_TXT(const QString &aFileName, bool IsSaveAll, bool ShowFile);
+    bool EX_SaveToFile_CSV(const QString &aFileName, bool IsSaveAll, bool ShowFile);
+    bool EX_SaveToFile_HTM(const QString &aFileName, bool IsSaveAll, bool ShowFile);
+    bool EX_SaveToFile_RTF(const QString &aFileName, bool IsSaveAll, bool ShowFile);
+    bool EX_SaveToFile_XLS(const QString &aFileName, bool IsSaveAll, bool ShowFile, QString *savedFileName = nullptr);
+    bool EX_SaveToFile_XLSX(const QString &aFileName, bool ShowFile, QString *savedFileName = nullptr);
+
     // ---- sorting, selection and row colours (behaviour in the option objects) ----------------------
     bool EX_Sort_Clear();
     bool EX_Sort_Exec(const QString &SortCommandList);
