@@ -7,7 +7,8 @@
 //
 // Key bytes are the password in the system ANSI code page (CP936); the caller converts. A cipher failure
 // surfaces as a failing SQLite call; CodecGetLastError() then holds the codec's own number (1602, 1603,
-// 1604) and its text, which begins "Cipher: ". Failures of sqlite3_key / sqlite3_rekey themselves that are
+// 1604, or 1605 for a journal left beside the package by another package) and its text, which begins
+// "Cipher: ". Failures of sqlite3_key / sqlite3_rekey themselves that are
 // not page errors are set as the connection's error (sqlite3_errmsg), also beginning "Cipher: ".
 #pragma once
 
