@@ -38,7 +38,7 @@ bool SameKey(const CodecKeySlot &slot, const void *key, int length)
 
 // The salt a file keeps: its first 16 bytes; for a new or empty file 16 random bytes. A file that shows the
 // plain header text may be a removal of its encryption cut short; its journal then holds the salt.
-TAESBlock StoredSalt(sqlite3 *db, const char *zDb, CodecFile &file, int &pageSize, bool &provisional)
+TAESBlock StoredSalt(sqlite3 *db, const char *zDb, cipher::CodecFile &file, int &pageSize, bool &provisional)
 {
     TAESBlock salt{};
     pageSize = 4096;
@@ -80,7 +80,7 @@ int GuardAttach(void *connection, int action, const char *name, const char *, co
     if (action != SQLITE_ATTACH || !name || InMemory(name))
         return SQLITE_OK;
     bool notOurs = false;
-    if (CodecFile *file = CodecFileOf(static_cast<sqlite3 *>(connection), "main", notOurs);
+    if (cipher::CodecFile *file = cipher::CodecFileOf(static_cast<sqlite3 *>(connection), "main", notOurs);
         file && file->codec && CodecKeyed(*file->codec)) {
         CodecSetError(*file->codec, cipher::ErrorAlgorithm, TextAttachRefused);
         return SQLITE_DENY;
@@ -93,7 +93,7 @@ int GuardAttach(void *connection, int action, const char *name, const char *, co
 // the salt the journal's records were written under. It is taken when the stored page 1 does not
 // authenticate under its own salt (a page 1 that does, beside a journal with another salt, is a package
 // with a stale journal of another one, which the journal's judgement refuses).
-void TakeSaltOfHotJournal(sqlite3 *db, const char *zDb, CodecFile &file)
+void TakeSaltOfHotJournal(sqlite3 *db, const char *zDb, cipher::CodecFile &file)
 {
     PageCodec &codec = *file.codec;
     const char *path = sqlite3_db_filename(db, zDb);
@@ -115,7 +115,7 @@ int AttachLocked(sqlite3 *db, int index, const void *key, int length)
     if (!zDb)
         return 0;
     bool notOurs = false;
-    CodecFile *file = CodecFileOf(db, zDb, notOurs);
+    cipher::CodecFile *file = cipher::CodecFileOf(db, zDb, notOurs);
     if (notOurs)
         return Failed(db, TextNotShim);
     if (!file)
@@ -199,7 +199,7 @@ bool RekeyCanStart(sqlite3 *db, const std::uint8_t (&header)[100], bool haveHead
 int RekeyMain(sqlite3 *db, const void *key, int length)
 {
     bool notOurs = false;
-    CodecFile *file = CodecFileOf(db, "main", notOurs);
+    cipher::CodecFile *file = cipher::CodecFileOf(db, "main", notOurs);
     if (notOurs)
         return Failed(db, TextNotShim);
     if (!file)
@@ -271,14 +271,14 @@ extern "C" int sqlite3_rekey(sqlite3 *db, const void *key, int length)
 bool CodecGetLastError(sqlite3 *db, const char **text, int *length, int *code)
 {
     bool notOurs = false;
-    CodecFile *file = CodecFileOf(db, "main", notOurs);
+    cipher::CodecFile *file = cipher::CodecFileOf(db, "main", notOurs);
     return file && cipher::FileError(*file, text, length, code);
 }
 
 int CodecGetCipherName(sqlite3 *db, const char **name, int *length)
 {
     bool notOurs = false;
-    CodecFile *file = CodecFileOf(db, "main", notOurs);
+    cipher::CodecFile *file = cipher::CodecFileOf(db, "main", notOurs);
     const char *found = nullptr;
     if (file && file->codec)
         found = CipherNameOf(file->codec->WriteSlot.CipherClass, file->codec->WriteSlot.KeyBytes);

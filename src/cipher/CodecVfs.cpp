@@ -29,6 +29,8 @@
 #include <new>
 #include <vector>
 
+namespace cipher {
+
 namespace {
 
 constexpr const char *ShimName = "mirdane-cipher";
@@ -70,7 +72,7 @@ void ShowHeaderText(void *buffer, int amount, sqlite3_int64 offset)
     if (offset >= 16)
         return;
     const sqlite3_int64 end = offset + amount < 16 ? offset + amount : 16;
-    std::memcpy(buffer, cipher::SQLiteHeaderText + offset, static_cast<std::size_t>(end - offset));
+    std::memcpy(buffer, SQLiteHeaderText + offset, static_cast<std::size_t>(end - offset));
 }
 
 PageCodec *JournalCodec(CodecFile *file)
@@ -88,7 +90,7 @@ bool JournalPageNumber(CodecFile *file, sqlite3_int64 offset, std::uint32_t &pag
     std::uint8_t field[4];
     if (file->real->pMethods->xRead(file->real, field, 4, offset - 4) != SQLITE_OK)
         return false;
-    pageNumber = cipher::GetBE32(field);
+    pageNumber = GetBE32(field);
     return true;
 }
 
@@ -114,17 +116,17 @@ int xClose(sqlite3_file *file)
 // matches): the pages it counts would not fit the file.
 bool HeaderFitsMode(CodecFile *self, PageCodec &codec, const std::uint8_t *stored, int pageSize)
 {
-    if (codec.ReadSlot.KeyBytes == 0 || std::memcmp(stored, cipher::SQLiteHeaderText, 16) == 0)
+    if (codec.ReadSlot.KeyBytes == 0 || std::memcmp(stored, SQLiteHeaderText, 16) == 0)
         return true; // read as stored, or a plain file (1604 from decoding)
     const int storedSize = (stored[16] << 8) | (stored[17] << 16);
-    const std::uint32_t counted = cipher::GetBE32(stored + 28);
+    const std::uint32_t counted = GetBE32(stored + 28);
     sqlite3_int64 fileSize = 0;
-    const bool countFits = cipher::GetBE32(stored + 24) != cipher::GetBE32(stored + 92)
+    const bool countFits = GetBE32(stored + 24) != GetBE32(stored + 92)
                            || self->real->pMethods->xFileSize(self->real, &fileSize) != SQLITE_OK
                            || static_cast<sqlite3_int64>(counted) * pageSize <= fileSize;
     if (stored[20] == codec.ReadSlot.ReserveLength && (storedSize == 0 ? 65536 : storedSize) == pageSize && countFits)
         return true;
-    CodecSetError(codec, cipher::ErrorPassword, cipher::TextBadPasswordOrCorrupt);
+    CodecSetError(codec, ErrorPassword, TextBadPasswordOrCorrupt);
     ++codec.FailureCount;
     codec.FailureCode = codec.ErrorCode;
     codec.FailureText = codec.ErrorText;
@@ -203,20 +205,23 @@ int EndOfPlayback(CodecFile *self, std::uint8_t *buffer, int amount, sqlite3_int
         || self->real->pMethods->xRead(self->real, stored, 4, offset + amount) != SQLITE_OK)
         return SQLITE_IOERR_DATA;
     std::memset(buffer, 0, static_cast<std::size_t>(amount));
-    if (cipher::GetBE32(init) == cipher::GetBE32(stored))
+    if (GetBE32(init) == GetBE32(stored))
         buffer[amount - 200] = 1; // the checksum adds this byte to the initial value
     return SQLITE_OK;
 }
 
 // A salt made up for an empty file gives way to the one another connection stored with page 1 since; the
-// slots derive their keys again before anything is decrypted.
+// slots derive their keys again before anything is decrypted. Until page 1 is stored the file's start is
+// empty or a hole of zeros (a large first transaction writes later pages first), and the made-up salt
+// stays; once this connection has written a page it is the file's.
 void AdoptStoredSalt(CodecFile *self, PageCodec &codec)
 {
     TAESBlock stored;
-    if (!codec.SaltProvisional || self->real->pMethods->xRead(self->real, stored.data(), 16, 0) != SQLITE_OK)
+    if (!codec.SaltProvisional || self->real->pMethods->xRead(self->real, stored.data(), 16, 0) != SQLITE_OK
+        || std::all_of(stored.begin(), stored.end(), [](std::uint8_t b) { return b == 0; }))
         return;
     codec.SaltProvisional = false;
-    if (std::memcmp(stored.data(), cipher::SQLiteHeaderText, 16) == 0 || stored == codec.Salt)
+    if (std::memcmp(stored.data(), SQLiteHeaderText, 16) == 0 || stored == codec.Salt)
         return;
     codec.Salt = stored;
     codec.ReadSlot.NeedsInit = true;
@@ -236,7 +241,7 @@ int xRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
     }
 
     if (self->kind == CodecFileKind::Journal && self->leftByCrash) {
-        const int rc = cipher::JudgeHotJournal(*self);
+        const int rc = JudgeHotJournal(*self);
         if (rc != SQLITE_OK)
             return rc;
     }
@@ -259,7 +264,7 @@ int xRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
         ShowHeaderText(buffer, amount, offset);
     } else if (self->kind == CodecFileKind::Journal && amount == 4) {
         self->fieldOffset = offset;
-        self->fieldValue = cipher::GetBE32(static_cast<std::uint8_t *>(buffer));
+        self->fieldValue = GetBE32(static_cast<std::uint8_t *>(buffer));
     }
     return SQLITE_OK;
 }
@@ -277,23 +282,22 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
             // A page 1 laid out without the envelope space (a backup from an ordinary file) would lose the
             // end of every page to the envelope.
             if (number == 1 && codec.WriteSlot.KeyBytes != 0 && page[20] != codec.WriteSlot.ReserveLength) {
-                CodecSetError(codec, cipher::ErrorAlgorithm, TextReserveMismatch);
+                CodecSetError(codec, ErrorAlgorithm, TextReserveMismatch);
                 return SQLITE_IOERR_WRITE;
             }
-            if (number == 1)
-                codec.SaltProvisional = false;
+            codec.SaltProvisional = false;
             out = CodecEncodePage(codec, codec.WriteSlot, page, amount, number);
             if (!out)
                 return SQLITE_IOERR_WRITE;
         } else if (CodecKeyed(codec)) {
-            CodecSetError(codec, cipher::ErrorAlgorithm, cipher::TextBlockSize);
+            CodecSetError(codec, ErrorAlgorithm, TextBlockSize);
             return SQLITE_IOERR_WRITE;
         }
     } else if (self->kind == CodecFileKind::Journal) {
         self->leftByCrash = false;
         if (amount == 4) {
             self->fieldOffset = offset;
-            self->fieldValue = cipher::GetBE32(page);
+            self->fieldValue = GetBE32(page);
         } else if (PageCodec *codec = JournalCodec(self)) {
             std::uint32_t number = 0;
             if (IsJournalPage(amount, offset) && JournalPageNumber(self, offset, number) && number != 0
@@ -346,6 +350,14 @@ bool SameText(const char *a, const char *b)
 int xFileControl(sqlite3_file *file, int op, void *arg)
 {
     CodecFile *self = Self(file);
+    if (op == SQLITE_FCNTL_VFSNAME) {
+        // The shim's name in front of the names of the VFSes below it, as SQLite's own shims do.
+        char *below = nullptr;
+        self->real->pMethods->xFileControl(self->real, op, &below);
+        *static_cast<char **>(arg) =
+            below ? sqlite3_mprintf("%s/%z", ShimName, below) : sqlite3_mprintf("%s", ShimName);
+        return SQLITE_OK;
+    }
     if (op == SQLITE_FCNTL_PRAGMA && self->kind == CodecFileKind::Database && self->codec && CodecKeyed(*self->codec)) {
         char **pragma = static_cast<char **>(arg);
         const char *name = pragma[1];
@@ -445,7 +457,7 @@ int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int
     }
     if (self->kind == CodecFileKind::Wal && self->database && self->database->codec
         && CodecKeyed(*self->database->codec)) {
-        CodecSetError(*self->database->codec, cipher::ErrorAlgorithm, TextWalRefused + 8);
+        CodecSetError(*self->database->codec, ErrorAlgorithm, TextWalRefused + 8);
         self->~CodecFile();
         file->pMethods = nullptr;
         return SQLITE_CANTOPEN;
@@ -552,25 +564,25 @@ sqlite3_vfs ShimVfs{};
 } // namespace
 
 const sqlite3_io_methods CodecIoMethods = {
-    3,
-    xClose,
-    xRead,
-    xWrite,
-    xTruncate,
-    xSync,
-    xFileSize,
-    xLock,
-    xUnlock,
-    xCheckReservedLock,
-    xFileControl,
-    xSectorSize,
-    xDeviceCharacteristics,
-    xShmMap,
-    xShmLock,
-    xShmBarrier,
-    xShmUnmap,
-    xFetch,
-    xUnfetch,
+    .iVersion = 3,
+    .xClose = xClose,
+    .xRead = xRead,
+    .xWrite = xWrite,
+    .xTruncate = xTruncate,
+    .xSync = xSync,
+    .xFileSize = xFileSize,
+    .xLock = xLock,
+    .xUnlock = xUnlock,
+    .xCheckReservedLock = xCheckReservedLock,
+    .xFileControl = xFileControl,
+    .xSectorSize = xSectorSize,
+    .xDeviceCharacteristics = xDeviceCharacteristics,
+    .xShmMap = xShmMap,
+    .xShmLock = xShmLock,
+    .xShmBarrier = xShmBarrier,
+    .xShmUnmap = xShmUnmap,
+    .xFetch = xFetch,
+    .xUnfetch = xUnfetch,
 };
 
 std::uint32_t PendingBytePage(int pageSize)
@@ -591,33 +603,39 @@ CodecFile *CodecFileOf(sqlite3 *db, const char *zDb, bool &notOurs)
     return Self(file);
 }
 
+} // namespace cipher
+
 const char *CodecVfsName()
 {
+    using namespace cipher;
     static std::once_flag once;
     std::call_once(once, [] {
         sqlite3_initialize();
         sqlite3_vfs *base = sqlite3_vfs_find(nullptr);
-        ShimVfs.iVersion = 3;
-        ShimVfs.szOsFile = static_cast<int>((sizeof(CodecFile) + 7) / 8 * 8) + base->szOsFile;
-        ShimVfs.mxPathname = base->mxPathname;
-        ShimVfs.zName = ShimName;
-        ShimVfs.pAppData = base;
-        ShimVfs.xOpen = xOpen;
-        ShimVfs.xDelete = xDelete;
-        ShimVfs.xAccess = xAccess;
-        ShimVfs.xFullPathname = xFullPathname;
-        ShimVfs.xDlOpen = xDlOpen;
-        ShimVfs.xDlError = xDlError;
-        ShimVfs.xDlSym = xDlSym;
-        ShimVfs.xDlClose = xDlClose;
-        ShimVfs.xRandomness = xRandomness;
-        ShimVfs.xSleep = xSleep;
-        ShimVfs.xCurrentTime = xCurrentTime;
-        ShimVfs.xGetLastError = xGetLastError;
-        ShimVfs.xCurrentTimeInt64 = xCurrentTimeInt64;
-        ShimVfs.xSetSystemCall = xSetSystemCall;
-        ShimVfs.xGetSystemCall = xGetSystemCall;
-        ShimVfs.xNextSystemCall = xNextSystemCall;
+        ShimVfs = sqlite3_vfs{
+            .iVersion = 3,
+            .szOsFile = static_cast<int>((sizeof(CodecFile) + 7) / 8 * 8) + base->szOsFile,
+            .mxPathname = base->mxPathname,
+            .pNext = nullptr,
+            .zName = ShimName,
+            .pAppData = base,
+            .xOpen = xOpen,
+            .xDelete = xDelete,
+            .xAccess = xAccess,
+            .xFullPathname = xFullPathname,
+            .xDlOpen = xDlOpen,
+            .xDlError = xDlError,
+            .xDlSym = xDlSym,
+            .xDlClose = xDlClose,
+            .xRandomness = xRandomness,
+            .xSleep = xSleep,
+            .xCurrentTime = xCurrentTime,
+            .xGetLastError = xGetLastError,
+            .xCurrentTimeInt64 = xCurrentTimeInt64,
+            .xSetSystemCall = xSetSystemCall,
+            .xGetSystemCall = xGetSystemCall,
+            .xNextSystemCall = xNextSystemCall,
+        };
         sqlite3_vfs_register(&ShimVfs, 0);
     });
     return ShimName;

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace cipher {
+
 enum class CodecFileKind { Other, Database, Journal, Wal };
 
 struct CodecFile
@@ -41,3 +43,5 @@ CodecFile *CodecFileOf(sqlite3 *db, const char *zDb, bool &notOurs);
 
 // The page number of the pending-byte page, which SQLite never stores.
 std::uint32_t PendingBytePage(int pageSize);
+
+} // namespace cipher

@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TErrBox::TErrBox(QWidget *owner, const QString &errMsg) : TForm(owner), memo_(nullptr)
 {
@@ -14,7 +16,8 @@ TErrBox::TErrBox(QWidget *owner, const QString &errMsg) : TForm(owner), memo_(nu
     const int workWidth = screen ? screen->availableGeometry().width() : 1280;
     SetBorderStyle(bsSizeable);
     SetBorderIcons(biSystemMenu | biMaximize);
-    SetClientSize(workWidth - 100, 300);
+    windowSize_ = QSize(workWidth - 100, 300);
+    SetClientSize(windowSize_.width(), windowSize_.height());
     SetPosition(poScreenCenter);
     SetCaption(QStringLiteral("错误提示"));
     QApplication::beep();
@@ -45,6 +48,25 @@ QString TErrBox::TrimReport(const QString &text)
     while (end > begin && text[end - 1].unicode() <= 0x20)
         --end;
     return text.mid(begin, end - begin);
+}
+
+void TErrBox::FormShow()
+{
+    TForm::FormShow();
+    FitWindow();
+    // A window manager adds its frame after the window first maps.
+    QTimer::singleShot(0, this, [this] { FitWindow(); });
+}
+
+void TErrBox::FitWindow()
+{
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize client = windowSize_ - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    if (client == size())
+        return;
+    resize(client);
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - QPoint(windowSize_.width() / 2, windowSize_.height() / 2));
 }
 
 void TErrBox::FormKeyDown(QKeyEvent *event, bool &handled)

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Form.h"
 
+#include <QSize>
 #include <QString>
 
 class QPlainTextEdit;
@@ -23,7 +24,12 @@ public:
 
 protected:
     void FormKeyDown(QKeyEvent *event, bool &handled) override;
+    void FormShow() override;
 
 private:
+    // The size is the whole window's, its frame included; the frame is known once it shows.
+    void FitWindow();
+
     QPlainTextEdit *memo_;
+    QSize windowSize_;
 };

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,23 @@ const QString kWorkbookFilter = QStringLiteral("Microsoft Excel Workbook|*.XLSX"
 const QString kSaveAsFilter = QStringLiteral("Text files|*.TXT|Comma separated values|*.CSV|HTML file|*.HTM|"
                                              "Rich Text Format|*.RTF|Microsoft Excel Workbook|*.XLSX");
 constexpr int kSaveAsWorkbookIndex = 5;
+
+// The file formats of the save dialog's filter, in its order; the last is the workbook.
+template <typename Export>
+std::unique_ptr<TDBGridEhExport> Make()
+{
+    return std::make_unique<Export>();
+}
+const struct
+{
+    const char *extension;
+    std::unique_ptr<TDBGridEhExport> (*make)();
+} kSaveAsFormats[] = {{"txt", Make<TDBGridEhExportAsText>},
+                      {"csv", Make<TDBGridEhExportAsCSV>},
+                      {"htm", Make<TDBGridEhExportAsHTML>},
+                      {"rtf", Make<TDBGridEhExportAsRTF>},
+                      {"xlsx", nullptr}};
+static_assert(std::size(kSaveAsFormats) == kSaveAsWorkbookIndex);
 
 QString OwnerCaption(const TDBGridEh *grid)
 {
@@ -154,50 +172,25 @@ bool TDM::DBGridEH_SaveAs(TDBGridEh *Sender, bool SaveAll, const QString &aFileN
     if (!dialog.Execute())
         return false;
 
-    std::unique_ptr<TDBGridEhExport> exporter;
-    QString extension;
-    switch (dialog.FilterIndex) {
-    case 1:
-        exporter = std::make_unique<TDBGridEhExportAsText>();
-        extension = QStringLiteral("txt");
-        break;
-    case 2:
-        exporter = std::make_unique<TDBGridEhExportAsCSV>();
-        extension = QStringLiteral("csv");
-        break;
-    case 3:
-        exporter = std::make_unique<TDBGridEhExportAsHTML>();
-        extension = QStringLiteral("htm");
-        break;
-    case 4:
-        exporter = std::make_unique<TDBGridEhExportAsRTF>();
-        extension = QStringLiteral("rtf");
-        break;
-    case kSaveAsWorkbookIndex: extension = kWorkbookExtension; break;
-    default: return false;
-    }
+    if (dialog.FilterIndex < 1 || dialog.FilterIndex > int(std::size(kSaveAsFormats)))
+        return false;
+    const auto &format = kSaveAsFormats[dialog.FilterIndex - 1];
+    const std::unique_ptr<TDBGridEhExport> exporter = format.make ? format.make() : nullptr;
+    const QString extension = QLatin1String(format.extension);
     const QString fileName = WithExtension(dialog.FileName, extension);
+    if (!exporter) {
+        // The grid's workbook export asks about replacing the file and opens the saved workbook
+        // itself; what counts is the file it actually saved.
+        QString saved;
+        return Sender->EX_SaveToFile_XLSX(fileName, true, &saved) && QFileInfo::exists(saved);
+    }
     if (!MayWrite(*App, fileName))
         return false;
-
-    if (exporter) {
-        try {
-            exporter->ExportToFile(*Sender, fileName, SaveAll);
-        } catch (const std::exception &e) {
-            App->ShowErr(e);
-            return false;
-        }
-    } else {
-        // A workbook holds every record, as the "导出Excel" export does.
-        const std::unique_ptr<excel::Workbook> book = GridWorkbook(*App, Sender);
-        if (!book)
-            return false;
-        try {
-            book->SaveAs(fileName);
-        } catch (const text::UserError &e) {
-            App->ShowErr(e.Message());
-            return false;
-        }
+    try {
+        exporter->ExportToFile(*Sender, fileName, SaveAll);
+    } catch (const std::exception &e) {
+        App->ShowErr(e);
+        return false;
     }
     if (aFileExec)
         MSSYS1->FLE()->RunFile(fileName, QString());

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <optional>
+
 TFrmReptDataProduct *FrmReptDataProduct = nullptr;
 
 namespace {
@@ -36,6 +38,19 @@ QString FieldText(const char *field)
 data::Decimal Figure(TDataSet *set, const char *field)
 {
     return set->FieldByName(FieldText(field))->AsDecimal();
+}
+
+// Last year's stock + production - sales - export, exactly: each figure may be near the limit while the
+// balance is not (four figures of at most 10^18 thousandths each fit in 64 bits). Nothing when the
+// balance itself is out of range.
+std::optional<data::Decimal> Balance(TDataSet *set, const char *last, const char *made, const char *sold,
+                                     const char *exported)
+{
+    const std::int64_t t = Figure(set, last).Thousandths() + Figure(set, made).Thousandths()
+                           - Figure(set, sold).Thousandths() - Figure(set, exported).Thousandths();
+    if (t > data::Decimal::MaxThousandths || t < -data::Decimal::MaxThousandths)
+        return std::nullopt;
+    return data::Decimal::FromThousandths(t);
 }
 
 } // namespace
@@ -277,9 +292,16 @@ void TFrmReptDataProduct::MMMain_BeforePost(TDataSet *DataSet)
             data::Abort();
         }
     }
-    const data::Decimal count = Figure(DataSet, "LastInventoryCount") + Figure(DataSet, "ProductionCount")
-                                - Figure(DataSet, "SalesCount") - Figure(DataSet, "ExportCount");
     TField *inventoryCount = DataSet->FieldByName(QStringLiteral("InventoryCount"));
+    TField *inventoryValue = DataSet->FieldByName(QStringLiteral("InventoryValue"));
+    const auto outOfRange = [](TField *field) {
+        DM->App->ShowInf(QStringLiteral("[%1]超出范围（最多15位整数和3位小数）！").arg(field->DisplayLabel()));
+        data::Abort();
+    };
+    const auto balancedCount = Balance(DataSet, "LastInventoryCount", "ProductionCount", "SalesCount", "ExportCount");
+    if (!balancedCount)
+        outOfRange(inventoryCount);
+    const data::Decimal count = *balancedCount;
     if (count < data::Decimal()) {
         refuse(inventoryCount);
         data::Abort();
@@ -289,9 +311,10 @@ void TFrmReptDataProduct::MMMain_BeforePost(TDataSet *DataSet)
     else
         inventoryCount->SetAsDecimal(count);
     // A negative inventory value is possible (stock written down) and is stored as it is.
-    const data::Decimal value = Figure(DataSet, "LastInventoryValue") + Figure(DataSet, "ProductionValue")
-                                - Figure(DataSet, "SalesValue") - Figure(DataSet, "ExportValue");
-    TField *inventoryValue = DataSet->FieldByName(QStringLiteral("InventoryValue"));
+    const auto balancedValue = Balance(DataSet, "LastInventoryValue", "ProductionValue", "SalesValue", "ExportValue");
+    if (!balancedValue)
+        outOfRange(inventoryValue);
+    const data::Decimal value = *balancedValue;
     if (value == data::Decimal())
         inventoryValue->Clear();
     else

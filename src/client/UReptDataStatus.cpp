@@ -20,7 +20,9 @@
 #include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 TFrmReptDataStatus *FrmReptDataStatus = nullptr;
 
@@ -66,8 +68,10 @@ TFrmReptDataStatus::TFrmReptDataStatus(QWidget *owner) : TFrmSignFormModul(owner
         auto *button = new QToolButton(ToolBar1);
         button->setObjectName(QStringLiteral("Btn_") + action->Name());
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setFixedSize(59, 37);
         ui::BindAction(button, action);
+        // The designed size, or what icon and caption in the font actually used need.
+        const QSize hint = button->sizeHint();
+        button->setFixedSize(std::max(59, hint.width()), std::max(37, hint.height()));
         ToolBar1->addWidget(button);
     };
     ToolBar1->addWidget(Panel_Sel);
@@ -80,6 +84,7 @@ TFrmReptDataStatus::TFrmReptDataStatus(QWidget *owner) : TFrmSignFormModul(owner
     addButton(OP_Excel);
     ToolBar1->addSeparator();
     addButton(FM_Quit);
+    ToolBar1->setFixedHeight(std::max(37, ToolBar1->sizeHint().height()));
 
     DBGrid_Status_Data = new TDBGridEh(this);
     DBGrid_Status_Data->SetName(QStringLiteral("DBGrid_Status_Data"));

@@ -1,5 +1,6 @@
 #include "grid/DBGridEh.h"
 
+#include "grid/DBGridEhFindDlgs.h"
 #include "grid/GridFUN.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
@@ -9,8 +10,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 
-TCustomDBGridEh::TCustomDBGridEh(QWidget *parent) : TBaseDBGridEh(parent) {}
+TCustomDBGridEh::TCustomDBGridEh(QWidget *parent) : TBaseDBGridEh(parent)
+{
+    View()->installEventFilter(this);
+    FrozenView()->installEventFilter(this);
+}
 
 TCustomDBGridEh::~TCustomDBGridEh()
 {
@@ -246,6 +252,14 @@ bool TCustomDBGridEh::EX_Sort_Clear()
     return true;
 }
 
+bool TCustomDBGridEh::EX_Sort_Exec(const QString &SortCommandList)
+{
+    if (!FOptionsEhSort.ExecSortCommand(SortCommandList))
+        return false;
+    DefaultApplySorting();
+    return true;
+}
+
 void TCustomDBGridEh::DefaultApplySorting()
 {
     FOptionsEhSort.BeforeApplySorting();
@@ -280,7 +294,24 @@ bool TCustomDBGridEh::HideCellZero(int row, int, TColumnEh *column)
     return DataLink()->DisplayText(row, column->FieldName).compare(QStringLiteral("0"), Qt::CaseInsensitive) == 0;
 }
 
+bool TCustomDBGridEh::EX_FindData(const QString &)
+{
+    OpenGridFindDialog(this, QString(), QString(), true);
+    return true;
+}
+
 bool TCustomDBGridEh::eventFilter(QObject *watched, QEvent *e)
 {
+    const bool keyEvent = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+    if (keyEvent && (watched == View() || watched == FrozenView()) && !Destroying()) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (e->type() == QEvent::KeyPress && ke->key() == Qt::Key_F
+            && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier && OptionsEh().Contains(dghDialogFind)) {
+            EX_FindData();
+            return true;
+        }
+        if (FOptionsEHSelect.KeyEvent(ke))
+            return true;
+    }
     return TBaseDBGridEh::eventFilter(watched, e);
 }

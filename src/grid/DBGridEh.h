@@ -82,12 +82,97 @@ public:
                     TLocateTextDirectionEh Direction, TLocateTextMatchingEh Matching,
                     TLocateTextTreeFindRangeEh TreeFindRange, int TimeOut) override;
 
+    // ---- dataset tests and actions ------------------------------------------------------------------
+    // The application's message box with the caption "系统提示" and the given box flags.
+    int AppShowMSG(const QString &aMsg, int aTag);
+    // A batch over the dataset: its controls stop following, the record position is saved and the
+    // layout waits; UpdateEnd undoes exactly what UpdateBegin did and goes back to the position.
+    void UpdateBegin();
+    void UpdateEnd();
+    // Closes and reopens the dataset at the same record; errors reach the caller.
+    bool EX_ReFresh();
+    bool DSInLoading() const { return FDSInLoading; }
+    bool DSIsNotNull() const;
+    bool DSIsOpen() const;
+    bool DSIsClosed() const;
+    bool DSIsEmpty() const;
+    bool DSIsNotEmpty() const;
+    bool DSInIns() const;
+    bool DSInMdf() const;
+    bool DSInInsOrMdf() const;
+    bool DSInNotInsAndMdf() const;
+    bool DSCanSel() const;
+    bool DSCanDel() const;
+    bool DSCanMdf() const;
+    bool DSCanIns() const;
+    bool DSCanPost() const;
+    bool DSCanUndo() const;
+    bool DSCanFresh() const;
+    // Actions show an error in the message box (never the silent abort) and return False.
+    bool DSDoIns();
+    bool DSDoMdf();
+    bool DSDoDel(bool ShowMsg);
+    bool DSDoPost();
+    bool DSDoUndo(bool MoveBak);
+    bool DSDoClose();
+    bool DSDoGoto(const QString &KeyFields, const QVariant &KeyValues);
+    bool DSDoOpen(const QString &KeyFields, const QVariant &KeyValues, bool DoFocus);
+    bool DSDoOpen(bool DoFocus) { return DSDoOpen(QString(), QVariant(), DoFocus); }
+    bool DSReFresh(const QString &KeyFields, const QVariant &KeyValues, bool DoFocus);
+    bool DSReFresh(bool DoFocus) { return DSReFresh(QString(), QVariant(), DoFocus); }
+    bool DSReLoad(const QString &KeyFields, const QVariant &KeyValues, bool DoFocus);
+    bool DSReLoad(bool DoFocus) { return DSReLoad(QString(), QVariant(), DoFocus); }
+
+    // ---- find dialog ---------------------------------------------------------------------------------
+    // Opens the find dialog for this grid (Ctrl+F does when OptionsEh hold dghDialogFind).
+    bool EX_FindData(const QString &UserCode = QString());
+
+    // ---- save as (text, CSV, HTML, RTF, workbook) -------------------------------------------------
+    // True when a file was written. Without IsSaveAll only the selection is written; the workbook
+    // always holds every record and tells, when asked, the name it was saved under.
+    bool EX_SaveToFile(bool IsSaveAll, const QString &aFileName, bool ShowFile);
+    bool EX_SaveToFile_TXT(const QString &aFileName, bool IsSaveAll, bool ShowFile);
+    bool EX_SaveToFile_CSV(const QString &aFileName, bool IsSaveAll, bool ShowFile);
+    bool EX_SaveToFile_HTM(const QString &aFileName, bool IsSaveAll, bool ShowFile);
+    bool EX_SaveToFile_RTF(const QString &aFileName, bool IsSaveAll, bool ShowFile);
+    bool EX_SaveToFile_XLS(const QString &aFileName, bool IsSaveAll, bool ShowFile, QString *savedFileName = nullptr);
+    bool EX_SaveToFile_XLSX(const QString &aFileName, bool ShowFile, QString *savedFileName = nullptr);
+
     // ---- sorting, selection and row colours (behaviour in the option objects) ----------------------
     bool EX_Sort_Clear();
-    bool EX_Sort_Exec(const QString &SortCommandList) { return FOptionsEhSort.ExecSortCommand(SortCommandList); }
+    bool EX_Sort_Exec(const QString &SortCommandList);
     bool EX_UserRowStyle_Add() { return FOptionsEhColor.UserRowStyleAdd(); }
     bool EX_UserRowStyle_Del() { return FOptionsEhColor.UserRowStyleDel(); }
     bool EX_UserRowStyle_Cls() { return FOptionsEhColor.UserRowStyleCls(); }
+
+    // ---- record selection (behaviour in the select options) ---------------------------------------
+    int EX_SelCount() { return FOptionsEHSelect.SelCount(); }
+    bool EX_SelValue(const QString &KeyFieldName, QStringList *Values, bool RunEvent = false,
+                     const QString &Order1 = {}, bool DESC1 = false, const QString &Order2 = {}, bool DESC2 = false,
+                     const QString &Order3 = {}, bool DESC3 = false)
+    {
+        return FOptionsEHSelect.SelValue(KeyFieldName, Values, RunEvent, Order1, DESC1, Order2, DESC2, Order3, DESC3);
+    }
+    int EX_ChkCount(const QString &ChkFieldName, const QVariant &ChkFieldValue)
+    {
+        return FOptionsEHSelect.ChkCount(ChkFieldName, ChkFieldValue);
+    }
+    bool EX_ChkValue(const QString &ChkFieldName, const QVariant &ChkFieldValue, const QString &KeyFieldName,
+                     QStringList *Values, bool RunEvent = false, const QString &Order1 = {}, bool DESC1 = false,
+                     const QString &Order2 = {}, bool DESC2 = false, const QString &Order3 = {}, bool DESC3 = false)
+    {
+        return FOptionsEHSelect.ChkValue(ChkFieldName, ChkFieldValue, KeyFieldName, Values, RunEvent, Order1, DESC1,
+                                         Order2, DESC2, Order3, DESC3);
+    }
+    bool EX_SetRowSelect(const QString &FieldName, const QVariant &FieldValue)
+    {
+        return FOptionsEHSelect.SetRowSelect(FieldName, FieldValue);
+    }
+    bool EX_SetRowSelMul(const QString &FieldName, const QStringList &FieldValueList)
+    {
+        return FOptionsEHSelect.SetRowSelMul(FieldName, FieldValueList);
+    }
+    bool EX_CopyData(bool IsCopyAllGrid) { return FOptionsEHSelect.CopyData(IsCopyAllGrid); }
 
     // ---- option objects ---------------------------------------------------------------------
     TDBGridEhSelectOptions &OptionsEHSelect() { return FOptionsEHSelect; }
@@ -117,6 +202,7 @@ protected:
                        const TCellPaintEh &paint) override;
     bool HideCellZero(int row, int dataCol, TColumnEh *column) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void SelectionChanged() override { FOptionsEHSelect.SelectionChanged(); }
 
 private:
     bool LoadGridlayoutCnfg();
@@ -137,6 +223,22 @@ private:
     TDBGridEhOptions FEX_OptionsEH_Old;
     QString section_;
     QString searchTextAside_;
+    // What each open UpdateBegin did, undone by its UpdateEnd.
+    struct UpdateStep
+    {
+        TDataSet *dataSet = nullptr;
+        bool controlsDisabled = false;
+        bool layoutBegun = false;
+    };
+    QList<UpdateStep> updateSteps_;
+    // Runs an action: ordinary errors are shown (not the silent abort) and give False.
+    template <class F>
+    bool RunAction(F &&f);
+    // Runs an opening action with DSInLoading set; on success AfterScroll runs once more.
+    template <class F>
+    bool RunLoading(F &&open);
+    void GotoAndFocus(const QString &KeyFields, const QVariant &KeyValues, bool DoFocus);
+    bool Reopen(bool allowed, const QString &KeyFields, const QVariant &KeyValues, bool DoFocus);
 
     TDBGridEhSelectOptions FOptionsEHSelect{this};
     TDBGridEhColorOptions FOptionsEhColor{this};

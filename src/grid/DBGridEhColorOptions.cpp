@@ -323,8 +323,11 @@ QString TDBGridEhColorOptions::CnfgFileName(bool checkDir) const
 
 void TDBGridEhColorOptions::LoadKeyColorCnfg()
 {
-    if (!FGrid)
+    // Once per grid: the file stays until the grid goes, so a second window creation would
+    // otherwise bring back what it held and drop the styles given since.
+    if (!FGrid || loadTried_)
         return;
+    loadTried_ = true;
     const QString fileName = CnfgFileName(false);
     if (!QFile::exists(fileName))
         return;

@@ -132,5 +132,6 @@ private:
     QList<RRowStyle> FPartColorStyle;
     QHash<QString, int> FPartColorHist; // hex text of a part value -> its part style
     int FPartColorIndex = 0;
+    bool loadTried_ = false;  // the window was created: GRIDCOLOR looked for
     bool cnfgLoaded_ = false; // this grid read its GRIDCOLOR file
 };

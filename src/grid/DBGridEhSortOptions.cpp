@@ -1,6 +1,53 @@
 #include "grid/DBGridEhSortOptions.h"
 
 #include "grid/DBGridEh.h"
+#include "platform/data/ServerSortedDataSet.h"
+#include "platform/data/TDataSet.h"
+#include "platform/text/AnsiCodePage.h"
+#include "platform/text/CommaText.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+const QString kLastSort = QStringLiteral("LASTSORT");
+
+QString NamePart(const QString &item)
+{
+    const int eq = item.indexOf(u'=');
+    return eq < 0 ? item : item.left(eq);
+}
+
+QString ValuePart(const QString &item)
+{
+    const int eq = item.indexOf(u'=');
+    return eq < 0 ? QString() : item.mid(eq + 1);
+}
+
+bool IsDesc(const QString &direction)
+{
+    return direction.trimmed().compare(u"DESC", Qt::CaseInsensitive) == 0;
+}
+
+QStringList ReadLines(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString all = text::FromAnsi(f.readAll());
+    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    all.replace(u'\r', u'\n');
+    QStringList lines = all.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
 
 TDBGridEhSortOptions::TDBGridEhSortOptions(TCustomDBGridEh *aGrid) : FGrid(aGrid) {}
 
@@ -20,13 +67,178 @@ TDataSource *TDBGridEhSortOptions::GetDataSource() const
     return FGrid ? FGrid->DataSource() : nullptr;
 }
 
-void TDBGridEhSortOptions::DoLoadFirstSort() {}
-
-void TDBGridEhSortOptions::DoSaveLastSort(const QString &) {}
-
-void TDBGridEhSortOptions::BeforeApplySorting() {}
-
-bool TDBGridEhSortOptions::ExecSortCommand(const QString &)
+void TDBGridEhSortOptions::DoLoadFirstSort()
 {
-    return false;
+    if (!FGrid)
+        return;
+    const QString file = FGrid->GetCnfgFileName(kLastSort, false);
+    const bool exists = QFile::exists(file);
+    if (FSaveLastSort && exists)
+        FGrid->EX_Sort_Exec(text::MakeCommaText(ReadLines(file)).trimmed());
+    else if (!FDefaultSort.isEmpty())
+        FGrid->EX_Sort_Exec(FDefaultSort);
+    if (!FSaveLastSort && exists)
+        QFile::remove(file);
+}
+
+void TDBGridEhSortOptions::DoSaveLastSort(const QString &aCmdStr)
+{
+    if (!FSaveLastSort || !FGrid)
+        return;
+    QByteArray bytes;
+    for (const QString &line : text::ParseCommaText(aCmdStr.trimmed()))
+        bytes += text::ToAnsi(line) + "\r\n";
+    // Written aside and renamed: a failed write never leaves half a file.
+    QSaveFile f(FGrid->GetCnfgFileName(kLastSort, true));
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size())
+        f.commit();
+}
+
+void TDBGridEhSortOptions::BeforeApplySorting()
+{
+    if (!FGrid)
+        return;
+    QList<TColumnEh *> marked;
+    for (TColumnEh *c : FGrid->Columns())
+        if (c->Title.SortMarker != smNoneEh)
+            marked.append(c);
+    std::stable_sort(marked.begin(), marked.end(),
+                     [](const TColumnEh *a, const TColumnEh *b) { return a->Title.SortIndex < b->Title.SortIndex; });
+    QString name;
+    if (marked.size() == 1)
+        name = marked.first()->FieldName;
+    else if (marked.size() > 1)
+        name = FGrid->OptionsEhColor().MultiSortByFirst() ? marked.first()->FieldName : marked.last()->FieldName;
+    TDBGridEhColorOptions &colors = FGrid->OptionsEhColor();
+    if (!name.isEmpty() && colors.PartColorSort()) {
+        colors.ResetPartColor();
+        colors.SetPartColorField(name);
+        FGrid->ClearSelection();
+        FGrid->update();
+    }
+    // The memory table sorts itself in the base step; a server-sorted dataset gets its text here.
+    TDataSet *ds = FGrid->DataSet();
+    if (FGrid->SortLocal && dynamic_cast<TServerSortedDataSet *>(ds))
+        ApplySortToADODataSet(FGrid, ds, BuildSortingString(*FGrid));
+}
+
+bool TDBGridEhSortOptions::ExecSortCommand(const QString &SortCommandList)
+{
+    if (!FGrid)
+        return false;
+    FGrid->EX_Sort_Clear();
+    if (!FGrid->SortLocal)
+        return false;
+    QStringList items = text::ParseCommaText(SortCommandList);
+    TDataSet *ds = FGrid->DataSet();
+    int order = 1;
+    bool marked = false;
+    while (!items.isEmpty()) {
+        const QString item = items.takeFirst();
+        QString name = NamePart(item).trimmed();
+        const QString direction = ValuePart(item).trimmed();
+        name.remove(name.indexOf(u'['), name.contains(u'[') ? 1 : 0);
+        name.remove(name.indexOf(u']'), name.contains(u']') ? 1 : 0);
+        const bool asc = direction.compare(u"ASC", Qt::CaseInsensitive) == 0;
+        if (!ds || !ds->FindField(name) || (!asc && !IsDesc(direction)))
+            continue;
+        TColumnEh *column = nullptr;
+        for (TColumnEh *c : FGrid->Columns())
+            if (!column && c->FieldName.compare(name, Qt::CaseInsensitive) == 0)
+                column = c;
+        if (!column)
+            continue;
+        column->Title.SortMarker = asc ? smUpEh : smDownEh;
+        column->Title.SortIndex = order++;
+        marked = true;
+    }
+    return marked;
+}
+
+// ---- sort texts ---------------------------------------------------------------------------------
+
+QString BuildSortingString(const TCustomDBGridEh &Grid)
+{
+    QList<const TColumnEh *> marked;
+    for (const TColumnEh *c : Grid.Columns())
+        if (c->Title.SortMarker != smNoneEh && !c->FieldName.isEmpty())
+            marked.append(c);
+    std::stable_sort(marked.begin(), marked.end(),
+                     [](const TColumnEh *a, const TColumnEh *b) { return a->Title.SortIndex < b->Title.SortIndex; });
+    QStringList parts;
+    for (const TColumnEh *c : marked)
+        parts.append(QStringLiteral("[%1]").arg(c->FieldName)
+                     + (c->Title.SortMarker == smDownEh ? QStringLiteral(" DESC") : QString()));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString SortStringToCmdStr(const QString &S)
+{
+    QString s = S;
+    s.remove(u'[');
+    s.replace(u']', u'=');
+    s.replace(QStringLiteral(" DESC"), QStringLiteral("DESC"));
+    s.replace(QStringLiteral(" ASC"), QStringLiteral("ASC"));
+    QStringList items = text::ParseCommaText(s.trimmed());
+    for (QString &item : items)
+        if (!IsDesc(ValuePart(item)))
+            item = NamePart(item) + QStringLiteral("=ASC");
+    return text::MakeCommaText(items).trimmed();
+}
+
+QString ReplaceSortString(const QString &S, const QString &Rules)
+{
+    const QStringList rules = text::ParseCommaText(Rules);
+    QStringList out;
+    for (const QString &item : text::ParseCommaText(SortStringToCmdStr(S))) {
+        const QString name = NamePart(item);
+        const bool userDesc = IsDesc(ValuePart(item));
+        auto rule = std::find_if(rules.begin(), rules.end(), [&](const QString &r) {
+            return r.contains(u'=') && NamePart(r).compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (rule == rules.end()) {
+            out.append(QStringLiteral("[%1]=%2").arg(name, userDesc ? QStringLiteral("DESC") : QStringLiteral("ASC")));
+            continue;
+        }
+        static const QRegularExpression splitter(QStringLiteral("[;\\s]+"));
+        for (QString part : ValuePart(*rule).trimmed().split(splitter, Qt::SkipEmptyParts)) {
+            const int dot = part.indexOf(u'.');
+            if (dot >= 0)
+                part[dot] = u'=';
+            // A rule's direction counts in any case: written in lower case it still sorts.
+            const QString written = ValuePart(part).trimmed().toUpper();
+            QString direction = written;
+            if (userDesc)
+                direction = written == u"ASC" ? QStringLiteral("DESC") : QStringLiteral("ASC");
+            out.append(QStringLiteral("[%1]=%2").arg(NamePart(part), direction));
+        }
+    }
+    QString result = text::MakeCommaText(out).trimmed();
+    result.replace(QStringLiteral("=ASC"), QStringLiteral(" ASC"));
+    result.replace(QStringLiteral("=DESC"), QStringLiteral(" DESC"));
+    result.remove(u'=');
+    return result;
+}
+
+void ApplySortToADODataSet(TCustomDBGridEh *Grid, TDataSet *DataSet, const QString &SortString)
+{
+    auto *sorted = dynamic_cast<TServerSortedDataSet *>(DataSet);
+    if (!Grid || !sorted || Grid->DataSet() != DataSet || !DataSet->Active())
+        return;
+    TDBGridEhSortOptions &options = Grid->OptionsEhSort();
+    QString sortString = SortString;
+    if (options.SaveLastSort())
+        options.DoSaveLastSort(SortStringToCmdStr(sortString).trimmed());
+    if (!sortString.trimmed().isEmpty() && !options.ReplaceSort().trimmed().isEmpty())
+        sortString = ReplaceSortString(sortString, options.ReplaceSort().trimmed());
+    DataSet->DisableControls();
+    try {
+        sorted->SetSort(sortString);
+        if (options.GotoFirstAfterSort())
+            DataSet->First();
+    } catch (...) {
+        DataSet->EnableControls();
+        throw;
+    }
+    DataSet->EnableControls();
 }

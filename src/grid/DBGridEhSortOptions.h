@@ -5,6 +5,7 @@
 #include <QString>
 
 class TCustomDBGridEh;
+class TDataSet;
 class TDataSource;
 
 class TDBGridEhSortOptions
@@ -27,11 +28,16 @@ public:
     TDataSource *GetDataSource() const;
     TCustomDBGridEh *Grid() const { return FGrid; }
 
-    // Steps the grid runs: the data opened (the first sort), the sort markers changed by the
-    // user (before the sort is applied), and the sort command text of EX_Sort_Exec.
+    // The data opened: the saved last sort, else the default sort; a file kept while saving is
+    // off is deleted.
     void DoLoadFirstSort();
+    // Keeps a sort command text as the LASTSORT file's lines (only with SaveLastSort).
     void DoSaveLastSort(const QString &aCmdStr);
+    // The grid's sort step, before the local sort: the sort column becomes the part colours'
+    // field, and a dataset the server sorts gets its sort text.
     void BeforeApplySorting();
+    // Sets the sort markers from a sort command text ("[A]=DESC,B=ASC"); true when a column
+    // got a marker. The grid then applies the sort.
     bool ExecSortCommand(const QString &SortCommandList);
 
 private:
@@ -41,3 +47,14 @@ private:
     bool FSaveLastSort = false;
     bool FGotoFirstAfterSort = false;
 };
+
+// The sort text of the grid's marked columns in sort order: "[A], [B] DESC".
+QString BuildSortingString(const TCustomDBGridEh &Grid);
+// "[A], [B] DESC" -> "A=ASC,B=DESC".
+QString SortStringToCmdStr(const QString &S);
+// The sort text with every column that has a rule replaced by the rule's columns, in the
+// rule's directions for an ascending column and the opposite ones for a descending one.
+QString ReplaceSortString(const QString &S, const QString &Rules);
+// The tail of the sort step for a dataset the server sorts: keeps the user's sort, applies the
+// replacement rules and sets the dataset's sort.
+void ApplySortToADODataSet(TCustomDBGridEh *Grid, TDataSet *DataSet, const QString &SortString);

@@ -1,10 +1,18 @@
 #include "grid/DBGridEhStyleOptions.h"
 
 #include "grid/DBGridEh.h"
+#include "grid/GridColors.h"
+#include "platform/data/TDataSet.h"
+
+#include <QPainter>
+#include <QTimer>
 
 TDBGridEhStyleOptions::TDBGridEhStyleOptions(TCustomDBGridEh *aGrid) : FGrid(aGrid) {}
 
-TDBGridEhStyleOptions::~TDBGridEhStyleOptions() = default;
+TDBGridEhStyleOptions::~TDBGridEhStyleOptions()
+{
+    StopFlash();
+}
 
 TDBGridEhStyleOptions &TDBGridEhStyleOptions::operator=(const TDBGridEhStyleOptions &other)
 {
@@ -27,8 +35,20 @@ TDBGridEhStyleOptions &TDBGridEhStyleOptions::operator=(const TDBGridEhStyleOpti
 
 void TDBGridEhStyleOptions::Refresh()
 {
-    if (FGrid)
+    parsed_.clear();
+    if (FGrid) {
         FGrid->update();
+        FGrid->View()->viewport()->update();
+    }
+}
+
+template <class T>
+void TDBGridEhStyleOptions::Store(T &field, const T &value)
+{
+    if (field != value) {
+        field = value;
+        Refresh();
+    }
 }
 
 void TDBGridEhStyleOptions::SetImageList(TImageList *value)
@@ -39,58 +59,37 @@ void TDBGridEhStyleOptions::SetImageList(TImageList *value)
 
 void TDBGridEhStyleOptions::SetDebugRect(bool value)
 {
-    if (FDebugRect != value) {
-        FDebugRect = value;
-        Refresh();
-    }
+    Store(FDebugRect, value);
 }
 
 void TDBGridEhStyleOptions::SetShowStyle(bool value)
 {
-    if (FShowStyle != value) {
-        FShowStyle = value;
-        Refresh();
-    }
+    Store(FShowStyle, value);
 }
 
 void TDBGridEhStyleOptions::SetFlashImage(bool value)
 {
-    if (FFlashImage != value) {
-        FFlashImage = value;
-        Refresh();
-    }
+    Store(FFlashImage, value);
 }
 
 void TDBGridEhStyleOptions::SetColorOnSel(TColor value)
 {
-    if (FColorOnSel != value) {
-        FColorOnSel = value;
-        Refresh();
-    }
+    Store(FColorOnSel, value);
 }
 
 void TDBGridEhStyleOptions::SetColorOnNil(TColor value)
 {
-    if (FColorOnNil != value) {
-        FColorOnNil = value;
-        Refresh();
-    }
+    Store(FColorOnNil, value);
 }
 
 void TDBGridEhStyleOptions::SetColorOnTit(TColor value)
 {
-    if (FColorOnTit != value) {
-        FColorOnTit = value;
-        Refresh();
-    }
+    Store(FColorOnTit, value);
 }
 
 void TDBGridEhStyleOptions::SetNLineStyle(TNullLineStyle value)
 {
-    if (FNLineStyle != value) {
-        FNLineStyle = value;
-        Refresh();
-    }
+    Store(FNLineStyle, value);
 }
 
 void TDBGridEhStyleOptions::SetStylePost(int index, const TStylePost &value)
@@ -101,22 +100,130 @@ void TDBGridEhStyleOptions::SetStylePost(int index, const TStylePost &value)
     Refresh();
 }
 
-bool TDBGridEhStyleOptions::DrawCellParts(QPainter *, const QRect &, int, int, TColumnEh *, TGridDrawStateEh,
-                                          const TCellPaintEh &)
+const TCellStyleParse &TDBGridEhStyleOptions::Parse(const QString &text, const QRect &rect, const QFont &font) const
 {
-    return false;
+    const QString key = QStringLiteral("%1,%2,%3,%4|%5|%6")
+                            .arg(rect.x())
+                            .arg(rect.y())
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(font.key(), text);
+    auto it = parsed_.find(key);
+    if (it == parsed_.end()) {
+        // Enough for every cell on screen; scrolling far just starts over.
+        if (parsed_.size() > 4096)
+            parsed_.clear();
+        it = parsed_.insert(key, ParseCellStyleText(text, rect, font, FStylePosts, FImageList));
+    }
+    return *it;
 }
 
-bool TDBGridEhStyleOptions::DrawTitleCell(QPainter *, const QRect &, TColumnEh *, const QString &)
+bool TDBGridEhStyleOptions::DrawCellParts(QPainter *p, const QRect &rect, int, int, TColumnEh *, TGridDrawStateEh state,
+                                          const TCellPaintEh &paint)
 {
-    return false;
+    if (!FShowStyle)
+        return false;
+    const TCellStyleParse parse = Parse(paint.Text, rect, paint.Font);
+    if (parse.SecondPicture)
+        FStyleFlashOpen = true;
+    if (state.Current)
+        FStyleSelPart = parse.Parts;
+    p->save();
+    p->setBrush(Qt::NoBrush);
+    auto debugRect = [&](const QRect &r) {
+        if (!FDebugRect)
+            return;
+        p->save();
+        p->setPen(QPen(paint.TextColor, 1, Qt::DotLine));
+        p->drawRect(r.adjusted(0, 0, -1, -1));
+        p->restore();
+    };
+    if (parse.Null) {
+        const QRect r = rect.adjusted(rect.width() / 3, rect.height() / 3, -(rect.width() / 3), -(rect.height() / 3));
+        debugRect(r);
+        p->setPen(ColorToQColor(FColorOnNil, FGrid ? FGrid->palette() : QPalette()));
+        const int left = r.left(), right = r.left() + r.width(), top = r.top(), bottom = r.top() + r.height();
+        if (FNLineStyle == nsHLine) {
+            const int middle = top + (bottom - top) / 2;
+            p->drawLine(left, middle, right, middle);
+        } else if (FNLineStyle == nsILine) {
+            p->drawLine(left, bottom, right, top);
+        }
+    } else {
+        for (const RCellStylePart &part : parse.Parts) {
+            if (part._TYPE == cpIMG) {
+                const QPixmap &pix = FStyleFlashImg2 && !part._IMGB.isNull() ? part._IMGB : part._IMGA;
+                if (!pix.isNull())
+                    p->drawPixmap(part._RECT, pix);
+            } else if (part._TYPE == cpTXT) {
+                p->setFont(part._FONT);
+                p->setPen(part._COLOR.isValid() ? part._COLOR : paint.TextColor);
+                DrawStyleText(p, part._RECT, part._TFMT, part._TEXT);
+            }
+            debugRect(part._RECT);
+        }
+    }
+    p->restore();
+    return true;
 }
 
-TCellRectInfo TDBGridEhStyleOptions::HitTest(int, int, const QRect &, const QPoint &) const
+bool TDBGridEhStyleOptions::DrawTitleCell(QPainter *p, const QRect &textRect, TColumnEh *, const QString &text)
 {
-    return {};
+    if (!FShowStyle)
+        return false;
+    QRect l, r, c;
+    QString lt, rt;
+    if (!SplitStyleTitle(textRect, 0, 1, text, l, r, c, lt, rt))
+        return false;
+    DrawStyleText(p, l, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, lt);
+    DrawStyleText(p, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, rt);
+    const QPen old = p->pen();
+    p->setPen(ColorToQColor(FColorOnTit, FGrid ? FGrid->palette() : QPalette()));
+    p->drawLine(c.topLeft(), QPoint(c.left() + c.width(), c.top() + c.height()));
+    p->setPen(old);
+    return true;
 }
 
-void TDBGridEhStyleOptions::StartFlash() {}
+TCellRectInfo TDBGridEhStyleOptions::HitTest(int row, int dataCol, const QRect &cellRect, const QPoint &pos) const
+{
+    if (!FShowStyle || !FGrid || row < 0 || dataCol < 0)
+        return {};
+    // The clicked cell itself, whichever cell was drawn last.
+    const TColCellParamsEh params = FGrid->CellParams(row, dataCol);
+    return GetCellRectInfo(pos, Parse(params.Text, cellRect, params.Font).Parts);
+}
 
-void TDBGridEhStyleOptions::StopFlash() {}
+void TDBGridEhStyleOptions::StartFlash()
+{
+    if (FStyleFlash || !FGrid)
+        return;
+    FIndex = 0;
+    FStyleFlash = std::make_unique<QTimer>();
+    FStyleFlash->setInterval(100);
+    QObject::connect(FStyleFlash.get(), &QTimer::timeout, FGrid, [this] { FlashTick(); });
+    FStyleFlash->start();
+}
+
+void TDBGridEhStyleOptions::StopFlash()
+{
+    FStyleFlash.reset();
+}
+
+void TDBGridEhStyleOptions::FlashTick()
+{
+    if (++FIndex < FFlashTimes)
+        return;
+    FIndex = 0;
+    StyleFlashToggle();
+}
+
+void TDBGridEhStyleOptions::StyleFlashToggle()
+{
+    TDataSet *ds = FGrid ? FGrid->DataSet() : nullptr;
+    if (!ds || !ds->Active() || !FShowStyle || !FFlashImage || !FStyleFlashOpen)
+        return;
+    FStyleFlashImg2 = !FStyleFlashImg2;
+    FGrid->update();
+    FGrid->View()->viewport()->update();
+    FGrid->FrozenView()->viewport()->update();
+}

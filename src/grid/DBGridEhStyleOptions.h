@@ -2,49 +2,22 @@
 // The grid's cell-style options: cells read as markup of placed texts and pictures, split
 // titles, flashing pictures and the ten text styles the markup picks from. The grid holds
 // one by value; its drawing, title drawing and click steps call in here.
+#include "grid/CellStyleMarkup.h"
 #include "grid/GridFUN.h"
 
+#include <QHash>
 #include <QRect>
 #include <QString>
+
+#include <memory>
 
 class TCustomDBGridEh;
 class TColumnEh;
 class TImageList;
 class QPainter;
+class QTimer;
 struct TCellPaintEh;
 struct TGridDrawStateEh;
-
-enum TStyleTextPost { tpLeft, tpCenter, tpRight };
-enum TNullLineStyle { nsNLine, nsHLine, nsILine };
-
-struct TStyleRect
-{
-    int Left = 2;
-    int Top = 2;
-    int Width = 80;
-    int Height = 18;
-    bool operator==(const TStyleRect &) const = default;
-};
-
-struct TStylePost
-{
-    TStyleTextPost Post = tpLeft;
-    TStyleRect Rect;
-    RRowFont Font;
-    bool operator==(const TStylePost &) const = default;
-};
-
-// What a click hit among a cell's style parts.
-struct TCellRectInfo
-{
-    bool ISIMG = false;
-    bool ISTXT = false;
-    int IMGNO = 0;
-    int IMGXA = -1;
-    int IMGXB = -1;
-    QString FLAG_;
-    QString TEXT_;
-};
 
 class TDBGridEhStyleOptions
 {
@@ -92,9 +65,23 @@ public:
     TCellRectInfo HitTest(int row, int dataCol, const QRect &cellRect, const QPoint &pos) const;
     void StartFlash();
     void StopFlash();
+    bool FlashRunning() const { return FStyleFlash != nullptr; }
+    // One tenth of a second of the flash timer: every FlashTimes ticks the pictures swap.
+    void FlashTick();
+    // Shows the other pictures of flashing parts, when the data is open and flashing is on.
+    void StyleFlashToggle();
+    bool StyleFlashOpen() const { return FStyleFlashOpen; }
+    bool StyleFlashImg2() const { return FStyleFlashImg2; }
+    // The parts of the current record's cell drawn last.
+    const TCellStylePart &StyleSelPart() const { return FStyleSelPart; }
 
 private:
     void Refresh();
+    // Parse results by text, rectangle and font: a cell is parsed again only when one changes.
+    const TCellStyleParse &Parse(const QString &text, const QRect &rect, const QFont &font) const;
+    // Stores a changed value and refreshes the grid.
+    template <class T>
+    void Store(T &field, const T &value);
 
     TCustomDBGridEh *FGrid;
     TImageList *FImageList = nullptr;
@@ -107,4 +94,11 @@ private:
     TColor FColorOnTit = cl3DLight;
     TNullLineStyle FNLineStyle = nsILine;
     TStylePost FStylePosts[kPosts];
+
+    bool FStyleFlashOpen = false;
+    bool FStyleFlashImg2 = false;
+    int FIndex = 0;
+    std::unique_ptr<QTimer> FStyleFlash;
+    TCellStylePart FStyleSelPart;
+    mutable QHash<QString, TCellStyleParse> parsed_;
 };

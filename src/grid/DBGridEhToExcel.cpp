@@ -229,6 +229,7 @@ bool TDBGridEhToExcel::Execute()
     }
     if (!IsBlankText(FPageFooter) && FPageLines > 0)
         --FPageLines;
+    FGivenFileName = FFileName;
     if (!AskFileName())
         return false;
     if (!StartExcel()) {
@@ -574,7 +575,10 @@ bool TDBGridEhToExcel::PrepareSaveFileName()
     FFileName = ExcelFileNameForVersion(FFileName, FVersion);
     if (!QFileInfo::exists(FFileName))
         return true;
-    if (ShowMsgBox(QStringLiteral("文件已经存在，是否覆盖该文件！"), ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES) {
+    const bool confirmed = FOverwriteConfirmed && FFileName == FGivenFileName;
+    if (confirmed
+        || ShowMsgBox(QStringLiteral("文件已经存在，是否覆盖该文件！"), ui::MB_YESNO | ui::MB_ICONQUESTION)
+               == ui::IDYES) {
         // The old file is replaced only when the new one is saved.
         if (!excel::WorkbookFileInUse(FFileName))
             return true;
@@ -586,8 +590,8 @@ bool TDBGridEhToExcel::PrepareSaveFileName()
     const QString file = ExtractFileName(FFileName);
     const QString base = file.left(file.size() - extension.size());
     for (int n = 1;; ++n) {
-        const QString name =
-            n == 1 ? QStringLiteral("%1 - 副本").arg(base) : QStringLiteral("%1 - 副本 (%2)").arg(base).arg(n);
+        const QString name = n == 1 ? QStringLiteral("%1 - 副本").arg(base)
+                                    : QStringLiteral("%1 - 副本 (%2)").arg(base, QString::number(n));
         FFileName = folder + name + extension;
         if (!QFileInfo::exists(FFileName))
             return true;
@@ -653,7 +657,7 @@ QString ExcelFileNameForVersion(const QString &fileName, const QString &version)
 bool ExportDataSetToExcel(QWidget *window, TDataSet *DataSet, const QStringList &FieldEXList,
                           const QStringList &FieldMerged, const QStringList &FieldWidth, const QString &PageHeader,
                           const QString &PageSubHeader, const QString &PageFooter, const QString &FileName,
-                          QString *savedFileName)
+                          QString *savedFileName, bool overwriteConfirmed)
 {
     TDBGridEhToExcel exporter;
     exporter.SetAppWindow(window);
@@ -665,6 +669,7 @@ bool ExportDataSetToExcel(QWidget *window, TDataSet *DataSet, const QStringList 
     exporter.SetPageSubHeader(PageSubHeader);
     exporter.SetPageFooter(PageFooter);
     exporter.SetFileName(FileName);
+    exporter.SetOverwriteConfirmed(overwriteConfirmed);
     const bool saved = exporter.Execute();
     if (savedFileName)
         *savedFileName = saved ? exporter.FileName() : QString();

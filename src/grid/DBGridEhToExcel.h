@@ -66,6 +66,12 @@ public:
     const QString &FileName() const { return FFileName; }
     void SetFileName(const QString &fileName) { FFileName = fileName; }
 
+    // Set by a caller that has already asked the member about replacing the file it named:
+    // that file is then replaced without a second question (when it can be replaced). A name
+    // the export changes (extension, cleaning, dialog) is asked about as usual.
+    bool OverwriteConfirmed() const { return FOverwriteConfirmed; }
+    void SetOverwriteConfirmed(bool confirmed) { FOverwriteConfirmed = confirmed; }
+
     std::uint16_t SpaceCols() const { return FSpaceCols; }
     void SetSpaceCols(std::uint16_t cols) { FSpaceCols = cols; }
     std::uint16_t SpaceRows() const { return FSpaceRows; }
@@ -153,16 +159,18 @@ private:
     QString FPageSubHeader;
     QString FPageHeader;
     QString FPageFooter;
+    bool FOverwriteConfirmed = false;
+    QString FGivenFileName; // as the caller named it
 };
 
 // Exports the dataset with the given lists and page texts to the file (see TDBGridEhToExcel);
 // `window` owns the boxes and dialogs. True when the workbook was saved; `savedFileName`, when
 // given, receives the name it was saved under (the extension and a "副本" name may differ from
-// the one asked for), or an empty text.
+// the one asked for), or an empty text. `overwriteConfirmed`: see TDBGridEhToExcel::OverwriteConfirmed.
 bool ExportDataSetToExcel(QWidget *window, TDataSet *DataSet, const QStringList &FieldEXList,
                           const QStringList &FieldMerged, const QStringList &FieldWidth, const QString &PageHeader,
                           const QString &PageSubHeader, const QString &PageFooter, const QString &FileName,
-                          QString *savedFileName = nullptr);
+                          QString *savedFileName = nullptr, bool overwriteConfirmed = false);
 
 // The workbook's file name for a spreadsheet version ("16.0"): an extension other than ".xls"
 // or ".xlsx" becomes ".xls"; from version 8 on, ".xls" becomes ".xlsx" for version 12 and later,

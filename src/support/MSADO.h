@@ -119,6 +119,33 @@ public:
     void SyncServerDateTime();
 
     // ---- Scripts, catalogue queries and backup: declarations added with their own source file ----
+    // One command text; False when the component cannot be connected. A server error is raised again
+    // with its message.
+    bool ExecSQL(const QString &aSqlCmdText);
+    // The lines as batches separated by GO lines (see SqlScript.h). aSqlCount counts the batches sent,
+    // aRunCount those that succeeded; a failing batch ends the script with its error.
+    bool ExecSQL(const QStringList &aSqlCmdList, int &aSqlCount, int &aRunCount);
+    // A script file in its own encoding; False (counts untouched) when it is missing or unreadable.
+    bool ExecSQL(const QString &aSqlCmdFile, int &aSqlCount, int &aRunCount);
+    QString GetDataBaseName();
+    QString GetNewID();
+    int GetDataBaseList(QStringList &List);
+    std::int64_t GetDataBaseSize();
+    int GetDataBaseFile(QStringList &List);
+    int GetTableList(QStringList &List);
+    int GetTableFields(const QString &TableName, QStringList &List);
+    _Recordset GetTableFields(const QString &TableName);
+    bool GetTableInfo(const QString &TableName, int &TableRows, QString &TableSize);
+    // Backs the current database up into aDir as <name>.<yyyyMMddHHmmss>.BAK; after a successful
+    // backup, deletes this database's backups there older than aSaveDays whole days (0 keeps all).
+    // Only on the server's own machine; the preparatory log statements may fail without stopping it.
+    bool BackupDateBase(const QString &aDir, std::uint16_t aSaveDays);
+    // After the other clients have left and the user agreed: ends every connection to the database
+    // and restores it from aBak. Only on the server's own machine.
+    bool RestoreDataBase(const QString &aBak);
+    void DeleteOldBackups(const QString &aDir, const QString &aName, std::uint16_t aSaveDays);
+    // The configured server and the server of the current connection are both this machine.
+    bool ConnectedToThisMachine() const;
     // ---- end of scripts, catalogue queries and backup ----
 
 protected:

@@ -30,6 +30,24 @@ TEST_F(EngineUse, TwoConnectionsKeyingTheSameEmptyFileShareTheSaltTheFirstWriter
     EXPECT_EQ(Scalar(third.get(), "SELECT sum(v) FROM t"), "3");
 }
 
+TEST_F(EngineUse, AFirstTransactionLargerThanTheCacheKeepsTheSaltItWritesWith)
+{
+    // The engine writes later pages before page 1, leaving zeros where the salt will go.
+    const std::string path = dir_.File("ZELM.DB3");
+    std::string digest;
+    {
+        Db db = OpenPackage(path, "secret");
+        ASSERT_EQ(Exec(db.get(), "PRAGMA cache_size=10; BEGIN"), SQLITE_OK);
+        FillSampleRows(db.get(), 3000);
+        ASSERT_EQ(Scalar(db.get(), "SELECT count(*) FROM sample"), "3000");
+        ASSERT_EQ(Exec(db.get(), "COMMIT"), SQLITE_OK);
+        digest = SampleDigest(db.get());
+    }
+    Db db = OpenPackage(path, "secret");
+    EXPECT_EQ(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(SampleDigest(db.get()), digest);
+}
+
 TEST_F(EngineUse, AStoredPageOfZerosIsAZeroPageAndAnyOtherBadPageIsRefused)
 {
     const std::string path = dir_.File("ZELM.DB3");
@@ -102,6 +120,16 @@ TEST_F(EngineUse, AttachingAFileOrVacuumingIntoOneIsRefusedNeverWrittenPlain)
     EXPECT_EQ(Exec(db.get(), "ATTACH ':memory:' AS m; CREATE TABLE m.t(v); DETACH m"), SQLITE_OK);
     EXPECT_EQ(Exec(db.get(), "VACUUM"), SQLITE_OK);
     EXPECT_EQ(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(EngineUse, TheShimNamesItselfInFrontOfTheVfsBelowIt)
+{
+    Db db = OpenPackage(dir_.File("ZELM.DB3"), "secret");
+    char *name = nullptr;
+    ASSERT_EQ(sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_VFSNAME, &name), SQLITE_OK);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name), std::string("mirdane-cipher/") + sqlite3_vfs_find(nullptr)->zName);
+    sqlite3_free(name);
 }
 
 } // namespace

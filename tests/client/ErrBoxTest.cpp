@@ -20,9 +20,11 @@ TEST(TErrBox, WindowAsWideAsTheWorkAreaLess100ResizableAndCentred)
     ui::ScopedModalFormHook hook([&](TForm &f) {
         auto &box = static_cast<TErrBox &>(f);
         EXPECT_EQ(box.Caption(), QStringLiteral("错误提示"));
-        EXPECT_EQ(box.size(), QSize(area.width() - 100, 300));
-        EXPECT_NEAR(box.x() + box.width() / 2, area.center().x(), 2);
-        EXPECT_NEAR(box.y() + box.height() / 2, area.center().y(), 2);
+        // The whole window, its frame included.
+        const QRect window = box.frameGeometry();
+        EXPECT_EQ(window.size(), QSize(area.width() - 100, 300));
+        EXPECT_NEAR(window.center().x(), area.center().x(), 2);
+        EXPECT_NEAR(window.center().y(), area.center().y(), 2);
         EXPECT_NE(box.minimumSize(), box.maximumSize()) << "resizable";
         EXPECT_TRUE(box.windowFlags() & Qt::WindowMaximizeButtonHint);
         EXPECT_FALSE(box.windowFlags() & Qt::WindowMinimizeButtonHint);

@@ -9,6 +9,8 @@
 #include "platform/ui/DBLookupComboboxEh.h"
 #include "platform/ui/DBMemoEh.h"
 
+#include <QClipboard>
+
 using formtest::FieldText;
 using formtest::Press;
 using formtest::Type;
@@ -52,6 +54,31 @@ TEST_F(MemberInfoFormTest, AnEmptyAddressIsRefusedSilently)
     EXPECT_TRUE(form->DBEditEh2->hasFocus());
     EXPECT_TRUE(boxes.Requests().empty());
     EXPECT_EQ(Stored("CustAddress"), address);
+    formtest::Close(form, FrmReptCust);
+}
+
+TEST_F(MemberInfoFormTest, APostCodeStopsAtItsSizeAndAStoredLongOneGoesBackUnchanged)
+{
+    const QString stored = QStringLiteral("215000-215999-216000"); // 20 characters in a field of 8
+    Exec(QStringLiteral("UPDATE Rept_Cust_Info SET PostCode='%1'").arg(stored));
+    auto form = formtest::Open(FrmReptCust);
+    EXPECT_EQ(form->DBEditEh5->text(), stored);
+    Press(form->OP_Mdf);
+    Type(form->DBEditEh2, QStringLiteral("江苏省苏州市新区1号"));
+    Press(form->OP_Save);
+    EXPECT_EQ(form->MMMain_->State(), dsBrowse);
+    EXPECT_EQ(Stored("PostCode"), stored);
+    EXPECT_EQ(Stored("CustAddress"), QStringLiteral("江苏省苏州市新区1号"));
+
+    Press(form->OP_Mdf);
+    QApplication::clipboard()->setText(QStringLiteral("21500012345678901234"));
+    form->DBEditEh5->setFocus();
+    form->DBEditEh5->selectAll();
+    QTest::keyClick(form->DBEditEh5, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->DBEditEh5->text(), QStringLiteral("21500012"));
+    Press(form->OP_Save);
+    EXPECT_EQ(Stored("PostCode"), QStringLiteral("21500012"));
+    EXPECT_TRUE(boxes.Requests().empty()) << boxes.Texts().join(u'\n').toStdString();
     formtest::Close(form, FrmReptCust);
 }
 

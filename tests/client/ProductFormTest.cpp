@@ -86,6 +86,12 @@ void PrintTo(const SaveCase &c, std::ostream *os)
 }
 
 const SaveCase kSaveCases[] = {
+    {"an inventory beyond the figures' range is refused by name",
+     {"999999999999999", "0", "999999999999999", "0", "0", "0", "0", "0"},
+     "[本年库存|数量|台/套]超出范围（最多15位整数和3位小数）！",
+     nullptr,
+     nullptr,
+     nullptr},
     {"a closing count of exactly 0 is stored empty",
      {"10", "100", "5", "50", "8", "80", "7", "70"},
      nullptr,
@@ -273,8 +279,12 @@ TEST_F(ProductFormTest, AFifteenDigitFigureRaisesNothingAndTheFootersStay)
     EXPECT_FALSE(footer("ProductionCount").isEmpty());
     EXPECT_FALSE(footer("ProductionValue").isEmpty());
     FillThisYear(*form, form->DBNumberEditEh3, QStringLiteral("999999999999999"));
+    // The inventory is in range although last year's stock and the production together are not.
+    Type(form->DBNumberEditEh1, QStringLiteral("32"));
+    Type(form->DBNumberEditEh5, QStringLiteral("1587"));
     Press(form->OP_Save);
     EXPECT_EQ(Stored("ProductionCount").toString(), QStringLiteral("999999999999999"));
+    EXPECT_EQ(Stored("InventoryCount").toString(), QStringLiteral("999999999998444"));
     // A sum beyond the figures' own range still shows, as a number.
     const double sum = Scalar(QStringLiteral("SELECT SUM(ProductionCount) FROM Rept_Product_Data")).toDouble();
     EXPECT_NEAR(QString(footer("ProductionCount")).remove(u',').toDouble(), sum, 1.0)

@@ -202,7 +202,8 @@ TEST_F(UDataExportTest, SaveAsWritesTheChosenFormat)
             EXPECT_TRUE(ReadAll(Path(c.written)).contains(QByteArray(c.contains)))
                 << ReadAll(Path(c.written)).toStdString();
         } else {
-            EXPECT_EQ(xlsxtest::ReadSheet(Path(c.written)).cells.value(QStringLiteral("A4")).value,
+            // The grid's own workbook export: one row and column left free, the titles, the records.
+            EXPECT_EQ(xlsxtest::ReadSheet(Path(c.written)).cells.value(QStringLiteral("B4")).value,
                       QStringLiteral("李四, \"小李\""));
         }
     }

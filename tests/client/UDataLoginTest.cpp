@@ -356,3 +356,41 @@ TEST(DB3CON, SecondOpenClosesTheFirstAndGuardSeesOpenConnection)
 }
 
 } // namespace
+
+TEST(DB3CON, AJournalOfAnotherPackageIsNamedAndThePackageStaysAsItIs)
+{
+    PackageFixture f;
+    PackageFixture other;
+    // Another package's crash: its journal holds page 1 (every commit journals it) and, through the small
+    // cache, is synced with its record count before the transaction ends.
+    TADConnection writer;
+    writer.Params().SetValue(QStringLiteral("Database"), other.PackagePath());
+    writer.Params().SetValue(QStringLiteral("Password"), QStringLiteral("VOLK_BEM"));
+    writer.Open();
+    writer.ExecSQL(QStringLiteral("PRAGMA cache_size=5; BEGIN; PRAGMA user_version=7;"
+                                  "CREATE TABLE filler AS WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM k "
+                                  "WHERE x<3000) SELECT x, hex(randomblob(100)) AS body FROM k;"));
+    const QString journal = f.PackagePath() + QStringLiteral("-journal");
+    ASSERT_TRUE(QFile::copy(other.PackagePath() + QStringLiteral("-journal"), journal));
+    writer.ExecSQL(QStringLiteral("ROLLBACK"));
+    writer.Close();
+
+    auto bytes = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray package = bytes(f.PackagePath());
+    const QByteArray stale = bytes(journal);
+    ui::MessageBoxRecorder boxes;
+    TDM &dm = f.DM();
+    if (dm.DB3CON(f.PackagePath())) {
+        EXPECT_FALSE(dm.DB3Login(f.Members()[0].creditCode));
+    }
+    ASSERT_FALSE(boxes.Texts().isEmpty());
+    const QString name = QDir::toNativeSeparators(f.PackagePath());
+    EXPECT_TRUE(boxes.Texts()[0].startsWith(
+        QStringLiteral("数据包“%1”旁边的日志文件“%1-journal”不属于这个数据包，数据包没有被改动。").arg(name)))
+        << boxes.Texts().join(u'|').toStdString();
+    EXPECT_EQ(bytes(f.PackagePath()), package);
+    EXPECT_EQ(bytes(journal), stale);
+}

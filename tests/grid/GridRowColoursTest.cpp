@@ -8,6 +8,7 @@
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhColorSetDlg.h"
 #include "grid/GridColors.h"
+#include "platform/gridpack/GridSelectionEh.h"
 #include "platform/shell/ProgramLocation.h"
 #include "platform/text/AnsiCodePage.h"
 
@@ -277,6 +278,22 @@ TEST_F(RowColoursTest, GridColorFileRoundTrip)
     EXPECT_TRUE(written.contains(QStringLiteral("[keyhosts]\r\nBACK_COLOR=16711680\r\n")));
 }
 
+TEST_F(RowColoursTest, ASecondWindowCreationKeepsTheStylesGivenSince)
+{
+    WriteColourFile(QStringLiteral("[KeyColor]\r\nkeylists=4142\r\n[4142]\r\nBACK_COLOR=255\r\n"));
+    grid->OptionsEhColor().SetKeyColorField(QStringLiteral("Code"));
+    Show();
+    data.table.Locate(QStringLiteral("Code"), 2);
+    ASSERT_TRUE(AddKeyStyle(0x00FF00));
+    ASSERT_EQ(grid->OptionsEhColor().KeyColorStyles().size(), 2);
+    QWidget holder;
+    grid->setParent(&holder); // a new parent, a new window
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+    EXPECT_EQ(grid->OptionsEhColor().KeyColorStyles().size(), 2);
+    grid->setParent(nullptr);
+}
+
 TEST_F(RowColoursTest, ClearedStylesRemoveTheFileAndAGridThatNeverReadItLeavesIt)
 {
     WriteColourFile(QStringLiteral("[KeyColor]\r\nkeylists=4142\r\n[4142]\r\nBACK_COLOR=255\r\n"));
@@ -324,6 +341,25 @@ TEST_F(RowColoursTest, UserRowStylesThroughTheDialog)
     // Taken away again; a second time finds nothing.
     EXPECT_TRUE(o.UserRowStyleDel());
     EXPECT_FALSE(o.UserRowStyleDel());
+
+    // A cancelled dialog for a selection is offered once more, with the current record's value too.
+    grid->Selection().ToggleRow(0);
+    grid->Selection().ToggleRow(3);
+    data.table.Locate(QStringLiteral("Code"), 3);
+    dialogs = 0;
+    {
+        ui::ScopedModalFormHook hook([&](TForm &f) {
+            if (++dialogs == 2)
+                dynamic_cast<TDBGridEhColorSetDlg &>(f).BtnClick(2);
+            return mrNone;
+        });
+        EXPECT_TRUE(grid->EX_UserRowStyle_Add());
+    }
+    EXPECT_EQ(dialogs, 2);
+    QStringList keys;
+    for (const auto &k : o.KeyColorStyles())
+        keys << k.key;
+    EXPECT_EQ(keys, (QStringList{"A", "C", "B"}));
 }
 
 TEST(ColourDialog, DrivenByTheFontAndColourHooks)

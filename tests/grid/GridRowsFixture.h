@@ -41,3 +41,29 @@ struct GridRows
         ds.SetDataSet(&table);
     }
 };
+
+// The same rows in a plain dataset that is no memory table: it reads its rows itself and keeps
+// posted changes in memory.
+class PlainRows : public RowsProvider
+{
+protected:
+    void DoOpenCursor() override
+    {
+        RowLoader loader(*this);
+        ReadRows(loader);
+    }
+};
+
+struct PlainGridRows
+{
+    PlainRows set;
+    TDataSource ds{QStringLiteral("DSPlain")};
+
+    explicit PlainGridRows(const std::vector<GridRows::Row> &rows)
+    {
+        GridRows shape(rows);
+        set.columns = shape.source.columns;
+        set.rows = shape.source.rows;
+        ds.SetDataSet(&set);
+    }
+};

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -58,6 +59,30 @@ QStringList SheetNames(const QString &path)
     for (auto it = sheet.globalMatch(xml); it.hasNext();)
         names << it.next().captured(1);
     return names;
+}
+
+// Merged areas that overlap make a file that spreadsheet programs call damaged.
+QRect AreaOf(const QString &ref)
+{
+    static const QRegularExpression cells(QStringLiteral("^([A-Z]+)([0-9]+):([A-Z]+)([0-9]+)$"));
+    const auto m = cells.match(ref);
+    auto column = [](const QString &letters) {
+        int n = 0;
+        for (const QChar c : letters)
+            n = n * 26 + (c.unicode() - 'A' + 1);
+        return n;
+    };
+    return QRect(QPoint(column(m.captured(1)), m.captured(2).toInt()),
+                 QPoint(column(m.captured(3)), m.captured(4).toInt()));
+}
+
+void ExpectNoOverlap(const QStringList &merges)
+{
+    for (int i = 0; i < merges.size(); ++i)
+        for (int j = i + 1; j < merges.size(); ++j) {
+            EXPECT_FALSE(AreaOf(merges[i]).intersects(AreaOf(merges[j])))
+                << merges[i].toStdString() << " " << merges[j].toStdString();
+        }
 }
 
 class GridToExcelTest : public ::testing::Test
@@ -163,6 +188,7 @@ TEST_F(GridToExcelTest, HeaderLevelsAndMerges)
             }
         }
         EXPECT_EQ(Sorted(sheet.merges), c.merges);
+        ExpectNoOverlap(sheet.merges);
     }
 }
 
@@ -406,6 +432,24 @@ TEST_F(GridToExcelTest, APageNeverRunsPastItsLastRowWhenABlockFillsThere)
     }
 }
 
+TEST_F(GridToExcelTest, WithAFooterTheDefaultPageEndsInRow65534)
+{
+    MakeTable({{"No", ftInteger}}, {{1}, {2}, {3}, {4}});
+    exporter->SetFieldEXList({"No=序号"});
+    exporter->SetPageFooter(QStringLiteral("页脚"));
+    // Empty rows up to 65530 and the title in 65531 leave the records rows 65532 to 65534.
+    exporter->SetSpaceRows(65530);
+    ASSERT_TRUE(Export());
+    EXPECT_EQ(SheetNames(exporter->FileName()), (QStringList{"Page1", "Page2"}));
+    const xlsxtest::Sheet first = Saved(1);
+    EXPECT_EQ(first.cells.value("B65534").value, "3");
+    EXPECT_EQ(first.cells.value("B65535").value, "页脚");
+    const xlsxtest::Sheet second = Saved(2);
+    EXPECT_EQ(second.cells.value("B65531").value, "序号");
+    EXPECT_EQ(second.cells.value("B65532").value, "4");
+    EXPECT_EQ(second.cells.value("B65533").value, "页脚");
+}
+
 TEST_F(GridToExcelTest, AnEmptyOrClosedDataSetGivesTheTitlesOnly)
 {
     MakeTable({{"A", ftWideString}}, {});
@@ -473,14 +517,13 @@ TEST_F(GridToExcelFileTest, DecliningToOverwriteSavesACopyName)
 {
     WriteFile(Path("a.xlsx"), "old");
     WriteFile(Path("b.xlsx.xlsx"), "old");
+    WriteFile(Path("c%2d.xlsx"), "old");
     const struct
     {
         const char *asked, *saved;
     } cases[] = {
-        {"a.xlsx", "a - 副本.xlsx"},
-        {"a.xlsx", "a - 副本 (2).xlsx"},
-        {"a.xls", "a - 副本 (3).xlsx"},
-        {"b.xlsx.xlsx", "b.xlsx - 副本.xlsx"},
+        {"a.xlsx", "a - 副本.xlsx"},           {"a.xlsx", "a - 副本 (2).xlsx"},   {"a.xls", "a - 副本 (3).xlsx"},
+        {"b.xlsx.xlsx", "b.xlsx - 副本.xlsx"}, {"c%2d.xlsx", "c%2d - 副本.xlsx"}, {"c%2d.xlsx", "c%2d - 副本 (2).xlsx"},
     };
     for (const auto &c : cases) {
         boxes.Answer(ui::IDNO);
@@ -491,7 +534,7 @@ TEST_F(GridToExcelFileTest, DecliningToOverwriteSavesACopyName)
         EXPECT_EQ(desktop.opened.value(desktop.opened.size() - 1), saved);
     }
     EXPECT_EQ(ReadAll(Path("a.xlsx")), "old");
-    ASSERT_EQ(boxes.Requests().size(), 4u);
+    ASSERT_EQ(boxes.Requests().size(), 6u);
     for (const ui::MessageBoxRequest &r : boxes.Requests()) {
         EXPECT_EQ(r.text, "文件已经存在，是否覆盖该文件！");
         EXPECT_EQ(r.caption, "Message");
@@ -508,6 +551,30 @@ TEST_F(GridToExcelFileTest, YesReplacesTheOldFileWhenTheNewOneIsSaved)
     EXPECT_EQ(exporter->FileName(), Path("a.xlsx"));
     EXPECT_EQ(Saved().cells.value("B3").value, "新");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"});
+}
+
+TEST_F(GridToExcelFileTest, ACallerThatAskedAlreadyIsNotAskedAgain)
+{
+    WriteFile(Path("a.xlsx"), "old");
+    QString saved;
+    EXPECT_TRUE(ExportDataSetToExcel(nullptr, &table, {"A=甲"}, {}, {}, {}, {}, {}, Path("a.xlsx"), &saved, true));
+    EXPECT_EQ(saved, Path("a.xlsx"));
+    EXPECT_TRUE(boxes.Requests().empty());
+    EXPECT_EQ(xlsxtest::ReadSheet(saved).cells.value("B3").value, "新");
+    EXPECT_EQ(desktop.opened, QStringList{saved});
+
+    // The question was about "b.xls"; the workbook goes to "b.xlsx", which is asked about.
+    WriteFile(Path("b.xlsx"), "old");
+    boxes.Answer(ui::IDNO);
+    EXPECT_TRUE(ExportDataSetToExcel(nullptr, &table, {"A=甲"}, {}, {}, {}, {}, {}, Path("b.xls"), &saved, true));
+    EXPECT_EQ(saved, Path("b - 副本.xlsx"));
+    EXPECT_EQ(boxes.Texts(), QStringList{"文件已经存在，是否覆盖该文件！"});
+
+    // A file open elsewhere is still not replaced.
+    WriteFile(Path(".~lock.a.xlsx#"), "someone,host");
+    EXPECT_FALSE(ExportDataSetToExcel(nullptr, &table, {"A=甲"}, {}, {}, {}, {}, {}, Path("a.xlsx"), &saved, true));
+    EXPECT_EQ(saved, QString());
+    EXPECT_EQ(boxes.Texts().value(1), "文件正在使用中，操作被取消！");
 }
 
 TEST_F(GridToExcelFileTest, AFileOpenElsewhereIsNotReplaced)

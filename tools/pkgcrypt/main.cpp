@@ -195,6 +195,23 @@ int CopyInto(sqlite3 *from, sqlite3 *to, Failure &failure)
     return 1;
 }
 
+bool RekeyTo(sqlite3 *db, const std::string &key, Failure &failure)
+{
+    if (sqlite3_rekey(db, key.data(), static_cast<int>(key.size())) == SQLITE_OK)
+        return true;
+    failure = FailureOf(db, SQLITE_ERROR);
+    return false;
+}
+
+// A built work file is checked under its key and then takes the target's name; otherwise it goes.
+int Finish(bool built, const std::string &work, const std::string &target, const std::string &key, Failure &failure)
+{
+    if (built && Verify(work, key, failure) && Publish(work, target, failure))
+        return 0;
+    RemoveOutput(work);
+    return Report(failure);
+}
+
 // Copies source into `out` keyed with outKey (none when empty), re-keyed to finalKey, checked, and only
 // then given its name.
 int WriteCopy(sqlite3 *source, const std::string &out, const std::string &outKey, const std::string &finalKey)
@@ -205,18 +222,9 @@ int WriteCopy(sqlite3 *source, const std::string &out, const std::string &outKey
     bool ok = false;
     {
         Db target = OpenChecked(work, outKey, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, failure);
-        ok = target && CopyInto(source, target.get(), failure) == 0;
-        if (ok && sqlite3_rekey(target.get(), finalKey.data(), static_cast<int>(finalKey.size())) != SQLITE_OK) {
-            failure = FailureOf(target.get(), SQLITE_ERROR);
-            ok = false;
-        }
+        ok = target && CopyInto(source, target.get(), failure) == 0 && RekeyTo(target.get(), finalKey, failure);
     }
-    ok = ok && Verify(work, finalKey, failure) && Publish(work, out, failure);
-    if (!ok) {
-        RemoveOutput(work);
-        return Report(failure);
-    }
-    return 0;
+    return Finish(ok, work, out, finalKey, failure);
 }
 
 // encrypt and decrypt: a new file `out` from `source` opened with sourceKey. Decrypting makes the copy under
@@ -258,18 +266,9 @@ int Rekey(const std::string &package, const std::string &oldPassword, const std:
         failure = {1, work + ": " + error.message()};
     if (ok) {
         Db copy = OpenChecked(work, oldPassword, SQLITE_OPEN_READWRITE, failure);
-        ok = copy != nullptr;
-        if (ok && sqlite3_rekey(copy.get(), newPassword.data(), static_cast<int>(newPassword.size())) != SQLITE_OK) {
-            failure = FailureOf(copy.get(), SQLITE_ERROR);
-            ok = false;
-        }
+        ok = copy && RekeyTo(copy.get(), newPassword, failure);
     }
-    ok = ok && Verify(work, newPassword, failure) && Publish(work, package, failure);
-    if (!ok) {
-        RemoveOutput(work);
-        return Report(failure);
-    }
-    return 0;
+    return Finish(ok, work, package, newPassword, failure);
 }
 
 int PrintCipher(const std::string &package, const std::string &password)

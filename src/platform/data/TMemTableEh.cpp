@@ -3,6 +3,7 @@
 #include "platform/data/DataErrors.h"
 #include "platform/data/MemTableFilter.h"
 #include "platform/data/TDataSetDriverEh.h"
+#include "platform/data/TextCollation.h"
 
 #include <algorithm>
 #include <limits>
@@ -344,7 +345,12 @@ void TMemTableEh::SortRecords(const std::vector<SortKey> &keys)
     const data::RecordStore &store = Store();
     std::stable_sort(MutableOrder().begin(), MutableOrder().end(), [&](Slot a, Slot b) {
         for (const SortKey &k : keys) {
-            const int c = store.Compare(a, b, k.field, true);
+            const TFieldType type = store.ColumnType(k.field);
+            const bool text =
+                (type == ftWideString || type == ftWideMemo) && !store.IsNull(a, k.field) && !store.IsNull(b, k.field);
+            const int c =
+                text ? data::CompareTextCollated(store.Get(a, k.field).toString(), store.Get(b, k.field).toString())
+                     : store.Compare(a, b, k.field, true);
             if (c != 0)
                 return k.descending ? c > 0 : c < 0;
         }

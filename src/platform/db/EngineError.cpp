@@ -3,6 +3,7 @@
 #include "platform/data/DataErrors.h"
 
 #include "cipher/CodecApi.h"
+#include "cipher/HotJournal.h"
 #include "platform/text/AnsiCodePage.h"
 
 #include <QDir>
@@ -90,9 +91,15 @@ QString EngineMessage(int resultCode, const QString &engineText, const QString &
 QString CodecMessage(int codecCode, const QString &codecText, const QString &file)
 {
     // 1602 (the mode), 1603 (wrong password or damaged page), 1604 (not encrypted) speak for themselves.
-    // A cipher error that needs the file named gets its sentence here, in front of the cipher's text.
-    Q_UNUSED(codecCode);
-    Q_UNUSED(file);
+    // A journal left beside the package by another package's crash cannot be played back into this one;
+    // the member has to know which file to move away, and that the package itself was not touched.
+    if (codecCode == cipher::ErrorForeignJournal) {
+        const QString name = QDir::toNativeSeparators(file);
+        return QStringLiteral(
+                   "数据包“%1”旁边的日志文件“%2”不属于这个数据包，数据包没有被改动。请移走这个日志文件后再打开。")
+                   .arg(name, name + QStringLiteral("-journal"))
+               + u'\n' + Detail(codecText);
+    }
     return Detail(codecText);
 }
 

@@ -155,7 +155,7 @@ void TBaseDBGridEh::OnDataReset()
     if (destroying_)
         return;
     sumsDirty_ = true;
-    ClearSelection();
+    selection_->DataReset();
     const bool oldSync = syncing_;
     syncing_ = true;
     model_->Reset();
@@ -285,7 +285,19 @@ void TBaseDBGridEh::OnSectionResized(int logical, int, int newSize)
     if (syncing_ || logical >= columns_.Count())
         return;
     TColumnEh *col = columns_[logical];
-    col->Width = std::max(newSize, col->MinWidth);
+    int width = newSize;
+    // Fitted columns show their widths scaled to the view: the dragged size is a shown size, so
+    // take the width that the fitting turns into that size (the others give way in proportion).
+    const int avail = view_->viewport()->width();
+    if (autoFit_ && col->Visible && avail > newSize) {
+        qint64 others = 0;
+        for (const TColumnEh *c : columns_)
+            if (c != col && c->Visible)
+                others += std::max(c->Width, c->MinWidth);
+        if (others > 0)
+            width = int(qint64(newSize) * others / (avail - newSize));
+    }
+    col->Width = std::max(width, col->MinWidth);
     if (col->MaxWidth > 0)
         col->Width = std::min(col->Width, col->MaxWidth);
     QTimer::singleShot(0, this, [this] { SyncColumns(); });
@@ -411,10 +423,19 @@ void TBaseDBGridEh::ApplyPanels()
     const bool nav = HorzScrollBar.ExtraPanel.Visible;
     const bool search = SearchPanel.Enabled;
     extra_->Apply(nav, HorzScrollBar.ExtraPanel.NavigatorButtons, search);
+    selection_->ShowInfo(nav && HorzScrollBar.ExtraPanel.VisibleItems.Contains(gsbiSelAggregationInfoEh));
     const bool any = nav || search;
     extra_->setVisible(any);
-    if (any)
+    // The panel shares the scroll bar's strip: the strip takes the height its search box needs.
+    QScrollBar *bar = view_->horizontalScrollBar();
+    if (any) {
         view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        bar->setFixedHeight(
+            std::max(bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent), extra_->sizeHint().height()));
+    } else {
+        bar->setMinimumHeight(0);
+        bar->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
 }
 
 QString TBaseDBGridEh::SearchText() const
@@ -495,6 +516,31 @@ void TBaseDBGridEh::GotoRow(int row)
     view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
     if (view_->isVisible())
         view_->scrollTo(idx, QAbstractItemView::EnsureVisible);
+}
+
+void TBaseDBGridEh::SaveBookmark()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || !ds->HasCurrentRecord()) {
+        savedBookmark_ = TBookmark();
+        return;
+    }
+    savedBookmark_ = ds->GetBookmark();
+    savedTopOffset_ = Row() - view_->rowAt(0);
+}
+
+void TBaseDBGridEh::RestoreBookmark()
+{
+    TDataSet *ds = DataSet();
+    if (savedBookmark_.IsEmpty() || !ds || !ds->Active() || !ds->BookmarkValid(savedBookmark_))
+        return;
+    ds->GotoBookmark(savedBookmark_);
+    // The row goes back to its place on screen.
+    const int top = std::max(0, Row() - savedTopOffset_);
+    if (view_->verticalScrollBar()->maximum() >= top)
+        view_->verticalScrollBar()->setValue(
+            top
+            * (view_->verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : std::max(1, view_->rowHeight(0))));
 }
 
 void TBaseDBGridEh::SetSelectedIndex(int column)
@@ -704,6 +750,29 @@ void TBaseDBGridEh::DrawDataCell(QPainter *p, const QRect &r, int row, int dataC
     canvas_ = oldCanvas;
 }
 
+QString TBaseDBGridEh::FittedCellText(const QFontMetrics &fm, const QRect &content, int column, const QString &text,
+                                      bool &wrap) const
+{
+    wrap = false;
+    if (fm.horizontalAdvance(text) <= content.width())
+        return text;
+    const TColumnEh *col = column >= 0 && column < columns_.Count() ? columns_[column] : nullptr;
+    // Wrapped lines where they fit the cell, in width and in height.
+    if (col && col->WordWrap) {
+        const QRect needed = fm.boundingRect(content, int(Qt::AlignLeft | Qt::TextWordWrap), text);
+        if (needed.height() <= content.height() && needed.width() <= content.width()) {
+            wrap = true;
+            return text;
+        }
+    }
+    // A number that does not fit is never cut to look like another number.
+    if (col && col->KeyList.isEmpty() && link_->IsNumericField(col->FieldName)) {
+        const int hash = std::max(1, fm.horizontalAdvance(u'#'));
+        return QString(std::max(1, content.width() / hash), u'#');
+    }
+    return fm.elidedText(text, Qt::ElideRight, content.width());
+}
+
 void TBaseDBGridEh::GetCellColors(int, int, TColumnEh *, TGridDrawStateEh, TCellPaintEh &) {}
 
 bool TBaseDBGridEh::DrawCellParts(QPainter *, const QRect &, int, int, TColumnEh *, TGridDrawStateEh,
@@ -762,15 +831,11 @@ void TBaseDBGridEh::DefaultDrawColumnCell(QPainter *p, const QRect &r, int row, 
     p->setFont(paint.Font);
     p->setPen(paint.TextColor);
     int flags = CellAlignment(dataCol);
-    // Wrap only where the wrapped lines fit the row; else one line, cut off with an ellipsis.
-    bool wrap = column->WordWrap;
-    if (wrap) {
-        const QRect needed = p->fontMetrics().boundingRect(content, flags | Qt::TextWordWrap, text);
-        wrap = needed.height() <= content.height();
-    }
+    bool wrap = false;
+    const QString shown = FittedCellText(p->fontMetrics(), content, dataCol, text, wrap);
     if (wrap)
         flags |= Qt::TextWordWrap;
-    p->drawText(content, flags, wrap ? text : p->fontMetrics().elidedText(text, Qt::ElideRight, content.width()));
+    p->drawText(content, flags, shown);
 }
 
 // ---- selection ----------------------------------------------------------------------------------
@@ -834,6 +899,9 @@ bool TBaseDBGridEh::ColumnsOutOfStep() const
 
 bool TBaseDBGridEh::eventFilter(QObject *watched, QEvent *e)
 {
+    // The views send events while they go: they are no views by then.
+    if (destroying_ || !view_)
+        return QWidget::eventFilter(watched, e);
     // Columns are plain settings a form may change at any time: a paint that finds them out
     // of step with the view brings the view along (a few columns, no rows involved).
     if (e->type() == QEvent::Paint && watched == view_->viewport() && !syncing_ && updateLock_ == 0
@@ -893,7 +961,8 @@ void TBaseDBGridEh::OnTitleClicked(int logical, Qt::KeyboardModifiers mods)
         return;
     if (optionsEh_.Contains(dghAutoSortMarking) && !col->FieldName.isEmpty() && link_->Active()) {
         const bool multi = optionsEh_.Contains(dghMultiSortMarking) && (mods & Qt::ControlModifier);
-        const TSortMarkerEh next = col->Title.SortMarker == smDownEh ? smUpEh : smDownEh;
+        // Up marker: ascending, down marker: descending; a first click sorts ascending.
+        const TSortMarkerEh next = col->Title.SortMarker == smUpEh ? smDownEh : smUpEh;
         int maxIndex = 0;
         for (TColumnEh *c : columns_) {
             if (c == col)

@@ -13,12 +13,14 @@
 // the data link's activation) and destruction (the derived destructor, which runs before
 // this one). Cell clicks, the drawing of data cells and titles, and the sort step after a
 // title click are virtual steps too, so the additions change them in their own files.
+#include "platform/data/TDataSet.h"
 #include "platform/gridpack/ColumnEh.h"
 #include "platform/gridpack/GridDataLinkEh.h"
 #include "platform/gridpack/GridOptionsEh.h"
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -28,7 +30,6 @@
 #include <functional>
 
 class TDataSource;
-class TDataSet;
 class GridModelEh;
 class GridViewEh;
 class TitleHeaderEh;
@@ -165,6 +166,7 @@ public:
     {
         bool Visible = false;
         TNavButtonsEh NavigatorButtons;
+        TGridScrollBarPanelItemsEh VisibleItems{gsbiNavigator, gsbiFindEditorEh};
     };
     struct HorzScrollBarEh
     {
@@ -251,6 +253,10 @@ public:
     QPainter *CellCanvas() const { return canvas_; }
     // Draws a column's own title text; false leaves it to the title row's own drawing.
     virtual bool DrawTitleCell(QPainter *p, const QRect &textRect, int dataCol, TColumnEh *column, const QString &text);
+    // What a cell shows of its text in its content area: the text (wrapped where the lines fit),
+    // else the text with an ellipsis, or for a number as many '#' as fit.
+    QString FittedCellText(const QFontMetrics &fm, const QRect &content, int column, const QString &text,
+                           bool &wrap) const;
     // The width of the tree elements (indentation and button) in a cell; 0 outside the tree column.
     int TreeAreaWidth(int row, int column) const;
     // The data cell under a point given in the grid's own coordinates.
@@ -264,6 +270,12 @@ public:
     QWidget *ExtraPanel() const;
     // Moves to a row and scrolls it into view.
     void GotoRow(int row);
+    // The saved record position: the current record and its row's place on screen. Restoring
+    // goes back to it when the record still exists (else stays) and keeps the saved position.
+    void SaveBookmark();
+    void RestoreBookmark();
+    bool HasSavedBookmark() const { return !savedBookmark_.IsEmpty(); }
+    void ClearSavedBookmark() { savedBookmark_ = TBookmark(); }
     // Display width of a column after automatic fitting (its Width when fitting is off).
     int DisplayWidth(int column) const;
 
@@ -343,6 +355,8 @@ private:
     bool sortedLocally_ = false;
     GridSelectionEh *selection_;
     QPainter *canvas_ = nullptr;
+    TBookmark savedBookmark_;
+    int savedTopOffset_ = 0;
     QString highlight_;
     mutable QHash<QString, QVariant> sums_;
     mutable bool sumsDirty_ = true;

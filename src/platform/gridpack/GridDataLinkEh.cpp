@@ -222,7 +222,7 @@ void GridDataLinkEh::SortBy(const QList<QPair<QString, bool>> &order)
         return;
     QStringList parts;
     for (const auto &o : order)
-        parts.append(o.first + (o.second ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+        parts.append(o.first + (o.second ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
     try {
         mt->SetSortOrder(parts.join(QStringLiteral(", ")));
     } catch (const std::exception &e) {

@@ -51,7 +51,7 @@ public:
 
     // Sums a numeric field over the rows (exactly for decimals); invalid without such a field.
     QVariant Sum(const QString &fieldName) const;
-    // Sorts the memory table locally: pairs of field name and ascending flag; empty clears.
+    // Sorts the memory table locally: pairs of field name and descending flag; empty clears.
     void SortBy(const QList<QPair<QString, bool>> &order);
 
     // Where an error of the dataset goes that the grid itself ran into (a move the dataset

@@ -1,10 +1,12 @@
 #include "platform/gridpack/GridExportEh.h"
 
 #include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/gridpack/GridSelectionEh.h"
 #include "platform/gridpack/TitleLayoutEh.h"
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -42,7 +44,7 @@ QByteArray RtfText(const QString &text)
     return out;
 }
 
-QByteArray RtfRow(const QStringList &cells, bool bold)
+QByteArray RtfRow(const QStringList &cells, bool bold, int font)
 {
     constexpr int kCellWidth = 1800; // twips
     QByteArray row = "\\trowd\\trgaph60";
@@ -51,8 +53,8 @@ QByteArray RtfRow(const QStringList &cells, bool bold)
                + QByteArray::number((i + 1) * kCellWidth);
     row += '\n';
     for (const QString &cell : cells)
-        row +=
-            QByteArray("\\pard\\intbl") + (bold ? "\\b " : " ") + RtfText(cell) + (bold ? "\\b0\\cell\n" : "\\cell\n");
+        row += QByteArray("\\pard\\intbl\\f") + QByteArray::number(font) + (bold ? "\\b " : " ") + RtfText(cell)
+               + (bold ? "\\b0\\cell\n" : "\\cell\n");
     row += "\\row\n";
     return row;
 }
@@ -61,23 +63,51 @@ QByteArray RtfRow(const QStringList &cells, bool bold)
 
 void TDBGridEhExport::ExportToFile(const TBaseDBGridEh &grid, const QString &fileName, bool allRows)
 {
-    Table table;
+    const GridSelectionEh &selection = grid.Selection();
+    const TDBGridEhSelectionType type = allRows ? gstAll : selection.SelectionType();
     std::vector<int> columns;
     for (int c = 0; c < grid.Columns().Count(); ++c) {
-        const TColumnEh *col = grid.Columns()[c];
-        if (!col->Visible)
+        if (!grid.Columns()[c]->Visible)
             continue;
-        columns.push_back(c);
-        table.titles << gridpack::SplitTitle(col->TitleCaption(), true).join(u'.');
+        const bool inSelection =
+            (type == gstRectangle && c >= selection.Rectangle().left && c <= selection.Rectangle().right)
+            || (type == gstColumns && selection.SelectedColumns().contains(c));
+        if (inSelection || (type != gstRectangle && type != gstColumns))
+            columns.push_back(c);
     }
     QList<int> rows;
-    if (allRows) {
+    switch (type) {
+    case gstAll:
+    case gstColumns:
         for (int r = 0; r < grid.RowCount(); ++r)
             rows << r;
-    } else {
-        rows = grid.SelectedRows();
-        if (rows.isEmpty() && grid.Row() >= 0)
+        break;
+    case gstRectangle:
+        for (int r = std::max(0, selection.Rectangle().top); r <= selection.Rectangle().bottom && r < grid.RowCount();
+             ++r)
+            rows << r;
+        break;
+    case gstRecordBookmarks:
+        rows = selection.Rows();
+        std::sort(rows.begin(), rows.end());
+        break;
+    case gstNon:
+        if (grid.Row() >= 0)
             rows << grid.Row();
+        break;
+    }
+
+    Table table;
+    table.titleFont = grid.font().family();
+    for (int c : columns) {
+        const TColumnEh *col = grid.Columns()[c];
+        table.titles << gridpack::SplitTitle(col->TitleCaption(), true).join(u'.');
+        if (table.cellFont.isEmpty()) {
+            QFont font = grid.font(); // columns draw in the grid's font
+            if (CellFont)
+                CellFont(font);
+            table.cellFont = font.family();
+        }
     }
     for (int r : rows) {
         QStringList cells;
@@ -127,8 +157,10 @@ QByteArray TDBGridEhExportAsHTML::Render(const Table &table) const
                      .arg(QLatin1String(tag), c.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
         return s + QStringLiteral("</tr>\n");
     };
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"></head>\n<body>\n"
-                                  "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n");
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\">\n");
+    if (!table.cellFont.isEmpty())
+        html += QStringLiteral("<style>td { font-family: \"%1\"; }</style>\n").arg(table.cellFont.toHtmlEscaped());
+    html += QStringLiteral("</head>\n<body>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n");
     html += cells(table.titles, "th");
     for (const QStringList &row : table.rows)
         html += cells(row, "td");
@@ -138,12 +170,14 @@ QByteArray TDBGridEhExportAsHTML::Render(const Table &table) const
 
 QByteArray TDBGridEhExportAsRTF::Render(const Table &table) const
 {
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 "
-                     + RtfText(QStringLiteral("宋体")) + ";}}\n\\f0\\fs20\n";
+    const QString titleFont = table.titleFont.isEmpty() ? QStringLiteral("宋体") : table.titleFont;
+    const QString cellFont = table.cellFont.isEmpty() ? titleFont : table.cellFont;
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 " + RtfText(titleFont)
+                     + ";}{\\f1\\fnil\\fcharset134 " + RtfText(cellFont) + ";}}\n\\f0\\fs20\n";
     if (!table.titles.isEmpty()) {
-        rtf += RtfRow(table.titles, true);
+        rtf += RtfRow(table.titles, true, 0);
         for (const QStringList &row : table.rows)
-            rtf += RtfRow(row, false);
+            rtf += RtfRow(row, false, 1);
     }
     rtf += "}\n";
     return rtf;

@@ -91,3 +91,7 @@ using TLocateTextOptionsEh = EnumSetEh<TLocateTextOptionEh>;
 enum TLocateTextDirectionEh { ltdUpEh, ltdDownEh, ltdAllEh };
 enum TLocateTextMatchingEh { ltmAnyPartEh, ltmWholeEh, ltmFromBegingEh };
 enum TLocateTextTreeFindRangeEh { lttInAllNodesEh, lttInExpandedNodesEh, lttInCurrentLevelEh, lttInCurrentNodeEh };
+
+// Items of the panel beside the horizontal scroll bar.
+enum TGridScrollBarPanelItemEh { gsbiRecordsInfoEh, gsbiNavigator, gsbiFindEditorEh, gsbiSelAggregationInfoEh };
+using TGridScrollBarPanelItemsEh = EnumSetEh<TGridScrollBarPanelItemEh>;

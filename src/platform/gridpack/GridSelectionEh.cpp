@@ -1,10 +1,13 @@
 #include "platform/gridpack/GridSelectionEh.h"
 
+#include "platform/data/TDataSet.h"
 #include "platform/gridpack/BaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 
 #include <algorithm>
 
@@ -12,33 +15,98 @@ GridSelectionEh::GridSelectionEh(TBaseDBGridEh *grid) : QObject(grid), grid_(gri
 
 void GridSelectionEh::Changed()
 {
+    RememberRecords();
     grid_->SelectionChangedStep();
+}
+
+std::uint32_t GridSelectionEh::SlotOf(int row) const
+{
+    const TDataSet *ds = grid_->DataSet();
+    return ds && ds->Active() && row >= 0 && row < ds->ViewRowCount() ? ds->ViewSlot(row) + 1 : 0;
+}
+
+int GridSelectionEh::RowOf(std::uint32_t slot) const
+{
+    const TDataSet *ds = grid_->DataSet();
+    return ds && ds->Active() && slot > 0 ? ds->RowOfSlot(slot - 1) : -1;
+}
+
+void GridSelectionEh::RememberRecords()
+{
+    rowRecords_.clear();
+    for (int row : rows_)
+        rowRecords_.append(SlotOf(row));
+    topRecord_ = type_ == gstRectangle ? SlotOf(rect_.top) : 0;
+    bottomRecord_ = type_ == gstRectangle ? SlotOf(rect_.bottom) : 0;
+}
+
+void GridSelectionEh::DataReset()
+{
+    const TDataSet *ds = grid_->DataSet();
+    if (type_ == gstNon)
+        return;
+    if (!ds || !ds->Active()) {
+        Clear();
+        return;
+    }
+    bool same = true;
+    if (type_ == gstRecordBookmarks) {
+        QList<int> rows;
+        for (int i = 0; i < rows_.size(); ++i) {
+            const int row = i < rowRecords_.size() ? RowOf(rowRecords_[i]) : -1;
+            same = same && row == rows_[i];
+            if (row >= 0)
+                rows.append(row);
+        }
+        rows_ = rows;
+        if (rows_.isEmpty())
+            type_ = gstNon;
+    } else if (type_ == gstRectangle) {
+        const int top = RowOf(topRecord_), bottom = RowOf(bottomRecord_);
+        same = top == rect_.top && bottom == rect_.bottom;
+        if (top < 0 || bottom < 0) {
+            type_ = gstNon;
+            rect_ = {};
+        } else {
+            rect_.top = std::min(top, bottom);
+            rect_.bottom = std::max(top, bottom);
+        }
+    }
+    if (same)
+        return;
+    Changed();
+}
+
+void GridSelectionEh::Reset(TDBGridEhSelectionType keep)
+{
+    if (type_ == keep)
+        return;
+    rows_.clear();
+    columns_.clear();
+    rect_ = {};
+}
+
+void GridSelectionEh::Toggle(QList<int> &list, int index, TDBGridEhSelectionType type)
+{
+    if (index < 0)
+        return;
+    Reset(type);
+    if (!list.removeOne(index))
+        list.append(index);
+    type_ = list.isEmpty() ? gstNon : type;
+    Changed();
 }
 
 void GridSelectionEh::ToggleRow(int row)
 {
-    if (row < 0)
-        return;
-    if (type_ != gstRecordBookmarks) {
-        rows_.clear();
-        columns_.clear();
-        rect_ = {};
-    }
-    if (!rows_.removeOne(row))
-        rows_.append(row);
-    type_ = rows_.isEmpty() ? gstNon : gstRecordBookmarks;
-    Changed();
+    Toggle(rows_, row, gstRecordBookmarks);
 }
 
 void GridSelectionEh::SelectRow(int row)
 {
     if (row < 0 || (type_ == gstRecordBookmarks && rows_.contains(row)))
         return;
-    if (type_ != gstRecordBookmarks) {
-        rows_.clear();
-        columns_.clear();
-        rect_ = {};
-    }
+    Reset(gstRecordBookmarks);
     rows_.append(row);
     type_ = gstRecordBookmarks;
     Changed();
@@ -46,8 +114,7 @@ void GridSelectionEh::SelectRow(int row)
 
 void GridSelectionEh::SelectRectangle(int row1, int column1, int row2, int column2)
 {
-    rows_.clear();
-    columns_.clear();
+    Reset(gstNon);
     rect_ = {std::min(row1, row2), std::min(column1, column2), std::max(row1, row2), std::max(column1, column2)};
     type_ = rect_.top < 0 || rect_.left < 0 ? gstNon : gstRectangle;
     if (type_ == gstNon)
@@ -57,24 +124,12 @@ void GridSelectionEh::SelectRectangle(int row1, int column1, int row2, int colum
 
 void GridSelectionEh::ToggleColumn(int column)
 {
-    if (column < 0)
-        return;
-    if (type_ != gstColumns) {
-        rows_.clear();
-        columns_.clear();
-        rect_ = {};
-    }
-    if (!columns_.removeOne(column))
-        columns_.append(column);
-    type_ = columns_.isEmpty() ? gstNon : gstColumns;
-    Changed();
+    Toggle(columns_, column, gstColumns);
 }
 
 void GridSelectionEh::SelectAll()
 {
-    rows_.clear();
-    columns_.clear();
-    rect_ = {};
+    Reset(gstNon);
     type_ = gstAll;
     Changed();
 }
@@ -83,9 +138,7 @@ void GridSelectionEh::Clear()
 {
     if (type_ == gstNon)
         return;
-    rows_.clear();
-    columns_.clear();
-    rect_ = {};
+    Reset(gstNon);
     type_ = gstNon;
     Changed();
 }
@@ -178,4 +231,28 @@ bool GridSelectionEh::CopyToClipboard(bool all) const
         return false;
     QGuiApplication::clipboard()->setText(text);
     return true;
+}
+
+void GridSelectionEh::ShowInfo(bool visible)
+{
+    if (!info_ && visible) {
+        QWidget *panel = grid_->ExtraPanel();
+        info_ = new QLabel(panel);
+        info_->setContentsMargins(6, 0, 6, 0);
+        if (panel->layout())
+            panel->layout()->addWidget(info_);
+    }
+    if (info_)
+        info_->setVisible(visible);
+}
+
+void GridSelectionEh::SetInfoText(const QString &text)
+{
+    ShowInfo(true);
+    info_->setText(text);
+}
+
+QString GridSelectionEh::InfoText() const
+{
+    return info_ ? info_->text() : QString();
 }

@@ -9,6 +9,9 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+
+class QLabel;
 class TBaseDBGridEh;
 
 class GridSelectionEh : public QObject
@@ -37,6 +40,9 @@ public:
     void ToggleColumn(int column);
     void SelectAll();
     void Clear();
+    // The grid's rows were reset (reloaded, reordered, controls re-enabled): listed rows and the
+    // rectangle follow their records; records that went leave the selection.
+    void DataReset();
 
     // Whether a data cell is in the selection.
     bool Contains(int row, int column) const;
@@ -50,8 +56,20 @@ public:
     // Puts AsText on the clipboard; false when there is nothing to copy.
     bool CopyToClipboard(bool all) const;
 
+    // The selection-aggregation item of the grid's extra panel: a text about the selection.
+    void ShowInfo(bool visible);
+    void SetInfoText(const QString &text);
+    QString InfoText() const;
+
 private:
     void Changed();
+    // Empties the selection unless it is of the kind kept (gstNon keeps nothing).
+    void Reset(TDBGridEhSelectionType keep);
+    void Toggle(QList<int> &list, int index, TDBGridEhSelectionType type);
+    // Records of rows, by their storage slots, so a selection outlives a reset of the rows.
+    std::uint32_t SlotOf(int row) const;
+    int RowOf(std::uint32_t slot) const;
+    void RememberRecords();
     QList<int> VisibleColumnsInOrder() const;
 
     TBaseDBGridEh *grid_;
@@ -59,4 +77,7 @@ private:
     QList<int> rows_;
     Rect rect_;
     QList<int> columns_;
+    QList<std::uint32_t> rowRecords_;
+    std::uint32_t topRecord_ = 0, bottomRecord_ = 0;
+    QLabel *info_ = nullptr;
 };

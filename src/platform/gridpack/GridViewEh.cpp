@@ -8,8 +8,27 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+namespace {
+
+// The horizontal scroll bar's strip also holds the grid's extra panel: the strip is as tall as
+// the bar's minimum height asks, so a search box in it is not cut.
+class StripScrollBarEh : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+    QSize sizeHint() const override
+    {
+        QSize size = QScrollBar::sizeHint();
+        size.setHeight(std::max(size.height(), minimumHeight()));
+        return size;
+    }
+};
+
+} // namespace
+
 GridViewEh::GridViewEh(TBaseDBGridEh *grid) : QTableView(grid), grid_(grid)
 {
+    setHorizontalScrollBar(new StripScrollBarEh(Qt::Horizontal, this));
     frozen_ = new QTableView(this);
     frozenTitle_ = new TitleHeaderEh(grid, frozen_);
     frozen_->setHorizontalHeader(frozenTitle_);

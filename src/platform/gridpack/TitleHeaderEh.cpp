@@ -113,7 +113,7 @@ void TitleHeaderEh::paintEvent(QPaintEvent *event)
         if (!drawn)
             p.drawText(textRect, align, cell.text);
         if (markerRoom) {
-            // Down marker: ascending order; up marker: descending (the grid pack's convention).
+            // Up marker: ascending order; down marker: descending.
             const int cx = r.right() - 8, cy = r.center().y();
             QPolygon tri;
             if (col->Title.SortMarker == smDownEh)

@@ -3,6 +3,7 @@
 #include "platform/text/AnsiCodePage.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QIODevice>
 
 #include <algorithm>
@@ -74,6 +75,19 @@ bool Md5Device(QIODevice &device, Md5Digest &digest, QString &error)
     }
     digest = ToDigest(hash.result());
     return true;
+}
+
+bool Md5FileDigest(const QString &fileName, Md5Digest &digest, QString &error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString());
+        return false;
+    }
+    if (Md5Device(file, digest, error))
+        return true;
+    error = QStringLiteral("Read error: %1").arg(error);
+    return false;
 }
 
 } // namespace text

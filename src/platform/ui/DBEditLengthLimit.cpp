@@ -13,23 +13,27 @@ int TextLimitOf(const TField *field)
 
 QString ClampInsertion(const QString &before, const QString &after, int &cursor, int limit)
 {
-    const qsizetype allowed = std::max<qsizetype>(limit, before.size());
-    if (limit <= 0 || after.size() <= allowed)
+    if (limit <= 0 || after.size() <= limit)
         return after;
-    qsizetype excess = after.size() - allowed;
-    qsizetype end = std::clamp<qsizetype>(cursor, 0, after.size());
-    qsizetype start = std::max<qsizetype>(0, end - excess);
+    // What was inserted lies between what the two texts share at their start and at their end.
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before[prefix] == after[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    // What stays of the old text may stay, however long; new characters only up to the limit.
+    const qsizetype allowed = std::max<qsizetype>(limit, prefix + suffix);
+    if (after.size() <= allowed)
+        return after;
+    const qsizetype insertedEnd = after.size() - suffix;
+    qsizetype cutStart = insertedEnd - (after.size() - allowed);
     // Never half a character: a surrogate pair goes whole.
-    if (start > 0 && after[start].isLowSurrogate())
-        --start;
-    excess = end - start;
-    if (after.size() - excess > allowed) {
-        // The insertion was not all before the cursor: cut from the end instead.
-        cursor = int(std::min<qsizetype>(cursor, allowed));
-        return after.left(allowed);
-    }
-    cursor = int(start);
-    return after.left(start) + after.mid(end);
+    if (cutStart > prefix && after[cutStart].isLowSurrogate())
+        --cutStart;
+    cursor = int(cutStart);
+    return after.left(cutStart) + after.mid(insertedEnd);
 }
 
 QValidator::State TextLimitValidator::validate(QString &input, int &pos) const

@@ -12,9 +12,9 @@ namespace ui {
 // The declared size of a text field; 0 for no limit.
 int TextLimitOf(const TField *field);
 
-// What an insertion may keep: `after` is the text with the insertion ending at `cursor`, `before` the text
-// it replaced. Characters just before the cursor are dropped until the text is no longer than `limit`, or
-// no longer than `before` when that was already longer. Returns the kept text; `cursor` follows.
+// What a change may keep: `after` is the text once the member typed, pasted or replaced into `before`.
+// What stays of `before` stays, however long; the newly inserted characters are cut from their end so
+// that the text is no longer than `limit` (or than what stayed). `cursor` moves to the end of what was kept.
 QString ClampInsertion(const QString &before, const QString &after, int &cursor, int limit);
 
 // The validator of a single-line edit with a limit; it never refuses, it cuts the insertion.

@@ -94,10 +94,10 @@ TEST_F(BaseGridTest, TreeColumnCollapsesAndExpands)
 TEST_F(BaseGridTest, TitleClickSortsLocallyAndMarkerClearRestoresOrder)
 {
     ClickTitle(1); // SalesCount ascending: Nulls first, then 2.25, 7, 10
-    EXPECT_EQ(grid.Columns()[1]->Title.SortMarker, smDownEh);
+    EXPECT_EQ(grid.Columns()[1]->Title.SortMarker, smUpEh);
     EXPECT_EQ(grid.CellText(0, 1), QString());
     ClickTitle(1); // descending
-    EXPECT_EQ(grid.Columns()[1]->Title.SortMarker, smUpEh);
+    EXPECT_EQ(grid.Columns()[1]->Title.SortMarker, smDownEh);
     data.table.TreeList().Active = false;
     data.table.ApplyTreeList();
     EXPECT_EQ(grid.CellText(0, 1), QStringLiteral("10"));

@@ -225,7 +225,7 @@ TEST_F(GridSeamsTest, TitleDrawingStepAndSortStep)
     const int x = h->sectionViewportPosition(1) + h->sectionSize(1) / 2;
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() - 4));
     EXPECT_TRUE(grid.steps.contains(QStringLiteral("Sorting")));
-    EXPECT_EQ(grid.Columns()[1]->Title.SortMarker, smDownEh);
+    EXPECT_EQ(grid.Columns()[1]->Title.SortMarker, smUpEh);
 }
 
 TEST_F(GridSeamsTest, ActivationStepsAroundTheLink)

@@ -1,0 +1,97 @@
+// What a cell, a column border and the search box do with too little room: numbers that do
+// not fit are never cut into another number, a dragged border of a fitted grid widens its
+// column by what was dragged, and the search box is as tall as its font needs.
+#include "../../common/ProductTreeFixture.h"
+
+#include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/gridpack/TitleHeaderEh.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class GridFitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        grid.resize(700, 300);
+        grid.SetDataSource(&data.ds);
+        for (const char *name : {"ProductName", "SalesCount", "SalesValue"}) {
+            TColumnEh *c = grid.Columns().Add();
+            c->FieldName = QString::fromLatin1(name);
+            c->Width = 120;
+            c->WordWrap = true;
+        }
+        data.table.Open();
+    }
+    void Show()
+    {
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    }
+
+    ProductTree data{ProductTree::Sample()};
+    TBaseDBGridEh grid;
+};
+
+} // namespace
+
+TEST_F(GridFitTest, ANumberThatDoesNotFitIsElidedVisibly)
+{
+    const QFontMetrics fm(grid.font());
+    const QRect narrow(0, 0, fm.horizontalAdvance(QStringLiteral("9,999")), fm.height() * 3);
+    bool wrap = true;
+    // A wrapping column may not wrap an unbreakable number past its edge.
+    const QString number = QStringLiteral("1,999,999,999.125");
+    const QString shown = grid.FittedCellText(fm, narrow, 1, number, wrap);
+    EXPECT_FALSE(wrap);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown, QString(shown.size(), u'#'));
+    EXPECT_LE(fm.horizontalAdvance(shown), narrow.width());
+    // Texts get an ellipsis; what fits stays; words that fit wrapped lines wrap.
+    const QString name = QStringLiteral("等离子切割机等离子切割机");
+    const QString cut = grid.FittedCellText(fm, QRect(0, 0, narrow.width(), fm.height()), 0, name, wrap);
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+    EXPECT_FALSE(wrap);
+    EXPECT_EQ(grid.FittedCellText(fm, narrow, 1, QStringLiteral("12"), wrap), QStringLiteral("12"));
+    const QString words = QStringLiteral("a b c d");
+    EXPECT_EQ(grid.FittedCellText(fm, QRect(0, 0, fm.horizontalAdvance(QStringLiteral("a b")) + 2, fm.height() * 3), 0,
+                                  words, wrap),
+              words);
+    EXPECT_TRUE(wrap);
+    // The full value is the cell's tooltip.
+    const QModelIndex idx = grid.View()->model()->index(2, 1);
+    EXPECT_EQ(grid.View()->model()->data(idx, Qt::ToolTipRole).toString(), grid.CellText(2, 1));
+}
+
+TEST_F(GridFitTest, DraggedBorderOfAFittedGridWidensByWhatWasDragged)
+{
+    grid.SetAutoFitColWidths(true);
+    Show();
+    QTest::qWait(20);
+    TitleHeaderEh *h = grid.TitleHeader();
+    const int before = h->sectionSize(0);
+    h->resizeSection(0, before + 71);
+    QTest::qWait(20);
+    EXPECT_NEAR(h->sectionSize(0), before + 71, 3);
+    int total = 0;
+    for (int c = 0; c < 3; ++c)
+        total += h->sectionSize(c);
+    EXPECT_NEAR(total, grid.View()->viewport()->width(), 3); // still fitted
+}
+
+TEST_F(GridFitTest, SearchBoxIsAsTallAsItsFontNeeds)
+{
+    grid.SearchPanel.Enabled = true;
+    grid.HorzScrollBar.ExtraPanel.Visible = true;
+    grid.ApplyPanels();
+    Show();
+    QTest::qWait(20);
+    auto *edit = grid.ExtraPanel()->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_GE(edit->height(), edit->fontMetrics().height() + 4);
+    EXPECT_GE(edit->height(), edit->minimumSizeHint().height());
+}
