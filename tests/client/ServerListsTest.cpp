@@ -151,8 +151,9 @@ TEST_F(ServerSideTest, FourteenServerListsWithTheirStatementsFieldsAndDrivers)
             names << e.table->Fields(i)->FieldName();
         EXPECT_EQ(names, e.fields);
         EXPECT_EQ(e.table->TreeList().Active, !e.treeKey.isEmpty());
-        if (!e.treeKey.isEmpty())
+        if (!e.treeKey.isEmpty()) {
             EXPECT_EQ(e.table->TreeList().KeyFieldName, e.treeKey);
+        }
     }
     EXPECT_TRUE(dm.MT_Area_SP_->ReadOnly());
     EXPECT_EQ(dm.MT_Level_SP_->FieldByName("LevelExpense")->DisplayFormat(), "￥0,000.00");

@@ -173,10 +173,12 @@ TEST_F(ServerWrappersTest, EveryWrapperSendsItsProcedureAndParametersAndReadsSuc
             EXPECT_EQ(sent.type, expected[i].type);
             EXPECT_EQ(sent.direction, expected[i].direction);
             EXPECT_EQ(sent.size, expected[i].size);
-            if (expected[i].direction == Dir::Input)
+            if (expected[i].direction == Dir::Input) {
                 EXPECT_EQ(sent.value, expected[i].value);
-            if (expected[i].value.typeId() == QMetaType::Int)
+            }
+            if (expected[i].value.typeId() == QMetaType::Int) {
                 EXPECT_NE(sent.value.typeId(), QMetaType::Bool) << "a flag goes out as a number";
+            }
         }
     }
     EXPECT_TRUE(boxes.Requests().empty());

@@ -144,6 +144,9 @@ bool TDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLoca
     if (found < 0)
         return false;
     RevealSlot(Slot(found));
+    // A record a filter hides is not there for the caller.
+    if (RowOfSlot(Slot(found)) < 0)
+        return false;
     GotoSlot(Slot(found));
     bof_ = eof_ = false;
     Fire(AfterScroll);

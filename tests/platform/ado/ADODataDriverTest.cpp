@@ -172,6 +172,8 @@ TEST_F(ADODataDriverTest, FilterShowsOnlyRowsPassingEveryLine)
     EXPECT_EQ(Codes(), QStringList({"0001", "0002", "0003"})); // not filtering yet
     table.SetFiltered(true);
     EXPECT_EQ(Codes(), QStringList({"0001"}));
+    EXPECT_FALSE(table.Locate("CustCode", "0002")) << "a hidden record is not found";
+    EXPECT_EQ(table.FieldByName("CustCode")->AsString(), "0001");
     table.SetFilter("([g|b]=True)");
     EXPECT_EQ(Codes(), QStringList({"0001", "0003"}));
     table.SetFilter("");
