@@ -12,6 +12,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageList.h"
 #include "support/MSADO.h"
@@ -23,7 +24,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScopeGuard>
 
 #include <memory>
 
@@ -33,10 +33,19 @@ namespace {
 
 const QString kPackageNotRecognised = QStringLiteral("无法识别的数据包！");
 
-// The name the login and package-check routines still use for the client's package query.
-std::unique_ptr<TADQuery> StatementQuery(TADConnection *connection, const QStringList &lines)
+// The package's member rows and its reporting item, read whole by the login and the package check.
+std::unique_ptr<TADQuery> OpenCustInfo(TADConnection *connection)
 {
-    return client::PackageQuery(connection, lines);
+    return client::OpenPackageQuery(connection, client::StatementLines(uR"(
+        SELECT * FROM Rept_Cust_Info;
+    )"));
+}
+
+std::unique_ptr<TADQuery> OpenReptItem(TADConnection *connection)
+{
+    return client::OpenPackageQuery(connection, client::StatementLines(uR"(
+        SELECT * FROM Rept_Item;
+    )"));
 }
 
 // The member codes are MD5 texts: digits and the letters A to F in either case.
@@ -61,10 +70,9 @@ bool SameIgnoringAsciiCase(const QString &a, const QString &b)
 void PurgeOtherMembers(TADConnection *connection, const QString &custCode)
 {
     for (const QString &table : PurgedDB3Tables()) {
-        auto query = client::PackageQuery(connection,
-                                          {QStringLiteral("DELETE FROM %1 WHERE (CustCode<>:CustCode);").arg(table)});
-        query->ParamByName(QStringLiteral("CustCode"))->SetAsString(custCode);
-        query->ExecSQL();
+        client::ExecPackageStatement(connection,
+                                     QStringLiteral("DELETE FROM %1 WHERE (CustCode<>:CustCode);").arg(table),
+                                     {{QStringLiteral("CustCode"), custCode}});
     }
 }
 
@@ -72,17 +80,9 @@ void PurgeOtherMembers(TADConnection *connection, const QString &custCode)
 // never with only some members' rows gone.
 void PurgeAtomically(TADConnection *connection, const QString &custCode)
 {
-    connection->StartTransaction();
-    auto rollback = qScopeGuard([connection] {
-        try {
-            connection->Rollback();
-        } catch (...) {
-            // The connection is closed by the caller anyway; the journal restores the file.
-        }
-    });
+    db::TransactionGuard transaction(connection);
     PurgeOtherMembers(connection, custCode);
-    connection->Commit();
-    rollback.dismiss();
+    transaction.Commit();
 }
 
 // The purge, then VACUUM, which rewrites the file without the freed pages. Zeroing every freed page
@@ -90,8 +90,7 @@ void PurgeAtomically(TADConnection *connection, const QString &custCode)
 // for these two steps and as it was after them.
 void PurgeAndCompact(TADConnection *connection, const QString &custCode)
 {
-    auto setting = client::PackageQuery(connection, {QStringLiteral("PRAGMA secure_delete;")});
-    setting->Open();
+    auto setting = client::OpenPackageQuery(connection, {QStringLiteral("PRAGMA secure_delete;")});
     const QString secureDelete = setting->Fields(0)->AsString();
     setting.reset();
     connection->ExecSQL(QStringLiteral("PRAGMA secure_delete=OFF;"));
@@ -290,8 +289,7 @@ bool TDM::DB3Login(const QString &OrganizationCode)
     std::unique_ptr<TADQuery> query;
     try {
         const QString code = TMSMD5Helper::MD5StringW_(OrganizationCode);
-        query = StatementQuery(SQLITE, {QStringLiteral("SELECT * FROM  %1;").arg(QStringLiteral("Rept_Cust_Info"))});
-        query->Open();
+        query = OpenCustInfo(SQLITE);
         bool matched = false;
         if (TField *organization = query->FindField(QStringLiteral("OrganizationCode"))) {
             for (query->First(); !query->Eof(); query->Next()) {
@@ -307,8 +305,7 @@ bool TDM::DB3Login(const QString &OrganizationCode)
             return false;
 
         const WaitCursor waitCursor;
-        query = StatementQuery(SQLITE, {QStringLiteral("SELECT * FROM  %1;").arg(QStringLiteral("Rept_Item"))});
-        query->Open();
+        query = OpenReptItem(SQLITE);
         TField *reptCode = query->FieldByName(QStringLiteral("Reptcode"));
         TField *reptName = query->FieldByName(QStringLiteral("ReptName"));
         query->First();
@@ -337,9 +334,7 @@ bool TDM::DB3Check(const QString &Filepath)
     if (!DB3CON(Filepath))
         return false;
     try {
-        auto query =
-            StatementQuery(SQLITE, {QStringLiteral("SELECT * FROM  %1;").arg(QStringLiteral("Rept_Cust_Info"))});
-        query->Open();
+        auto query = OpenCustInfo(SQLITE);
         if (query->RecordCount() == 0) {
             query.reset();
             App->ShowInf(kPackageNotRecognised);
@@ -356,8 +351,7 @@ bool TDM::DB3Check(const QString &Filepath)
         FDB3CustCode = query->FieldByName(QStringLiteral("CustCode"))->AsString();
         FDB3CustName = query->FieldByName(QStringLiteral("CustName"))->AsString();
 
-        query = StatementQuery(SQLITE, {QStringLiteral("SELECT * FROM  %1;").arg(QStringLiteral("Rept_Item"))});
-        query->Open();
+        query = OpenReptItem(SQLITE);
         query->First();
         TField *reptCode = query->FieldByName(QStringLiteral("Reptcode"));
         TField *reptName = query->FieldByName(QStringLiteral("ReptName"));

@@ -12,6 +12,7 @@
 #include "platform/data/TMemTableEh.h"
 #include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/DBLookupComboboxEh.h"
 #include "platform/ui/MessageBox.h"
@@ -28,9 +29,9 @@ TFrmReptDataStatus *FrmReptDataStatus = nullptr;
 
 namespace {
 
-int ExecBound(const QString &sql, const QList<std::pair<QString, QVariant>> &values)
+int ExecBound(QStringView statement, const client::BoundValues &values)
 {
-    return client::ExecPackageStatement(DM->SQLITE, sql, values);
+    return client::ExecPackageStatement(DM->SQLITE, client::StatementLines(statement).join(u'\n'), values);
 }
 
 } // namespace
@@ -235,46 +236,46 @@ int TFrmReptDataStatus::SaveEntry()
     TMemTableEh *table = MMMain_.get();
     TADConnection *package = DM->SQLITE;
     // All texts of the entry are written together or not at all.
-    package->StartTransaction();
-    try {
-        if (table->State() == dsInsert)
-            table->FieldByName(QStringLiteral("StatusIndex"))->SetAsInteger(NewEntryIndex());
-        const int statusIndex = table->FieldByName(QStringLiteral("StatusIndex"))->AsInteger();
-        for (int i = 0; i < table->FieldCount(); ++i) {
-            TField *field = table->Fields(i);
-            int statusCode = 0;
-            if (!TDM::GetStatusCodeFromFieldName(field->FieldName(), statusCode))
-                continue;
-            const QString text = field->AsString();
-            const QList<std::pair<QString, QVariant>> key{{QStringLiteral("StatusCode"), statusCode},
-                                                          {QStringLiteral("StatusIndex"), statusIndex}};
-            if (text.trimmed().isEmpty()) {
-                // An emptied text goes; otherwise the old one would come back after the reload.
-                ExecBound(QStringLiteral("DELETE FROM Rept_Status_Data WHERE (StatusCode=:StatusCode) AND "
-                                         "(StatusIndex=:StatusIndex);"),
-                          key);
-                continue;
-            }
-            QList<std::pair<QString, QVariant>> values = key;
-            values.append({QStringLiteral("StatusData"), text});
-            const int updated = ExecBound(QStringLiteral("UPDATE Rept_Status_Data SET StatusData=:StatusData WHERE "
-                                                         "(StatusCode=:StatusCode) AND (StatusIndex=:StatusIndex);"),
-                                          values);
-            if (updated == 0) {
-                values.append({QStringLiteral("ReptCode"), DM->FDB3ReptCode});
-                values.append({QStringLiteral("CustCode"), DM->FDB3CustCode});
-                ExecBound(
-                    QStringLiteral("INSERT INTO Rept_Status_Data (ReptCode,CustCode,StatusCode,StatusIndex,"
-                                   "StatusData) VALUES (:ReptCode,:CustCode,:StatusCode,:StatusIndex,:StatusData);"),
-                    values);
-            }
+    db::TransactionGuard transaction(package);
+    if (table->State() == dsInsert)
+        table->FieldByName(QStringLiteral("StatusIndex"))->SetAsInteger(NewEntryIndex());
+    const int statusIndex = table->FieldByName(QStringLiteral("StatusIndex"))->AsInteger();
+    for (int i = 0; i < table->FieldCount(); ++i) {
+        TField *field = table->Fields(i);
+        int statusCode = 0;
+        if (!TDM::GetStatusCodeFromFieldName(field->FieldName(), statusCode))
+            continue;
+        const QString text = field->AsString();
+        const client::BoundValues key{{QStringLiteral("StatusCode"), statusCode},
+                                      {QStringLiteral("StatusIndex"), statusIndex}};
+        if (text.trimmed().isEmpty()) {
+            // An emptied text goes; otherwise the old one would come back after the reload.
+            ExecBound(uR"(
+                DELETE FROM Rept_Status_Data
+                WHERE (StatusCode=:StatusCode) AND (StatusIndex=:StatusIndex);
+            )",
+                      key);
+            continue;
         }
-        package->Commit();
-        return statusIndex;
-    } catch (...) {
-        package->Rollback();
-        throw;
+        client::BoundValues values = key;
+        values.append({QStringLiteral("StatusData"), text});
+        const int updated = ExecBound(uR"(
+            UPDATE Rept_Status_Data SET StatusData=:StatusData
+            WHERE (StatusCode=:StatusCode) AND (StatusIndex=:StatusIndex);
+        )",
+                                      values);
+        if (updated == 0) {
+            values.append({QStringLiteral("ReptCode"), DM->FDB3ReptCode});
+            values.append({QStringLiteral("CustCode"), DM->FDB3CustCode});
+            ExecBound(uR"(
+                INSERT INTO Rept_Status_Data (ReptCode,CustCode,StatusCode,StatusIndex,StatusData)
+                VALUES (:ReptCode,:CustCode,:StatusCode,:StatusIndex,:StatusData);
+            )",
+                      values);
+        }
     }
+    transaction.Commit();
+    return statusIndex;
 }
 
 void TFrmReptDataStatus::OP_SaveExecute()

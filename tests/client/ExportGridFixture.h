@@ -7,10 +7,8 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/excel/Workbook.h"
-#include "platform/shell/Desktop.h"
 #include "platform/ui/Form.h"
 
-#include <QStringList>
 #include <QVariant>
 
 #include <vector>
@@ -71,31 +69,4 @@ public:
     TForm form;
     TDBGridEh *grid = nullptr;
     excel::Workbook book;
-};
-
-// Every "open this file" goes to the test: it records the file and answers whether a program
-// took it.
-class OpenedFiles : public shell::Desktop
-{
-public:
-    OpenedFiles() : scope_(*this) {}
-
-    bool Open(const QString &target, const QString &, const QString &) override
-    {
-        files << target;
-        return programAvailable;
-    }
-    bool Reveal(const QString &) override { return false; }
-    bool RunAndWait(const QString &, const QString &, const QString &, bool) override { return false; }
-    bool PlaySound(const QString &) override { return false; }
-    bool Power(shell::PowerAction) override { return false; }
-    quint32 IdleMilliseconds() override { return 0; }
-    QString DesktopFolder() override { return {}; }
-    std::optional<QString> PickFolder(const QString &, const QString &, const QString &) override { return {}; }
-
-    QStringList files;
-    bool programAvailable = true;
-
-private:
-    shell::ScopedDesktop scope_;
 };

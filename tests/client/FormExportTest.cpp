@@ -2,6 +2,7 @@
 // a workbook whose title row holds the form's caption, whose merged areas never overlap (an
 // overlap is what makes a spreadsheet program offer to repair the file), with one row per record
 // (one per product in the products form's tree, also under collapsed headings).
+#include "common/FakeDesktop.h"
 #include "common/XlsxReader.h"
 
 #include "ExportGridFixture.h"
@@ -89,8 +90,8 @@ protected:
             entry();
         }
         EXPECT_TRUE(ran);
-        EXPECT_EQ(opened.files, QStringList{path});
-        opened.files.clear();
+        EXPECT_EQ(desktop.opened, QStringList{path});
+        desktop.opened.clear();
         return xlsxtest::ReadSheet(path);
     }
 
@@ -112,7 +113,7 @@ protected:
     }
 
     ui::FileDialogRecorder dialogs;
-    OpenedFiles opened;
+    shelltest::FakeDesktop desktop;
 };
 
 TEST_F(FormExportTest, EveryEditingFormExportsItsMainGrid)

@@ -11,7 +11,6 @@
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhFindDlgs.h"
 #include "platform/ui/DBLookupComboboxEh.h"
-#include "support/ProgramPath.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -19,20 +18,9 @@
 
 namespace {
 
-class GridFindKeyTest : public MemberPackageTest
+class GridFindKeyTest : public MemberAppFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        MemberPackageTest::SetUp();
-        support::SetExecutablePath(dir.filePath(QStringLiteral("app/MIRDANE")));
-    }
-    void TearDown() override
-    {
-        support::SetExecutablePath({});
-        MemberPackageTest::TearDown();
-    }
-
     struct Seen
     {
         bool opened = false;

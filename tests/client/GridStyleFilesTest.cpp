@@ -9,25 +9,14 @@
 #include "grid/DBGridEh.h"
 #include "platform/gridpack/GridLayoutIniEh.h"
 #include "support/MSMD5Helper.h"
-#include "support/ProgramPath.h"
 
 #include <QFile>
 
 namespace {
 
-class GridStyleFilesTest : public MemberPackageTest
+class GridStyleFilesTest : public MemberAppFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        MemberPackageTest::SetUp();
-        support::SetExecutablePath(dir.filePath(QStringLiteral("app/MIRDANE")));
-    }
-    void TearDown() override
-    {
-        support::SetExecutablePath({});
-        MemberPackageTest::TearDown();
-    }
     QString Temp(const QString &name) const { return dir.filePath(QStringLiteral("app/temp/")) + name; }
     // The form's own layout file of the data module.
     QString FormLayout(const char *text) const { return Temp(TMSMD5Helper::MD5String_(QString::fromLatin1(text))); }

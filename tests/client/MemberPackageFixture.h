@@ -9,6 +9,7 @@
 #include "platform/data/TField.h"
 #include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
+#include "support/ProgramPath.h"
 
 #include <QTemporaryDir>
 
@@ -53,4 +54,21 @@ protected:
     QString path;
     std::vector<DemoMember> members;
     ui::MessageBoxRecorder boxes;
+};
+
+// The same, with the program placed in the temporary folder's "app", so that the files it keeps
+// beside itself (layouts, histories) go there.
+class MemberAppFolderTest : public MemberPackageTest
+{
+protected:
+    void SetUp() override
+    {
+        MemberPackageTest::SetUp();
+        support::SetExecutablePath(dir.filePath(QStringLiteral("app/MIRDANE")));
+    }
+    void TearDown() override
+    {
+        support::SetExecutablePath({});
+        MemberPackageTest::TearDown();
+    }
 };

@@ -1,6 +1,8 @@
 // The data module's grid exports with their dialogs and boxes answered by the test: where the
 // workbook is proposed and saved, replacing a file only after Yes, a place that cannot be written,
 // no program to open the file, a grid that cannot be exported, and the save-as in its five formats.
+#include "common/FakeDesktop.h"
+#include "common/TestFiles.h"
 #include "common/XlsxReader.h"
 
 #include "DataModuleFixture.h"
@@ -15,18 +17,8 @@
 
 namespace {
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using filetest::ReadAll;
+using filetest::WriteFile;
 
 ui::FileDialogResult Chosen(const QString &fileName, int filterIndex = 1)
 {
@@ -49,7 +41,7 @@ protected:
 
     QTemporaryDir dir;
     ui::FileDialogRecorder dialogs;
-    OpenedFiles opened;
+    shelltest::FakeDesktop desktop;
 };
 
 TEST_F(UDataExportTest, SavesWhereTheMemberSaysAndOpensTheWorkbook)
@@ -66,7 +58,7 @@ TEST_F(UDataExportTest, SavesWhereTheMemberSaysAndOpensTheWorkbook)
                                   .filePath(QStringLiteral("产品产销存数据--甲_乙_公司--2024年.xlsx")));
     EXPECT_EQ(asked.defaultExt, QStringLiteral("xlsx"));
     EXPECT_TRUE(boxes.Requests().empty());
-    EXPECT_EQ(opened.files, QStringList{Path("导出.xlsx")});
+    EXPECT_EQ(desktop.opened, QStringList{Path("导出.xlsx")});
     const xlsxtest::Sheet sheet = xlsxtest::ReadSheet(Path("导出.xlsx"));
     EXPECT_EQ(sheet.cells.value(QStringLiteral("A1")).value, QStringLiteral("产品产销存数据--甲/乙:公司--2024年"));
     EXPECT_EQ(sheet.cells.value(QStringLiteral("B3")).value, QStringLiteral("0571-8888"));
@@ -89,7 +81,7 @@ TEST_F(UDataExportTest, NamesEndInXlsx)
         dialogs.Answer(Chosen(Path(c.chosen)));
         EXPECT_TRUE(DM->DBGridEH_SaveAs_Excel(g.grid)) << c.chosen;
         EXPECT_TRUE(QFile::exists(Path(c.saved))) << c.saved;
-        EXPECT_EQ(opened.files.value(opened.files.size() - 1), Path(c.saved));
+        EXPECT_EQ(desktop.opened.value(desktop.opened.size() - 1), Path(c.saved));
     }
     EXPECT_FALSE(QFile::exists(Path("b.xls")));
 }
@@ -99,7 +91,7 @@ TEST_F(UDataExportTest, CancellingWritesAndOpensNothing)
     ExportGrid g = MakeGrid();
     dialogs.Answer(std::nullopt);
     EXPECT_FALSE(DM->DBGridEH_SaveAs_Excel(g.grid));
-    EXPECT_TRUE(opened.files.isEmpty());
+    EXPECT_TRUE(desktop.opened.isEmpty());
     EXPECT_TRUE(boxes.Requests().empty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
@@ -146,13 +138,13 @@ TEST_F(UDataExportTest, APlaceThatCannotBeWrittenIsReportedAndAnotherMayBeChosen
     ASSERT_EQ(dialogs.Requests().size(), 2u);
     EXPECT_EQ(dialogs.Requests()[1].fileName, nowhere);
     EXPECT_TRUE(QFile::exists(Path("报表.xlsx")));
-    EXPECT_EQ(opened.files, QStringList{Path("报表.xlsx")});
+    EXPECT_EQ(desktop.opened, QStringList{Path("报表.xlsx")});
 }
 
 TEST_F(UDataExportTest, WithoutAProgramToOpenItTheMemberIsToldWhereTheFileIs)
 {
     ExportGrid g = MakeGrid();
-    opened.programAvailable = false;
+    desktop.programAvailable = false;
     dialogs.Answer(Chosen(Path("报表.xlsx")));
     EXPECT_TRUE(DM->DBGridEH_SaveAs_Excel(g.grid));
     ASSERT_EQ(boxes.Requests().size(), 1u);
@@ -197,7 +189,7 @@ TEST_F(UDataExportTest, SaveAsWritesTheChosenFormat)
         EXPECT_EQ(asked.title, QStringLiteral("导出数据..."));
         EXPECT_EQ(asked.filterIndex, 5);
         EXPECT_EQ(asked.fileName, Path(c.chosen));
-        EXPECT_EQ(opened.files.value(opened.files.size() - 1), Path(c.written));
+        EXPECT_EQ(desktop.opened.value(desktop.opened.size() - 1), Path(c.written));
         if (c.contains) {
             EXPECT_TRUE(ReadAll(Path(c.written)).contains(QByteArray(c.contains)))
                 << ReadAll(Path(c.written)).toStdString();
@@ -219,7 +211,7 @@ TEST_F(UDataExportTest, SaveAsOfTheSelectionOrAllRows)
     const QByteArray selected = ReadAll(Path("sel.csv"));
     EXPECT_FALSE(selected.contains("张三"));
     EXPECT_TRUE(selected.contains("李四"));
-    EXPECT_TRUE(opened.files.isEmpty());
+    EXPECT_TRUE(desktop.opened.isEmpty());
 
     dialogs.Answer(Chosen(Path("all.csv"), 2));
     EXPECT_TRUE(DM->DBGridEH_SaveAs(g.grid, true, QString(), false));
@@ -247,7 +239,7 @@ TEST_F(UDataExportTest, SaveAsCancelledOrRefused)
     EXPECT_FALSE(DM->DBGridEH_SaveAs(g.grid, true, QString(), true));
     ASSERT_EQ(boxes.Requests().size(), 2u);
     EXPECT_EQ(boxes.Requests()[1].icon, ui::MessageIcon::Error);
-    EXPECT_TRUE(opened.files.isEmpty());
+    EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
 } // namespace

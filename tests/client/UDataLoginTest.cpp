@@ -5,6 +5,7 @@
 #include "client/PackageQuery.h"
 #include "client/UConst.h"
 #include "client/UData.h"
+#include "common/TestFiles.h"
 #include "common/TestHooks.h"
 #include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
@@ -323,10 +324,7 @@ TEST(DB3CON, FilesThatAreNoPackageShowTheEnginesMessage)
     };
     for (const Case &c : cases) {
         const QString path = f.Folder() + u'/' + QLatin1String(c.name);
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(c.content);
-        out.close();
+        ASSERT_NO_FATAL_FAILURE(filetest::WriteFile(path, c.content));
         ui::MessageBoxRecorder boxes;
         EXPECT_FALSE(f.DM().DB3CON(path)) << c.name;
         ASSERT_EQ(boxes.Requests().size(), 1u) << c.name;
@@ -375,12 +373,8 @@ TEST(DB3CON, AJournalOfAnotherPackageIsNamedAndThePackageStaysAsItIs)
     writer.ExecSQL(QStringLiteral("ROLLBACK"));
     writer.Close();
 
-    auto bytes = [](const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    const QByteArray package = bytes(f.PackagePath());
-    const QByteArray stale = bytes(journal);
+    const QByteArray package = filetest::ReadAll(f.PackagePath());
+    const QByteArray stale = filetest::ReadAll(journal);
     ui::MessageBoxRecorder boxes;
     TDM &dm = f.DM();
     if (dm.DB3CON(f.PackagePath())) {
@@ -391,6 +385,6 @@ TEST(DB3CON, AJournalOfAnotherPackageIsNamedAndThePackageStaysAsItIs)
     EXPECT_TRUE(boxes.Texts()[0].startsWith(
         QStringLiteral("数据包“%1”旁边的日志文件“%1-journal”不属于这个数据包，数据包没有被改动。").arg(name)))
         << boxes.Texts().join(u'|').toStdString();
-    EXPECT_EQ(bytes(f.PackagePath()), package);
-    EXPECT_EQ(bytes(journal), stale);
+    EXPECT_EQ(filetest::ReadAll(f.PackagePath()), package);
+    EXPECT_EQ(filetest::ReadAll(journal), stale);
 }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -102,40 +103,39 @@ void TADConnection::Open()
     if (path.isEmpty())
         db::ThrowLayerError(QStringLiteral("没有指定数据库文件"));
     OpenHandle(path);
-    try {
-        const QString password = m_params.Value(QStringLiteral("Password"));
-        const QString encrypt = m_params.Value(QStringLiteral("Encrypt"));
-        if (!password.isEmpty()) {
-            const std::string key = ApplyEncryptPrefix(AnsiBytes(password), AnsiBytes(encrypt));
-            const int rc = sqlite3_key(m_handle, key.data(), int(key.size()));
-            if (rc != SQLITE_OK)
-                db::ThrowEngineError(m_handle, rc);
-        }
-        // Start-up: locking, temporary data in memory, a rollback journal; then read the schema, which
-        // reads page 1 and so tells a wrong password or an unencrypted file at once.
-        Exec(Is(m_params.Value(QStringLiteral("LockingMode")), "Exclusive") ? "PRAGMA locking_mode=EXCLUSIVE"
-                                                                            : "PRAGMA locking_mode=NORMAL");
-        Exec("PRAGMA temp_store=MEMORY");
-        const QString journal = m_params.Value(QStringLiteral("JournalMode"));
-        if (Is(journal, "Truncate"))
-            Exec("PRAGMA journal_mode=TRUNCATE");
-        else if (Is(journal, "Persist"))
-            Exec("PRAGMA journal_mode=PERSIST");
-        else
-            Exec("PRAGMA journal_mode=DELETE");
-        Exec("SELECT COUNT(*) FROM sqlite_master");
-        const QString newPassword = m_params.Value(QStringLiteral("NewPassword"));
-        if (!newPassword.isEmpty()) {
-            const std::string key = ApplyEncryptPrefix(AnsiBytes(newPassword), AnsiBytes(encrypt));
-            const int rc = sqlite3_rekey(m_handle, key.data(), int(key.size()));
-            if (rc != SQLITE_OK)
-                db::ThrowEngineError(m_handle, rc);
-        }
-    } catch (...) {
+    auto closeAgain = qScopeGuard([this] {
         sqlite3_close_v2(m_handle);
         m_handle = nullptr;
-        throw;
+    });
+    const QString password = m_params.Value(QStringLiteral("Password"));
+    const QString encrypt = m_params.Value(QStringLiteral("Encrypt"));
+    if (!password.isEmpty()) {
+        const std::string key = ApplyEncryptPrefix(AnsiBytes(password), AnsiBytes(encrypt));
+        const int rc = sqlite3_key(m_handle, key.data(), int(key.size()));
+        if (rc != SQLITE_OK)
+            db::ThrowEngineError(m_handle, rc);
     }
+    // Start-up: locking, temporary data in memory, a rollback journal; then read the schema, which
+    // reads page 1 and so tells a wrong password or an unencrypted file at once.
+    Exec(Is(m_params.Value(QStringLiteral("LockingMode")), "Exclusive") ? "PRAGMA locking_mode=EXCLUSIVE"
+                                                                        : "PRAGMA locking_mode=NORMAL");
+    Exec("PRAGMA temp_store=MEMORY");
+    const QString journal = m_params.Value(QStringLiteral("JournalMode"));
+    if (Is(journal, "Truncate"))
+        Exec("PRAGMA journal_mode=TRUNCATE");
+    else if (Is(journal, "Persist"))
+        Exec("PRAGMA journal_mode=PERSIST");
+    else
+        Exec("PRAGMA journal_mode=DELETE");
+    Exec("SELECT COUNT(*) FROM sqlite_master");
+    const QString newPassword = m_params.Value(QStringLiteral("NewPassword"));
+    if (!newPassword.isEmpty()) {
+        const std::string key = ApplyEncryptPrefix(AnsiBytes(newPassword), AnsiBytes(encrypt));
+        const int rc = sqlite3_rekey(m_handle, key.data(), int(key.size()));
+        if (rc != SQLITE_OK)
+            db::ThrowEngineError(m_handle, rc);
+    }
+    closeAgain.dismiss();
 }
 
 void TADConnection::OpenHandle(const QString &path)

@@ -5,6 +5,8 @@
 #include "platform/data/TField.h"
 #include "platform/ui/DBEditLengthLimit.h"
 
+#include <QScopeGuard>
+
 #include <limits>
 
 TCustomDBEditEh::TCustomDBEditEh(QWidget *parent)
@@ -89,13 +91,8 @@ void TCustomDBEditEh::UpdateData()
     if (!f || !Editing() || f->ReadOnly() || !HoldsUserText())
         return;
     Link().SetWriting(true);
-    try {
-        WriteField(f);
-    } catch (...) {
-        Link().SetWriting(false);
-        throw;
-    }
-    Link().SetWriting(false);
+    const auto written = qScopeGuard([this] { Link().SetWriting(false); });
+    WriteField(f);
     pending_ = false;
 }
 

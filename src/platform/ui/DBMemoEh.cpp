@@ -4,6 +4,7 @@
 #include "platform/data/TField.h"
 #include "platform/ui/DBEditLengthLimit.h"
 
+#include <QScopeGuard>
 #include <QTextCursor>
 
 TDBMemoEh::TDBMemoEh(QWidget *parent) : TDBControlEh<QPlainTextEdit>(parent)
@@ -66,11 +67,6 @@ void TDBMemoEh::UpdateData()
     if (f->AsString() == t)
         return;
     Link().SetWriting(true);
-    try {
-        f->SetAsString(t);
-    } catch (...) {
-        Link().SetWriting(false);
-        throw;
-    }
-    Link().SetWriting(false);
+    const auto written = qScopeGuard([this] { Link().SetWriting(false); });
+    f->SetAsString(t);
 }

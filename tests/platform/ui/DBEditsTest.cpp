@@ -16,6 +16,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class DBEditsTest : public ::testing::Test
@@ -117,6 +119,37 @@ TEST_F(DBEditsTest, TypingWritesTheFieldInItsOwnType)
     EXPECT_EQ(F("Name")->AsString(), QStringLiteral("多行\n文本"));
     table.Post();
     EXPECT_EQ(amount.text(), QString());
+}
+
+TEST_F(DBEditsTest, AFieldThatRefusesTheTextFailsThePostAndTheControlStillFollowsItsField)
+{
+    // A text and a memo on a whole-number field, given letters: the post fails with the text kept,
+    // and a value set afterwards by the program still shows in the control.
+    TDBEditEh text;
+    TDBMemoEh notes;
+    const std::pair<QWidget *, std::function<QString()>> controls[] = {{&text, [&] { return text.text(); }},
+                                                                       {&notes, [&] { return notes.toPlainText(); }}};
+    text.SetDataSource(&source);
+    text.SetDataField(QStringLiteral("Duty"));
+    notes.SetDataSource(&source);
+    notes.SetDataField(QStringLiteral("Duty"));
+    int setTo = 7;
+    for (const auto &[control, shown] : controls) {
+        SCOPED_TRACE(control == &text ? "edit" : "memo");
+        table.First();
+        table.Edit();
+        control->setFocus();
+        QTest::keyClicks(control, QStringLiteral("abc"));
+        EXPECT_ANY_THROW(table.Post());
+        EXPECT_EQ(table.State(), dsEdit);
+        EXPECT_TRUE(shown().contains(QStringLiteral("abc"))) << shown().toStdString();
+
+        F("Duty")->SetAsInteger(setTo);
+        EXPECT_EQ(shown(), QString::number(setTo));
+        table.Post();
+        EXPECT_EQ(F("Duty")->AsInteger(), setTo);
+        ++setTo;
+    }
 }
 
 TEST_F(DBEditsTest, LookupWritesKeysFromItsList)
