@@ -98,15 +98,8 @@ TFrmReptDataStatus::~TFrmReptDataStatus() = default;
 
 void TFrmReptDataStatus::ReptDataStatus()
 {
-    ui::FormPtr<TFrmReptDataStatus> form(new TFrmReptDataStatus());
-    FrmReptDataStatus = form.get();
-    struct ClearInstance
-    {
-        ~ClearInstance() { FrmReptDataStatus = nullptr; }
-    } clear;
-    form->RunCreate();
-    DM->DS_DO_DBLoad(DM->MM_HY_Status_Root_);
-    form->ShowModal();
+    ui::ShowPreparedModalForm(ui::FormPtr<TFrmReptDataStatus>(new TFrmReptDataStatus()), FrmReptDataStatus,
+                              [](TFrmReptDataStatus &) { DM->DS_DO_DBLoad(DM->MM_HY_Status_Root_); });
 }
 
 void TFrmReptDataStatus::FormCreate()

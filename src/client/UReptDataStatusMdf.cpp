@@ -55,19 +55,14 @@ TFrmReptDataStatusMdf::~TFrmReptDataStatusMdf() = default;
 
 void TFrmReptDataStatusMdf::ReptDataStatusMdf(int RootCode, int StatusIndex, const QString &RootName)
 {
-    ui::FormPtr<TFrmReptDataStatusMdf> form(new TFrmReptDataStatusMdf());
-    FrmReptDataStatusMdf = form.get();
-    struct ClearInstance
-    {
-        ~ClearInstance() { FrmReptDataStatusMdf = nullptr; }
-    } clear;
-    form->RunCreate();
-    form->FReptCode = DM->FDB3ReptCode;
-    form->FRootCode = RootCode;
-    form->FStatusIndex = StatusIndex;
-    form->FCustCode = DM->FDB3CustCode;
-    form->SetCaption(RootName);
-    form->ShowModal();
+    ui::ShowPreparedModalForm(ui::FormPtr<TFrmReptDataStatusMdf>(new TFrmReptDataStatusMdf()), FrmReptDataStatusMdf,
+                              [&](TFrmReptDataStatusMdf &form) {
+                                  form.FReptCode = DM->FDB3ReptCode;
+                                  form.FRootCode = RootCode;
+                                  form.FStatusIndex = StatusIndex;
+                                  form.FCustCode = DM->FDB3CustCode;
+                                  form.SetCaption(RootName);
+                              });
 }
 
 void TFrmReptDataStatusMdf::FormCreate()

@@ -31,6 +31,16 @@ bool Is(const QString &value, const char *word)
     return value.trimmed().compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
+// Keys the cipher (sqlite3_key) or changes its key (sqlite3_rekey) with a password and its mode.
+void ApplyKey(sqlite3 *handle, int (*keyWith)(sqlite3 *, const void *, int), const QString &password,
+              const QString &encrypt)
+{
+    const std::string key = ApplyEncryptPrefix(AnsiBytes(password), AnsiBytes(encrypt));
+    const int rc = keyWith(handle, key.data(), int(key.size()));
+    if (rc != SQLITE_OK)
+        db::ThrowEngineError(handle, rc);
+}
+
 } // namespace
 
 // ---- parameters ----
@@ -109,12 +119,8 @@ void TADConnection::Open()
     });
     const QString password = m_params.Value(QStringLiteral("Password"));
     const QString encrypt = m_params.Value(QStringLiteral("Encrypt"));
-    if (!password.isEmpty()) {
-        const std::string key = ApplyEncryptPrefix(AnsiBytes(password), AnsiBytes(encrypt));
-        const int rc = sqlite3_key(m_handle, key.data(), int(key.size()));
-        if (rc != SQLITE_OK)
-            db::ThrowEngineError(m_handle, rc);
-    }
+    if (!password.isEmpty())
+        ApplyKey(m_handle, sqlite3_key, password, encrypt);
     // Start-up: locking, temporary data in memory, a rollback journal; then read the schema, which
     // reads page 1 and so tells a wrong password or an unencrypted file at once.
     Exec(Is(m_params.Value(QStringLiteral("LockingMode")), "Exclusive") ? "PRAGMA locking_mode=EXCLUSIVE"
@@ -129,12 +135,8 @@ void TADConnection::Open()
         Exec("PRAGMA journal_mode=DELETE");
     Exec("SELECT COUNT(*) FROM sqlite_master");
     const QString newPassword = m_params.Value(QStringLiteral("NewPassword"));
-    if (!newPassword.isEmpty()) {
-        const std::string key = ApplyEncryptPrefix(AnsiBytes(newPassword), AnsiBytes(encrypt));
-        const int rc = sqlite3_rekey(m_handle, key.data(), int(key.size()));
-        if (rc != SQLITE_OK)
-            db::ThrowEngineError(m_handle, rc);
-    }
+    if (!newPassword.isEmpty())
+        ApplyKey(m_handle, sqlite3_rekey, newPassword, encrypt);
     closeAgain.dismiss();
 }
 

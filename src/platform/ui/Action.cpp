@@ -11,6 +11,20 @@
 #include <QKeyEvent>
 #include <QToolButton>
 
+namespace {
+
+// Takes the new value of a property; false when it is the value already (nothing to show again).
+template <class T>
+bool Assign(T &property, const T &value)
+{
+    if (property == value)
+        return false;
+    property = value;
+    return true;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- TAction
 
 TAction::TAction(TActionList *list, const QString &name) : QObject(list), list_(list)
@@ -22,26 +36,20 @@ TAction::TAction(TActionList *list, const QString &name) : QObject(list), list_(
 
 void TAction::SetCaption(const QString &caption)
 {
-    if (caption_ != caption) {
-        caption_ = caption;
+    if (Assign(caption_, caption))
         Sync();
-    }
 }
 
 void TAction::SetHint(const QString &hint)
 {
-    if (hint_ != hint) {
-        hint_ = hint;
+    if (Assign(hint_, hint))
         Sync();
-    }
 }
 
 void TAction::SetImageIndex(int index)
 {
-    if (imageIndex_ != index) {
-        imageIndex_ = index;
+    if (Assign(imageIndex_, index))
         Sync();
-    }
 }
 
 void TAction::SetShortCut(const QKeySequence &shortCut)
@@ -52,18 +60,14 @@ void TAction::SetShortCut(const QKeySequence &shortCut)
 
 void TAction::SetEnabled(bool enabled)
 {
-    if (enabled_ != enabled) {
-        enabled_ = enabled;
+    if (Assign(enabled_, enabled))
         Sync();
-    }
 }
 
 void TAction::SetVisible(bool visible)
 {
-    if (visible_ != visible) {
-        visible_ = visible;
+    if (Assign(visible_, visible))
         Sync();
-    }
 }
 
 QIcon TAction::Icon() const

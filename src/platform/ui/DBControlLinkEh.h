@@ -4,6 +4,7 @@
 // to write its pending text into the field (just before a post).
 #include "platform/ui/DataSourceFollowerEh.h"
 
+#include <QScopeGuard>
 #include <QString>
 
 #include <functional>
@@ -38,9 +39,14 @@ public:
     // Write the pending text into the field now.
     std::function<void()> OnUpdateData;
 
-    // While the control writes its own field, its own change notice is not echoed back.
+    // While the control writes its own field (`write`), its own change notice is not echoed back.
     bool Writing() const { return writing_; }
-    void SetWriting(bool on) { writing_ = on; }
+    void Write(const std::function<void()> &write)
+    {
+        writing_ = true;
+        const auto done = qScopeGuard([this] { writing_ = false; });
+        write();
+    }
 
 private:
     struct Listener;

@@ -5,8 +5,6 @@
 #include "platform/data/TField.h"
 #include "platform/ui/DBEditLengthLimit.h"
 
-#include <QScopeGuard>
-
 #include <limits>
 
 TCustomDBEditEh::TCustomDBEditEh(QWidget *parent)
@@ -73,14 +71,12 @@ void TCustomDBEditEh::OnTextEdited()
     if (!f || !Editing())
         return;
     pending_ = true;
-    Link().SetWriting(true);
     try {
-        WriteField(f);
+        Link().Write([&] { WriteField(f); });
         pending_ = false;
     } catch (const std::exception &) {
         // Half-typed text ("-", "1.") is no value yet; the post asks again and reports it.
     }
-    Link().SetWriting(false);
 }
 
 void TCustomDBEditEh::UpdateData()
@@ -90,9 +86,7 @@ void TCustomDBEditEh::UpdateData()
     // back would lose what the member typed, so only the user's own text goes in.
     if (!f || !Editing() || f->ReadOnly() || !HoldsUserText())
         return;
-    Link().SetWriting(true);
-    const auto written = qScopeGuard([this] { Link().SetWriting(false); });
-    WriteField(f);
+    Link().Write([&] { WriteField(f); });
     pending_ = false;
 }
 

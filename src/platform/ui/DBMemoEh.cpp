@@ -4,7 +4,6 @@
 #include "platform/data/TField.h"
 #include "platform/ui/DBEditLengthLimit.h"
 
-#include <QScopeGuard>
 #include <QTextCursor>
 
 TDBMemoEh::TDBMemoEh(QWidget *parent) : TDBControlEh<QPlainTextEdit>(parent)
@@ -66,7 +65,5 @@ void TDBMemoEh::UpdateData()
     const QString t = toPlainText();
     if (f->AsString() == t)
         return;
-    Link().SetWriting(true);
-    const auto written = qScopeGuard([this] { Link().SetWriting(false); });
-    f->SetAsString(t);
+    Link().Write([&] { f->SetAsString(t); });
 }

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -129,21 +130,25 @@ FormPtr<F> CreateForm(Args &&...args)
     return form;
 }
 
-// The entry procedure of a modal form: create it (the global instance is set before
-// FormCreate runs), show it modally, then clear the instance and free the form, also
-// when an exception passes (which then goes on to the caller).
+// The entry procedure of a modal form: the global instance is set before FormCreate runs;
+// `prepare` then fills in what the caller hands the form; the form shows modally, and the
+// instance is cleared and the form freed, also when an exception passes (which then goes on
+// to the caller).
+template <class F, class Prepare>
+int ShowPreparedModalForm(FormPtr<F> form, F *&instance, Prepare &&prepare)
+{
+    instance = form.get();
+    const auto clear = qScopeGuard([&instance] { instance = nullptr; });
+    form->RunCreate();
+    prepare(*form);
+    return form->ShowModal();
+}
+
+// The same for a form that needs nothing more than its constructor's arguments.
 template <class F, class... Args>
 int ShowModalForm(F *&instance, Args &&...args)
 {
-    FormPtr<F> form(new F(std::forward<Args>(args)...));
-    instance = form.get();
-    struct ClearInstance
-    {
-        F *&ref;
-        ~ClearInstance() { ref = nullptr; }
-    } clear{instance};
-    form->RunCreate();
-    return form->ShowModal();
+    return ShowPreparedModalForm(FormPtr<F>(new F(std::forward<Args>(args)...)), instance, [](F &) {});
 }
 
 // When set, ShowModal shows the form without blocking and hands it to the hook, which
