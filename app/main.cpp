@@ -3,7 +3,7 @@
 #include "client/UData.h"
 #include "client/UReptLogin.h"
 #include "client/UReptMain.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/TApplication.h"
 
 int main(int argc, char **argv)
 {

@@ -4,7 +4,7 @@
 #include "../../tests/common/ProductTreeFixture.h"
 #include "../common/QtBench.h"
 
-#include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 
 #include <QApplication>
 #include <QHeaderView>

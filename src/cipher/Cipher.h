@@ -5,7 +5,7 @@
 #pragma once
 
 #include "cipher/AESBlock.h"
-#include "cipher/BlockAESCryptor.h"
+#include "cipher/TADBlockAESCryptor.h"
 
 #include <cstdint>
 #include <memory>

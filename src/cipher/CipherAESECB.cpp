@@ -1,6 +1,6 @@
 // aes-ecb-*: every block on its own, under a key taken from MD5(password || salt).
 #include "cipher/Cipher.h"
-#include "cipher/MD5Hash.h"
+#include "cipher/TADMD5Hash.h"
 
 #include <openssl/crypto.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cipher/AESBlock.h"
-#include "cipher/BlockAESCryptor.h"
+#include "cipher/TADBlockAESCryptor.h"
 
 #include <cstddef>
 #include <cstdint>

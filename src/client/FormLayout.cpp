@@ -7,8 +7,8 @@
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/db/TADQuery.h"
-#include "platform/ui/Action.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TForm.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "client/FormParts.h"
 
 #include "client/USignFormModul.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 #include <QSet>
 #include <QWidget>

@@ -8,7 +8,7 @@
 #include "platform/excel/Range.h"
 #include "platform/excel/Workbook.h"
 #include "platform/excel/Worksheet.h"
-#include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/text/DelimitedText.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // The data module: its components, opening the package and the member login with its purge.
 #include "client/UData.h"
 
-#include "client/ErrBox.h"
 #include "client/PackageQuery.h"
+#include "client/TErrBox.h"
 #include "client/UConst.h"
 #include "client/UData_App.h"
 #include "platform/data/DataErrors.h"
@@ -13,8 +13,8 @@
 #include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
 #include "platform/db/TransactionGuard.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ImageList.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TImageList.h"
 #include "support/MSADO.h"
 #include "support/MSINIHelper.h"
 #include "support/MSMD5Helper.h"

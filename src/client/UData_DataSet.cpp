@@ -13,8 +13,8 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/text/DateTime.h"
-#include "platform/ui/DBEditEh.h"
-#include "platform/ui/DBLookupComboboxEh.h"
+#include "platform/ui/TDBEditEh.h"
+#include "platform/ui/TDBLookupComboboxEh.h"
 #include "support/MSADO.h"
 
 #include <QScopeGuard>

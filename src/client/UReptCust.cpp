@@ -8,8 +8,8 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/db/TADQuery.h"
-#include "platform/ui/DBEditEh.h"
-#include "platform/ui/DBMemoEh.h"
+#include "platform/ui/TDBEditEh.h"
+#include "platform/ui/TDBMemoEh.h"
 
 #include <QFrame>
 #include <QVBoxLayout>

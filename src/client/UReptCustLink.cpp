@@ -12,9 +12,9 @@
 #include "platform/data/TMemTableEh.h"
 #include "platform/db/TADQuery.h"
 #include "platform/db/TADUpdateSQL.h"
-#include "platform/ui/Action.h"
-#include "platform/ui/DBEditEh.h"
-#include "platform/ui/DBLookupComboboxEh.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TDBEditEh.h"
+#include "platform/ui/TDBLookupComboboxEh.h"
 
 #include <QFrame>
 #include <QVBoxLayout>

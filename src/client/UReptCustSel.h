@@ -4,7 +4,7 @@
 #pragma once
 
 #include "client/UReptCustSelPanel.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 #include <QString>
 

@@ -8,8 +8,8 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/text/CommaText.h"
-#include "platform/ui/Action.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TApplication.h"
 #include "support/MSADO.h"
 
 #include <QToolBar>

@@ -4,7 +4,7 @@
 #include "grid/DBGridEh.h"
 #include "platform/data/TField.h"
 #include "platform/text/CommaText.h"
-#include "platform/ui/Action.h"
+#include "platform/ui/TAction.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "client/UReptCustSelPanel.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 #include <QStringList>
 

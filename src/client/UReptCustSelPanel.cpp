@@ -2,8 +2,8 @@
 
 #include "client/FormLayout.h"
 #include "client/UData.h"
-#include "platform/ui/Action.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TForm.h"
 
 #include <QFrame>
 #include <QToolButton>

@@ -9,8 +9,8 @@
 #include "platform/data/TMemTableEh.h"
 #include "platform/db/TADQuery.h"
 #include "platform/db/TADUpdateSQL.h"
-#include "platform/ui/Action.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TAction.h"
 
 TFrmReptDataChecked::TFrmReptDataChecked(QWidget *owner) : TFrmSignFormModul(owner)
 {

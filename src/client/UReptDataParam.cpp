@@ -11,11 +11,11 @@
 #include "platform/data/TMemTableEh.h"
 #include "platform/db/TADQuery.h"
 #include "platform/db/TADUpdateSQL.h"
-#include "platform/ui/Action.h"
-#include "platform/ui/DBMemoEh.h"
-#include "platform/ui/DBNumberEditEh.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Timer.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TDBMemoEh.h"
+#include "platform/ui/TDBNumberEditEh.h"
+#include "platform/ui/TTimer.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -11,9 +11,9 @@
 #include "platform/data/TMemTableEh.h"
 #include "platform/db/TADQuery.h"
 #include "platform/db/TADUpdateSQL.h"
-#include "platform/ui/Action.h"
-#include "platform/ui/DBNumberEditEh.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TDBNumberEditEh.h"
 
 #include <QFrame>
 #include <QLabel>

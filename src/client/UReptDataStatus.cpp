@@ -13,9 +13,9 @@
 #include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
 #include "platform/db/TransactionGuard.h"
-#include "platform/ui/Action.h"
-#include "platform/ui/DBLookupComboboxEh.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TDBLookupComboboxEh.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -8,8 +8,8 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/text/DelimitedText.h"
-#include "platform/ui/Action.h"
-#include "platform/ui/DBEditEh.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TDBEditEh.h"
 
 #include <QFrame>
 #include <QGroupBox>

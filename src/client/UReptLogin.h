@@ -3,7 +3,7 @@
 // and logs the member in through the data module.
 #pragma once
 
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 #include <QLabel>
 

@@ -2,9 +2,9 @@
 
 #include "client/ClientPictures.h"
 #include "client/UData.h"
-#include "platform/ui/Action.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ImageList.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TImageList.h"
 
 #include <QLabel>
 #include <QPixmap>

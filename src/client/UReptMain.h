@@ -2,7 +2,7 @@
 // action opens its form modally, so at most one editing form is open at a time.
 #pragma once
 
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 class QLabel;
 class QToolButton;

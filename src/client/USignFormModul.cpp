@@ -7,11 +7,11 @@
 #include "platform/data/DataErrors.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
-#include "platform/ui/Action.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/DBEditEh.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/Timer.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TDBEditEh.h"
+#include "platform/ui/TImageList.h"
+#include "platform/ui/TTimer.h"
 #include "support/MSADO.h"
 
 #include <QDateTime>

@@ -6,7 +6,7 @@
 // each of its handlers calls the base's first.
 #pragma once
 
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 #include <QString>
 #include <QVariant>

@@ -3,7 +3,7 @@
 #include "grid/GridColors.h"
 #include "platform/text/CommaText.h"
 #include "platform/text/DelimitedText.h"
-#include "platform/ui/ImageList.h"
+#include "platform/ui/TImageList.h"
 
 #include <QBitmap>
 #include <QFontMetrics>

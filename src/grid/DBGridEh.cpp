@@ -6,7 +6,7 @@
 #include "platform/data/TField.h"
 #include "platform/gridpack/GridDataLinkEh.h"
 #include "platform/text/CommaText.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 #include <QFile>
 #include <QFileInfo>

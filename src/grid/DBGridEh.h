@@ -4,12 +4,12 @@
 // construction (this constructor), Loaded, CreateWnd, LinkActive and destruction (this
 // destructor, which runs before the base's). The five option objects are held by value; their
 // property setters copy.
-#include "grid/DBGridEhColorOptions.h"
-#include "grid/DBGridEhExcelOptions.h"
-#include "grid/DBGridEhSelectOptions.h"
-#include "grid/DBGridEhSortOptions.h"
-#include "grid/DBGridEhStyleOptions.h"
-#include "platform/gridpack/BaseDBGridEh.h"
+#include "grid/TDBGridEhColorOptions.h"
+#include "grid/TDBGridEhExcelOptions.h"
+#include "grid/TDBGridEhSelectOptions.h"
+#include "grid/TDBGridEhSortOptions.h"
+#include "grid/TDBGridEhStyleOptions.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 
 #include <QStringList>
 #include <QVariant>

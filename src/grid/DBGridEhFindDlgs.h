@@ -4,7 +4,7 @@
 // tree tables the range of nodes. The search is the grid's LocateText. The history of each
 // grid is kept in its FINDLIST settings file.
 #include "platform/gridpack/GridOptionsEh.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 #include <QPointer>
 #include <QStringList>

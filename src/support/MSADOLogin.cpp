@@ -1,6 +1,6 @@
 #include "support/MSADOLogin.h"
 
-#include "platform/ui/Label.h"
+#include "platform/ui/TLabel.h"
 
 #include <QApplication>
 #include <QLineEdit>

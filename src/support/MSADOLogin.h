@@ -3,7 +3,7 @@
 // line under the buttons. It tests the entered values itself and closes with OK only after a successful
 // test connection. A top-level window of its own.
 
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 #include "support/MSADO.h"
 
 class QLineEdit;

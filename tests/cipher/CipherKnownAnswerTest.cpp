@@ -4,7 +4,7 @@
 #include "CipherTestSupport.h"
 #include "cipher/Cipher.h"
 #include "cipher/KeyDerivation.h"
-#include "cipher/MD5Hash.h"
+#include "cipher/TADMD5Hash.h"
 
 #include <gtest/gtest.h>
 

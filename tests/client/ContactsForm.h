@@ -7,9 +7,9 @@
 #include "client/UData.h"
 #include "client/USignFormModul.h"
 #include "grid/DBGridEh.h"
-#include "platform/ui/DBEditEh.h"
-#include "platform/ui/DBLookupComboboxEh.h"
-#include "platform/ui/DBNumberEditEh.h"
+#include "platform/ui/TDBEditEh.h"
+#include "platform/ui/TDBLookupComboboxEh.h"
+#include "platform/ui/TDBNumberEditEh.h"
 
 #include <QVBoxLayout>
 

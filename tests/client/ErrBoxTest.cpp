@@ -1,6 +1,6 @@
 // TErrBox: size and place, read-only trimmed report, closed by Esc or its close box,
 // always freed by the modal runner.
-#include "client/ErrBox.h"
+#include "client/TErrBox.h"
 
 #include "common/TestHooks.h"
 

@@ -7,7 +7,7 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/excel/Workbook.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 #include <QVariant>
 

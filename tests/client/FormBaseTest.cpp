@@ -5,9 +5,9 @@
 #include "DataModuleFixture.h"
 
 #include "platform/data/DataErrors.h"
-#include "platform/ui/Action.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TApplication.h"
 
 #include <QApplication>
 #include <QTest>

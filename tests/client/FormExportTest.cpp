@@ -15,10 +15,10 @@
 #include "client/UReptDataStatus.h"
 #include "grid/DBGridEh.h"
 #include "platform/data/TMemTableEh.h"
-#include "platform/ui/Action.h"
-#include "platform/ui/DBLookupComboboxEh.h"
 #include "platform/ui/FileDialog.h"
-#include "platform/ui/Timer.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TDBLookupComboboxEh.h"
+#include "platform/ui/TTimer.h"
 
 #include <QRegularExpression>
 #include <QTest>

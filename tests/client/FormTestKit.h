@@ -4,9 +4,9 @@
 // its edits.
 #include "client/USignFormModul.h"
 #include "platform/data/TMemTableEh.h"
-#include "platform/ui/Action.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TForm.h"
 
 #include <gtest/gtest.h>
 

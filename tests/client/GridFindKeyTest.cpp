@@ -10,7 +10,7 @@
 #include "client/UReptDataStatus.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhFindDlgs.h"
-#include "platform/ui/DBLookupComboboxEh.h"
+#include "platform/ui/TDBLookupComboboxEh.h"
 
 #include <QComboBox>
 #include <QFile>

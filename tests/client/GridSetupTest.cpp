@@ -6,8 +6,8 @@
 
 #include "grid/DBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
-#include "platform/ui/DBNumberEditEh.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TDBNumberEditEh.h"
+#include "platform/ui/TForm.h"
 
 #include <QCursor>
 #include <QFile>

@@ -5,9 +5,9 @@
 #include "client/UReptCust.h"
 #include "client/UReptCustLink.h"
 #include "grid/DBGridEh.h"
-#include "platform/ui/DBEditEh.h"
-#include "platform/ui/DBLookupComboboxEh.h"
-#include "platform/ui/DBMemoEh.h"
+#include "platform/ui/TDBEditEh.h"
+#include "platform/ui/TDBLookupComboboxEh.h"
+#include "platform/ui/TDBMemoEh.h"
 
 #include <QClipboard>
 

@@ -4,9 +4,9 @@
 #include "FormTestKit.h"
 #include "MemberPackageFixture.h"
 
-#include "client/ErrBox.h"
+#include "client/TErrBox.h"
 #include "client/UReptDataParam.h"
-#include "platform/ui/DBNumberEditEh.h"
+#include "platform/ui/TDBNumberEditEh.h"
 
 #include <QCheckBox>
 

@@ -6,7 +6,7 @@
 #include "client/FormLayout.h"
 #include "client/UReptDataProduct.h"
 #include "grid/DBGridEh.h"
-#include "platform/ui/DBNumberEditEh.h"
+#include "platform/ui/TDBNumberEditEh.h"
 
 #include <array>
 #include <ostream>

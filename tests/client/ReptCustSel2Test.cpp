@@ -14,7 +14,7 @@
 #include "platform/data/DataErrors.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/text/DateTime.h"
-#include "platform/ui/Action.h"
+#include "platform/ui/TAction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

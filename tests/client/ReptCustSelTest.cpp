@@ -5,7 +5,7 @@
 
 #include "client/UReptCustSel.h"
 #include "platform/data/DataErrors.h"
-#include "platform/ui/Action.h"
+#include "platform/ui/TAction.h"
 #include "support/MSMD5Helper.h"
 
 #include <QTreeWidget>

@@ -7,8 +7,8 @@
 #include "client/UReptDataStatus.h"
 #include "client/UReptDataStatusMdf.h"
 #include "grid/DBGridEh.h"
-#include "platform/ui/DBEditEh.h"
-#include "platform/ui/DBLookupComboboxEh.h"
+#include "platform/ui/TDBEditEh.h"
+#include "platform/ui/TDBLookupComboboxEh.h"
 
 #include <QGroupBox>
 #include <QScrollArea>

@@ -3,8 +3,8 @@
 
 #include "client/UData.h"
 #include "client/UReptMain.h"
-#include "platform/ui/Action.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TApplication.h"
 
 #include <QTest>
 #include <QToolButton>

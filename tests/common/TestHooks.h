@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/ui/FileDialog.h"
-#include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TForm.h"
 
 #include <deque>
 #include <vector>

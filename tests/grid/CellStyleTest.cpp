@@ -5,7 +5,7 @@
 #include "grid/CellStyleMarkup.h"
 #include "grid/DBGridEh.h"
 #include "grid/GridColors.h"
-#include "platform/ui/ImageList.h"
+#include "platform/ui/TImageList.h"
 
 #include <QPainter>
 #include <QTest>

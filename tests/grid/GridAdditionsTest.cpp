@@ -3,7 +3,7 @@
 #include "../common/ProductTreeFixture.h"
 
 #include "grid/DBGridEh.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The grid additions in the life of a grid on a form built in code.
 #include "grid/DBGridEh.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "../common/TestHooks.h"
 
 #include "grid/DBGridEh.h"
-#include "grid/DBGridEhColorSetDlg.h"
 #include "grid/GridColors.h"
+#include "grid/TDBGridEhColorSetDlg.h"
 #include "platform/gridpack/GridSelectionEh.h"
 #include "platform/shell/ProgramLocation.h"
 #include "platform/text/AnsiCodePage.h"

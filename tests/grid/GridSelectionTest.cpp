@@ -2,8 +2,8 @@
 // key-release step and the copy to the clipboard as tab-separated text.
 #include "GridRowsFixture.h"
 
-#include "platform/gridpack/BaseDBGridEh.h"
 #include "platform/gridpack/GridSelectionEh.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #include "grid/GridFUN.h"
 #include "platform/gridpack/GridLayoutIniEh.h"
 #include "platform/shell/ProgramLocation.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 #include <QDir>
 #include <QFile>

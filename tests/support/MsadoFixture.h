@@ -6,7 +6,7 @@
 #include "common/TestHooks.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/FakeSession.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/TApplication.h"
 #include "support/MSADO.h"
 #include "support/MSADOLogin.h"
 

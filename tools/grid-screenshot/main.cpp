@@ -12,7 +12,7 @@
 #include "platform/data/TMemTableEh.h"
 #include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "platform/gridpack/GridDelegateEh.h"
 
-#include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 
 #include <QMouseEvent>
 

@@ -1,7 +1,7 @@
 #include "platform/gridpack/GridExportEh.h"
 
-#include "platform/gridpack/BaseDBGridEh.h"
 #include "platform/gridpack/GridSelectionEh.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/gridpack/TitleLayoutEh.h"
 
 #include <QSaveFile>

@@ -1,7 +1,7 @@
 #include "platform/gridpack/GridModelEh.h"
 
-#include "platform/gridpack/BaseDBGridEh.h"
 #include "platform/gridpack/GridDataLinkEh.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 
 GridModelEh::GridModelEh(TBaseDBGridEh *grid, GridDataLinkEh *link)
     : QAbstractTableModel(grid), grid_(grid), link_(link)

@@ -1,7 +1,7 @@
 #include "platform/gridpack/GridSelectionEh.h"
 
 #include "platform/data/TDataSet.h"
-#include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
 
 #include <QClipboard>

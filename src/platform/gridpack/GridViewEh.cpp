@@ -1,7 +1,7 @@
 #include "platform/gridpack/GridViewEh.h"
 
-#include "platform/gridpack/BaseDBGridEh.h"
 #include "platform/gridpack/GridFooterEh.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
 
 #include <QHeaderView>

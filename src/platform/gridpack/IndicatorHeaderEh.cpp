@@ -1,6 +1,6 @@
 #include "platform/gridpack/IndicatorHeaderEh.h"
 
-#include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 
 #include <QPainter>
 #include <QPolygon>

@@ -2,7 +2,7 @@
 // column, sorting by title clicks, footers, frozen columns, search and the layout file.
 #include "../../common/ProductTreeFixture.h"
 
-#include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
 
 #include <QApplication>

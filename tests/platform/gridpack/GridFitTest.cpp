@@ -3,7 +3,7 @@
 // column by what was dragged, and the search box is as tall as its font needs.
 #include "../../common/ProductTreeFixture.h"
 
-#include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
 
 #include <QLineEdit>

@@ -3,9 +3,9 @@
 // sort step of a title click and the step before the data link's activation.
 #include "../../common/ProductTreeFixture.h"
 
-#include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 #include <QPainter>
 #include <QTest>

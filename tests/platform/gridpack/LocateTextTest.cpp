@@ -2,7 +2,7 @@
 // collapsed nodes, and the search box going through it.
 #include "../../common/ProductTreeFixture.h"
 
-#include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 
 #include <gtest/gtest.h>
 

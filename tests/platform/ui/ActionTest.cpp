@@ -1,10 +1,10 @@
 // The key rule: an enabled action's shortcut wins over the focused edit, a disabled
 // one lets the key through; key preview; one dispatch per key press; idle updates.
-#include "platform/ui/Action.h"
 #include "common/TestHooks.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
-#include "platform/ui/ImageList.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TForm.h"
+#include "platform/ui/TImageList.h"
 
 #include <QEventLoop>
 #include <QLabel>

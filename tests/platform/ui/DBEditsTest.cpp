@@ -4,10 +4,10 @@
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
-#include "platform/ui/DBEditEh.h"
-#include "platform/ui/DBLookupComboboxEh.h"
-#include "platform/ui/DBMemoEh.h"
-#include "platform/ui/DBNumberEditEh.h"
+#include "platform/ui/TDBEditEh.h"
+#include "platform/ui/TDBLookupComboboxEh.h"
+#include "platform/ui/TDBMemoEh.h"
+#include "platform/ui/TDBNumberEditEh.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // File dialogs: the platform's filter text and the hook.
 #include "platform/ui/FileDialog.h"
 #include "common/TestHooks.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/TApplication.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

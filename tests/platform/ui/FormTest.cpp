@@ -1,8 +1,8 @@
 // Forms: the modal runner frees every form it made, on every path; ShowModal with the
 // test hook and with a real modal loop; close query; border styles.
-#include "platform/ui/Form.h"
 #include "common/TestHooks.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TForm.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,5 +1,5 @@
 // The image lists are complete and every picture loads from the bundled resources.
-#include "platform/ui/ImageList.h"
+#include "platform/ui/TImageList.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

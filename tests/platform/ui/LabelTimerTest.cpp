@@ -1,7 +1,7 @@
 // Caption labels at edits, the labeled edit, and the timer.
 #include "common/TestHooks.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Timer.h"
+#include "platform/ui/TLabel.h"
+#include "platform/ui/TTimer.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // keys on the offscreen screen.
 #include "platform/ui/MessageBox.h"
 #include "common/TestHooks.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/TApplication.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "grid/DBGridEhColorSetDlg.h"
+#include "grid/TDBGridEhColorSetDlg.h"
 
 #include "grid/GridColors.h"
 #include "platform/ui/FontColorDialogs.h"

@@ -1,7 +1,7 @@
-#include "platform/gridpack/ColumnEh.h"
+#include "platform/gridpack/TColumnEh.h"
 
-#include "platform/gridpack/BaseDBGridEh.h"
 #include "platform/gridpack/DisplayFormatEh.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 
 TField *TColumnEh::Field() const
 {

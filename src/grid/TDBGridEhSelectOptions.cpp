@@ -1,4 +1,4 @@
-#include "grid/DBGridEhSelectOptions.h"
+#include "grid/TDBGridEhSelectOptions.h"
 
 #include "grid/DBGridEh.h"
 #include "platform/data/Decimal.h"
@@ -6,8 +6,8 @@
 #include "platform/data/TDataSet.h"
 #include "platform/gridpack/GridSelectionEh.h"
 #include "platform/text/CommaText.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TApplication.h"
 
 #include <QKeyEvent>
 #include <QMenu>

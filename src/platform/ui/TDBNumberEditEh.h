@@ -1,7 +1,7 @@
 #pragma once
 // A data-aware number edit: shows its field with a number of decimals (or a display
 // format), takes digits, sign and point (no point without decimals), and writes an empty text as Null.
-#include "platform/ui/DBEditEh.h"
+#include "platform/ui/TDBEditEh.h"
 
 #include <QVariant>
 

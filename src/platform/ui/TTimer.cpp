@@ -1,6 +1,6 @@
-#include "platform/ui/Timer.h"
+#include "platform/ui/TTimer.h"
 
-#include "platform/ui/Application.h"
+#include "platform/ui/TApplication.h"
 
 TTimer::TTimer(QObject *owner, int interval, bool enabled) : QObject(owner), interval_(interval), enabled_(enabled)
 {

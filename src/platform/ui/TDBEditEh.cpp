@@ -1,4 +1,4 @@
-#include "platform/ui/DBEditEh.h"
+#include "platform/ui/TDBEditEh.h"
 
 #include "platform/data/DataErrors.h"
 #include "platform/data/TDataSet.h"

@@ -2,7 +2,7 @@
 // The dialog "自定义表格行颜色": one row style (background colour and font) shown on a preview
 // panel, changed through the font and colour dialogs and taken with "确定".
 #include "grid/GridFUN.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 class QAbstractButton;
 class QLabel;

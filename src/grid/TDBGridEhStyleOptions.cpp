@@ -1,4 +1,4 @@
-#include "grid/DBGridEhStyleOptions.h"
+#include "grid/TDBGridEhStyleOptions.h"
 
 #include "grid/DBGridEh.h"
 #include "grid/GridColors.h"

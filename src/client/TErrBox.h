@@ -3,7 +3,7 @@
 // captioned "错误提示", with a read-only text box. Esc closes it.
 #pragma once
 
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 #include <QSize>
 #include <QString>

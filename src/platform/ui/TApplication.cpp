@@ -1,7 +1,7 @@
-#include "platform/ui/Application.h"
+#include "platform/ui/TApplication.h"
 
-#include "platform/ui/Action.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TAction.h"
 
 #include <QAbstractEventDispatcher>
 #include <QLibraryInfo>

@@ -1,9 +1,9 @@
-#include "grid/DBGridEhColorOptions.h"
+#include "grid/TDBGridEhColorOptions.h"
 
 #include "grid/DBGridEh.h"
-#include "grid/DBGridEhColorSetDlg.h"
 #include "grid/GridColorIni.h"
 #include "grid/GridColors.h"
+#include "grid/TDBGridEhColorSetDlg.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/TDataSet.h"
 #include "platform/text/CommaText.h"

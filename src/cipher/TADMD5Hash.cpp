@@ -1,4 +1,4 @@
-#include "cipher/MD5Hash.h"
+#include "cipher/TADMD5Hash.h"
 
 #include <openssl/evp.h>
 

@@ -3,7 +3,7 @@
 // box shows the matching text of a list dataset (the duty name). Picking a row of the list
 // writes that row's key into the field. Without a data field the box keeps its key itself
 // and reports each change through OnKeyValueChanged.
-#include "platform/ui/DBEditEh.h"
+#include "platform/ui/TDBEditEh.h"
 
 #include <QVariant>
 

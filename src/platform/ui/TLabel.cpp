@@ -1,4 +1,4 @@
-#include "platform/ui/Label.h"
+#include "platform/ui/TLabel.h"
 
 TLabel::TLabel(QWidget *parent) : QLabel(parent)
 {

@@ -2,7 +2,7 @@
 // the default exception box that shows the message of an exception nothing caught.
 #pragma once
 
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 #include <QApplication>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "platform/ui/ImageList.h"
+#include "platform/ui/TImageList.h"
 
 #include <QFile>
 #include <QPainter>

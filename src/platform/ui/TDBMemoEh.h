@@ -1,7 +1,7 @@
 #pragma once
 // A data-aware memo: a multi-line text of its field, editable while the dataset edits; typing and
 // pasting stop at a text field's declared size.
-#include "platform/ui/DBControlEh.h"
+#include "platform/ui/TDBControlEh.h"
 
 #include <QPlainTextEdit>
 

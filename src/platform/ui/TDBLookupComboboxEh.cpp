@@ -1,4 +1,4 @@
-#include "platform/ui/DBLookupComboboxEh.h"
+#include "platform/ui/TDBLookupComboboxEh.h"
 
 #include "platform/data/FieldValue.h"
 #include "platform/data/TDataSet.h"

@@ -1,4 +1,4 @@
-#include "cipher/BlockAESCryptor.h"
+#include "cipher/TADBlockAESCryptor.h"
 
 #include <openssl/evp.h>
 

@@ -1,7 +1,7 @@
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
-#include "platform/ui/Action.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/TAction.h"
+#include "platform/ui/TApplication.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

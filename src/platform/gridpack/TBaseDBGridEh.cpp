@@ -1,4 +1,4 @@
-#include "platform/gridpack/BaseDBGridEh.h"
+#include "platform/gridpack/TBaseDBGridEh.h"
 
 #include "platform/gridpack/DisplayFormatEh.h"
 #include "platform/gridpack/GridDelegateEh.h"

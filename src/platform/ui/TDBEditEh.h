@@ -5,7 +5,7 @@
 // types (and once more just before a post, but only text the user put there: the edit's own
 // redisplay, rounded to fewer decimals than the field keeps, is never read back). Typing and pasting
 // stop at a text field's declared size.
-#include "platform/ui/DBControlEh.h"
+#include "platform/ui/TDBControlEh.h"
 
 #include <QLineEdit>
 

@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "platform/ui/Form.h"
+#include "platform/ui/TForm.h"
 
 class QAbstractButton;
 class QAction;

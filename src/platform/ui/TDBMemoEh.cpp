@@ -1,4 +1,4 @@
-#include "platform/ui/DBMemoEh.h"
+#include "platform/ui/TDBMemoEh.h"
 
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"

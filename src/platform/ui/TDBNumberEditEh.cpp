@@ -1,4 +1,4 @@
-#include "platform/ui/DBNumberEditEh.h"
+#include "platform/ui/TDBNumberEditEh.h"
 
 #include "platform/data/DataErrors.h"
 #include "platform/data/Decimal.h"

@@ -1,4 +1,4 @@
-#include "grid/DBGridEhSortOptions.h"
+#include "grid/TDBGridEhSortOptions.h"
 
 #include "grid/DBGridEh.h"
 #include "platform/data/ServerSortedDataSet.h"

@@ -14,9 +14,9 @@
 // this one). Cell clicks, the drawing of data cells and titles, and the sort step after a
 // title click are virtual steps too, so the additions change them in their own files.
 #include "platform/data/TDataSet.h"
-#include "platform/gridpack/ColumnEh.h"
 #include "platform/gridpack/GridDataLinkEh.h"
 #include "platform/gridpack/GridOptionsEh.h"
+#include "platform/gridpack/TColumnEh.h"
 
 #include <QColor>
 #include <QFont>

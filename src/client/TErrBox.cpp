@@ -1,4 +1,4 @@
-#include "client/ErrBox.h"
+#include "client/TErrBox.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
-#include "platform/ui/Action.h"
+#include "platform/ui/TAction.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
-#include "platform/ui/ImageList.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TForm.h"
+#include "platform/ui/TImageList.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
