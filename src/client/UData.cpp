@@ -322,8 +322,9 @@ bool TDM::DB3Login(const QString &OrganizationCode)
         query.reset();
         SQLITE->Close();
         App->ShowErr(message);
-        // A package another program holds is a package all the same: that is all the member is told.
-        if (!db::IsInUseError(error))
+        // A package another program holds, or one on a read-only or full disk, is a package all the same:
+        // that is all the member is told.
+        if (!db::IsPlaceError(error))
             App->ShowErr(kPackageNotRecognised);
         return false;
     }
@@ -363,7 +364,7 @@ bool TDM::DB3Check(const QString &Filepath)
         return true;
     } catch (const std::exception &error) {
         SQLITE->Close();
-        App->ShowErr(db::IsInUseError(error) ? data::ErrorMessage(error) : kPackageNotRecognised);
+        App->ShowErr(db::IsPlaceError(error) ? data::ErrorMessage(error) : kPackageNotRecognised);
         return false;
     }
 }

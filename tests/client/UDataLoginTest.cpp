@@ -319,8 +319,9 @@ TEST(DB3CON, FilesThatAreNoPackageShowTheEnginesMessage)
     QFile plainFile(plainPath);
     ASSERT_TRUE(plainFile.open(QIODevice::ReadOnly));
     const Case cases[] = {
-        {"text.db3", QByteArray("this is a letter, not a package\n").repeated(200), ""},
-        {"plain.db3", plainFile.readAll(), "DB is not encrypted"},
+        {"text.db3", QByteArray("this is a letter, not a package\n").repeated(200),
+         "无法解密：密码不对，或者文件已经损坏"},
+        {"plain.db3", plainFile.readAll(), "没有加密，不是有效的数据包"},
     };
     for (const Case &c : cases) {
         const QString path = f.Folder() + u'/' + QLatin1String(c.name);
@@ -328,7 +329,7 @@ TEST(DB3CON, FilesThatAreNoPackageShowTheEnginesMessage)
         ui::MessageBoxRecorder boxes;
         EXPECT_FALSE(f.DM().DB3CON(path)) << c.name;
         ASSERT_EQ(boxes.Requests().size(), 1u) << c.name;
-        EXPECT_TRUE(boxes.Texts()[0].contains(QLatin1String(c.expected))) << boxes.Texts()[0].toStdString();
+        EXPECT_TRUE(boxes.Texts()[0].contains(QString::fromUtf8(c.expected))) << boxes.Texts()[0].toStdString();
         EXPECT_FALSE(f.DM().SQLITE->Connected());
     }
 }
@@ -387,4 +388,19 @@ TEST(DB3CON, AJournalOfAnotherPackageIsNamedAndThePackageStaysAsItIs)
         << boxes.Texts().join(u'|').toStdString();
     EXPECT_EQ(filetest::ReadAll(f.PackagePath()), package);
     EXPECT_EQ(filetest::ReadAll(journal), stale);
+}
+
+TEST(DB3Login, APackageThatCannotBeWrittenIsSaidSoAndNotCalledUnrecognised)
+{
+    PackageFixture f;
+    const QMap<QString, int> before = f.RowCounts();
+    TDM &dm = f.DM();
+    ASSERT_TRUE(dm.DB3CON(f.PackagePath()));
+    // What a read-only file gives the purge, without depending on who runs the test (root writes anyway).
+    dm.SQLITE->ExecSQL(QStringLiteral("PRAGMA query_only=1"));
+    ui::MessageBoxRecorder boxes;
+    EXPECT_FALSE(dm.DB3Login(f.Members()[0].creditCode));
+    ASSERT_EQ(boxes.Texts().size(), 1) << boxes.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.Texts()[0].contains(QStringLiteral("是只读的，不能保存修改"))) << boxes.Texts()[0].toStdString();
+    EXPECT_EQ(f.RowCounts(), before);
 }

@@ -93,8 +93,13 @@ QString CodecMessage(int codecCode, const QString &codecText, const QString &fil
     // 1602 (the mode), 1603 (wrong password or damaged page), 1604 (not encrypted) speak for themselves.
     // A journal left beside the package by another package's crash cannot be played back into this one;
     // the member has to know which file to move away, and that the package itself was not touched.
+    const QString name = QDir::toNativeSeparators(file);
+    // A damaged package and a package under another password look the same to the cipher.
+    if (codecCode == 1603)
+        return QStringLiteral("数据包“%1”无法解密：密码不对，或者文件已经损坏。").arg(name) + u'\n' + Detail(codecText);
+    if (codecCode == 1604)
+        return QStringLiteral("文件“%1”没有加密，不是有效的数据包。").arg(name) + u'\n' + Detail(codecText);
     if (codecCode == cipher::ErrorForeignJournal) {
-        const QString name = QDir::toNativeSeparators(file);
         return QStringLiteral(
                    "数据包“%1”旁边的日志文件“%2”不属于这个数据包，数据包没有被改动。请移走这个日志文件后再打开。")
                    .arg(name, name + QStringLiteral("-journal"))
@@ -121,14 +126,27 @@ void ThrowEngineError(sqlite3 *handle, int resultCode)
     throw EDatabaseError(EngineMessage(extended, QString::fromUtf8(message), file), extended);
 }
 
-bool IsInUseError(const std::exception &error)
+namespace {
+
+int EnginePrimaryCode(const std::exception &error)
 {
     const auto *db = dynamic_cast<const EDatabaseError *>(&error);
-    if (!db)
-        return false;
-    const int primary = db->ErrorCode() & 0xff;
     // The cipher's numbers are not engine codes.
-    return db->ErrorCode() < 1600 && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
+    return db && db->ErrorCode() < 1600 ? db->ErrorCode() & 0xff : -1;
+}
+
+} // namespace
+
+bool IsInUseError(const std::exception &error)
+{
+    const int primary = EnginePrimaryCode(error);
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool IsPlaceError(const std::exception &error)
+{
+    const int primary = EnginePrimaryCode(error);
+    return IsInUseError(error) || primary == SQLITE_READONLY || primary == SQLITE_FULL;
 }
 
 } // namespace db

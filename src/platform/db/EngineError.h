@@ -28,5 +28,8 @@ QString CodecMessage(int codecCode, const QString &codecText, const QString &fil
 
 // True when the error says that another connection holds the file's lock beyond the busy time-out.
 bool IsInUseError(const std::exception &error);
+// True when the package is sound but its place is not: in use, read-only, or on a full disk. The member
+// is told that, and nothing that would make the package itself look broken.
+bool IsPlaceError(const std::exception &error);
 
 } // namespace db

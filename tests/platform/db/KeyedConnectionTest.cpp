@@ -95,14 +95,16 @@ TEST_F(KeyedConnection, OpensWithTheRightKeyAndReportsTheCipherErrors)
          {QStringLiteral("Password=volk_bem")},
          false,
          1603,
-         prefix + QStringLiteral("Cipher: Invalid password is specified or DB is corrupted"),
+         QStringLiteral("数据包“%1”无法解密：密码不对，或者文件已经损坏。\n").arg(QDir::toNativeSeparators(keyed))
+             + prefix + QStringLiteral("Cipher: Invalid password is specified or DB is corrupted"),
          nullptr},
         {"plain file with a password",
          plain,
          {QStringLiteral("Password=VOLK_BEM")},
          false,
          1604,
-         prefix + QStringLiteral("Cipher: DB is not encrypted"),
+         QStringLiteral("文件“%1”没有加密，不是有效的数据包。\n").arg(QDir::toNativeSeparators(plain)) + prefix
+             + QStringLiteral("Cipher: DB is not encrypted"),
          nullptr},
         {"keyed file without a password",
          keyed,
