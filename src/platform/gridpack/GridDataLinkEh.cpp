@@ -197,8 +197,24 @@ QVariant GridDataLinkEh::Sum(const QString &fieldName) const
     data::Decimal exact;
     double inexact = 0;
     bool allDecimal = true;
-    for (int r = 0; r < RowCount(); ++r) {
-        const QVariant v = DataSet()->ViewValue(r, f->Index());
+    // A sum is over every record: the rows below a collapsed tree node are folded away, not gone.
+    std::vector<TDataSet::Slot> folded;
+    if (TMemTableEh *mt = MemTable(); mt && mt->TreeList().Active) {
+        std::vector<bool> shown;
+        for (int r = 0; r < RowCount(); ++r) {
+            const TDataSet::Slot slot = DataSet()->ViewSlot(r);
+            if (slot >= shown.size())
+                shown.resize(size_t(slot) + 1);
+            shown[slot] = true;
+        }
+        for (const TDataSet::Slot slot : mt->AllRecordsInTreeOrder())
+            if (slot >= shown.size() || !shown[slot])
+                folded.push_back(slot);
+    }
+    const int shownRows = RowCount();
+    for (int r = 0; r < shownRows + int(folded.size()); ++r) {
+        const QVariant v = r < shownRows ? DataSet()->ViewValue(r, f->Index())
+                                         : DataSet()->SlotValue(folded[size_t(r - shownRows)], f->Index());
         if (data::IsNullValue(v))
             continue;
         const auto d = allDecimal ? data::DecimalFromVariant(v) : std::nullopt;

@@ -142,6 +142,12 @@ TEST_F(BaseGridTest, FooterSumsExactlyAndStaticText)
     EXPECT_EQ(grid.FooterText(0), QStringLiteral("合计："));
     EXPECT_EQ(grid.FooterText(1), QStringLiteral("19.25"));
     EXPECT_EQ(grid.FooterText(2), QStringLiteral("4.625"));
+    // Folding a node away hides its rows, not their figures: the sums stay those of every row.
+    data.table.SetTreeNodeExpanded(data.table.ViewSlot(1), false);
+    ASSERT_EQ(grid.RowCount(), 4);
+    EXPECT_EQ(grid.FooterText(1), QStringLiteral("19.25"));
+    EXPECT_EQ(grid.FooterText(2), QStringLiteral("4.625"));
+    data.table.SetTreeNodeExpanded(data.table.ViewSlot(1), true);
     // An edit shows in the sum.
     data.table.SetRecNo(3);
     data.table.Edit();
