@@ -6,6 +6,9 @@
 #include <QHeaderView>
 #include <QPainter>
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include <exception>
 
 GridFooterEh::GridFooterEh(TBaseDBGridEh *grid, GridViewEh *view) : QWidget(view), grid_(grid), view_(view) {}
@@ -18,13 +21,7 @@ void GridFooterEh::PaintColumn(QPainter &p, int logical, int x, int width)
     p.setPen(palette().color(QPalette::Mid));
     p.drawLine(r.topRight(), r.bottomRight());
     p.drawLine(r.topLeft(), r.topRight());
-    QString text;
-    try {
-        text = grid_->FooterText(logical);
-    } catch (const std::exception &) {
-        // Painting never raises: a sum that cannot be had shows as such, and the other columns paint.
-        text = QStringLiteral("###");
-    }
+    const QString text = grid_->FooterShownText(logical);
     if (text.isEmpty())
         return;
     const TAlignmentEh a = col->Footer.Alignment;
@@ -33,7 +30,8 @@ void GridFooterEh::PaintColumn(QPainter &p, int logical, int x, int width)
                          : a == taRightJustify ? Qt::AlignRight
                                                : Qt::AlignLeft);
     p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(r.adjusted(3, 0, -3, 0), align, text);
+    const int m = TBaseDBGridEh::FooterTextMargin;
+    p.drawText(r.adjusted(m, 0, -m, 0), align, text);
 }
 
 void GridFooterEh::paintEvent(QPaintEvent *)
@@ -61,4 +59,35 @@ void GridFooterEh::paintEvent(QPaintEvent *)
         if (!h->isSectionHidden(logical))
             PaintColumn(p, logical, left + h->sectionPosition(logical), h->sectionSize(logical));
     }
+}
+
+bool GridFooterEh::event(QEvent *e)
+{
+    if (e->type() != QEvent::ToolTip)
+        return QWidget::event(e);
+    // A footer text shown shortened gives its full value here.
+    auto *help = static_cast<QHelpEvent *>(e);
+    const int logical = ColumnAt(help->pos().x());
+    QString full;
+    if (logical >= 0) {
+        try {
+            full = grid_->FooterText(logical);
+        } catch (const std::exception &) {
+        }
+    }
+    if (!full.isEmpty() && full != grid_->FooterShownText(logical))
+        QToolTip::showText(help->globalPos(), full, this);
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+int GridFooterEh::ColumnAt(int x) const
+{
+    QHeaderView *h = view_->horizontalHeader();
+    const int left = view_->verticalHeader()->isVisible() ? view_->verticalHeader()->width() : 0;
+    // Frozen columns lie over the scrolled ones.
+    if (x >= left && x < left + view_->FrozenWidth())
+        return h->logicalIndexAt(x - left - h->offset());
+    return h->logicalIndexAt(x - left);
 }

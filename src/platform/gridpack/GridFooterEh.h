@@ -13,9 +13,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *e) override;
 
 private:
     void PaintColumn(QPainter &p, int logical, int x, int width);
+    // The column whose footer cell lies at x, -1 if none.
+    int ColumnAt(int x) const;
     TBaseDBGridEh *grid_;
     GridViewEh *view_;
 };

@@ -83,8 +83,46 @@ void GridViewEh::updateGeometries()
     const QMargins m = viewportMargins();
     if (m.bottom() != footerHeight_)
         setViewportMargins(m.left(), m.top(), m.right(), footerHeight_);
+    // The base measured the rows against the viewport without the footer: the row numbers and
+    // the scroll range must end above it, or the last rows hide under the footer.
+    const QRect vg = viewport()->geometry();
+    QHeaderView *numbers = verticalHeader();
+    if (!numbers->isHidden())
+        numbers->setGeometry(numbers->x(), vg.top(), numbers->width(), vg.height());
+    FitVerticalRange();
     placing_ = false;
     PlaceParts();
+}
+
+void GridViewEh::FitVerticalRange()
+{
+    QHeaderView *rows = verticalHeader();
+    QScrollBar *bar = verticalScrollBar();
+    const int height = viewport()->height();
+    const int visibleRows = rows->count() - rows->hiddenSectionCount();
+    if (visibleRows <= 0) {
+        bar->setRange(0, 0);
+        return;
+    }
+    if (verticalScrollMode() == ScrollPerPixel) {
+        bar->setPageStep(height);
+        bar->setRange(0, std::max(0, rows->length() - height));
+        return;
+    }
+    // Whole rows that fit counted from the last one: at the end the last row shows whole.
+    int fitting = 0;
+    for (int v = rows->count() - 1, used = 0; v >= 0; --v) {
+        const int logical = rows->logicalIndex(v);
+        if (rows->isSectionHidden(logical))
+            continue;
+        used += rows->sectionSize(logical);
+        if (used > height)
+            break;
+        ++fitting;
+    }
+    fitting = std::max(fitting, 1);
+    bar->setPageStep(fitting);
+    bar->setRange(0, std::max(0, visibleRows - fitting));
 }
 
 void GridViewEh::PlaceParts()
@@ -100,6 +138,8 @@ void GridViewEh::PlaceParts()
         frozen_->setGeometry(fw + left, fw, std::min(frozenWidth, vp.width()), vp.height() + headerHeight);
         frozen_->show();
         frozen_->raise();
+        // Same scrolling unit on both, so one value shows the same rows.
+        frozen_->setVerticalScrollMode(verticalScrollMode());
         // The overlay's range is known only now: bring it to the rows the view shows.
         frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
     } else {

@@ -34,6 +34,8 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
+    // The vertical scroll range for the viewport as it is, footer taken off.
+    void FitVerticalRange();
     TBaseDBGridEh *grid_;
     QTableView *frozen_;
     TitleHeaderEh *frozenTitle_;

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 
 TBaseDBGridEh::TBaseDBGridEh(QWidget *parent) : QWidget(parent), link_(new GridDataLinkEh(this)), columns_(this)
 {
@@ -766,11 +767,38 @@ QString TBaseDBGridEh::FittedCellText(const QFontMetrics &fm, const QRect &conte
         }
     }
     // A number that does not fit is never cut to look like another number.
-    if (col && col->KeyList.isEmpty() && link_->IsNumericField(col->FieldName)) {
-        const int hash = std::max(1, fm.horizontalAdvance(u'#'));
-        return QString(std::max(1, content.width() / hash), u'#');
-    }
+    if (col && col->KeyList.isEmpty() && link_->IsNumericField(col->FieldName))
+        return HashFill(fm, content.width());
     return fm.elidedText(text, Qt::ElideRight, content.width());
+}
+
+QString TBaseDBGridEh::HashFill(const QFontMetrics &fm, int width)
+{
+    const int hash = std::max(1, fm.horizontalAdvance(u'#'));
+    return QString(std::max(1, width / hash), u'#');
+}
+
+QString TBaseDBGridEh::FooterShownText(int column) const
+{
+    if (column < 0 || column >= columns_.Count())
+        return {};
+    const QFontMetrics fm(view_->Footer()->font());
+    const int width = title_->sectionSize(column) - 2 * FooterTextMargin;
+    QString text;
+    try {
+        text = FooterText(column);
+    } catch (const std::exception &) {
+        // Painting never raises: a sum that cannot be had shows as such.
+        return HashFill(fm, width);
+    }
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
+    const TColumnEh *col = columns_[column];
+    const TFooterValueTypeEh type = col->Footer.ValueType;
+    const bool number = type == fvtSum || type == fvtAvg || type == fvtCount
+                        || (type == fvtFieldValue && link_->IsNumericField(col->FieldName));
+    // A sum too wide for its cell reads as another sum if cut: it shows as the data cells do.
+    return number ? HashFill(fm, width) : fm.elidedText(text, Qt::ElideRight, width);
 }
 
 void TBaseDBGridEh::GetCellColors(int, int, TColumnEh *, TGridDrawStateEh, TCellPaintEh &) {}

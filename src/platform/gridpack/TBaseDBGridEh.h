@@ -150,6 +150,9 @@ public:
         bool Active = false;
     } SumList;
     QString FooterText(int column) const;
+    // The footer text as its cell shows it at the column's width: a number that does not fit
+    // shows as "###", a text gets an ellipsis.
+    QString FooterShownText(int column) const;
 
     struct IndicatorParamsEh
     {
@@ -257,6 +260,10 @@ public:
     // else the text with an ellipsis, or for a number as many '#' as fit.
     QString FittedCellText(const QFontMetrics &fm, const QRect &content, int column, const QString &text,
                            bool &wrap) const;
+    // As many '#' as fit a width: a number too wide for its cell.
+    static QString HashFill(const QFontMetrics &fm, int width);
+    // The room the footer keeps on each side of its texts.
+    static constexpr int FooterTextMargin = 3;
     // The width of the tree elements (indentation and button) in a cell; 0 outside the tree column.
     int TreeAreaWidth(int row, int column) const;
     // The data cell under a point given in the grid's own coordinates.
