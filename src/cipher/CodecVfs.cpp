@@ -21,6 +21,7 @@
 // the journal rules above.
 #include "cipher/CodecVfs.h"
 #include "cipher/CodecApi.h"
+#include "cipher/CodecCounts.h"
 #include "cipher/HotJournal.h"
 
 #include <algorithm>
@@ -140,6 +141,8 @@ int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite
     std::uint8_t *stored = CodecPageBuffer(codec, amount);
     if (!stored)
         return SQLITE_IOERR_NOMEM;
+    if (self->kind == CodecFileKind::Database)
+        Count(DatabasePagesRead);
     const int rc = self->real->pMethods->xRead(self->real, stored, amount, offset);
     if (rc == SQLITE_IOERR_SHORT_READ)
         std::memset(buffer, 0, static_cast<std::size_t>(amount));
@@ -286,6 +289,7 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
                 return SQLITE_IOERR_WRITE;
             }
             codec.SaltProvisional = false;
+            Count(DatabasePagesWritten);
             out = CodecEncodePage(codec, codec.WriteSlot, page, amount, number);
             if (!out)
                 return SQLITE_IOERR_WRITE;

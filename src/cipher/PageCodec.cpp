@@ -1,5 +1,6 @@
 #include "cipher/PageCodec.h"
 #include "cipher/CipherRegistry.h"
+#include "cipher/CodecCounts.h"
 
 #include <openssl/crypto.h>
 
@@ -95,6 +96,7 @@ int CryptRegion(PageCodec &codec, CodecKeySlot &slot, bool encrypt, std::uint32_
         CodecSetError(codec, cipher::ErrorAlgorithm, cipher::TextBlockSize);
         return 1;
     }
+    cipher::Count(cipher::EnvelopeCount);
     const int r = slot.Cipher->Process(reinterpret_cast<const TAESBlock *>(source),
                                        reinterpret_cast<TAESBlock *>(target), length / 16, pageNumber, encrypt);
     const bool plainPage1 = !encrypt && pageNumber == 1 && StartsWithHeaderText(storedPage);
