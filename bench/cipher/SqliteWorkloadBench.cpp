@@ -1,7 +1,8 @@
 // One SQLite workload on a package through the codec and on a plain file through SQLite's own VFS:
 // 200,000 rows of about 100 bytes inserted in one transaction; a full scan by a fresh connection, once
 // fetching every row through the API as a grid load does and once summed inside the engine; and 10,000
-// point lookups with a page cache that holds the whole file. Each iteration runs both, so the ratios
+// point lookups, once with a page cache that holds the whole file (the codec is never reached) and once
+// cold, by a fresh connection with a cache of a few pages. Each iteration runs both, so the ratios
 // (codec time : plain time) come from the same run. The statements are those of sqlcipher_workload.sh,
 // which runs them on SQLCipher for comparison.
 #include "cipher/CodecApi.h"
@@ -10,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -175,9 +177,24 @@ void BM_PointLookups10k(benchmark::State &state)
     Report(state, plain, codec);
 }
 
+// The same lookups with a cold page cache: a fresh connection per batch whose cache holds a handful of
+// pages, so nearly every b-tree page a lookup visits comes from the file (the operating system's cache
+// keeps the file itself) and, for the package, goes through the codec.
+void BM_PointLookups10kCold(benchmark::State &state)
+{
+    const std::uint64_t envelopesBefore = CodecGetCounts().envelopes;
+    CompareFreshConnections(state, [](Connection &db) {
+        db.Run("PRAGMA cache_size=16");
+        db.Run(kLookups);
+    });
+    state.counters["codec_envelopes_per_batch"] =
+        static_cast<double>(CodecGetCounts().envelopes - envelopesBefore) / static_cast<double>(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_Insert200k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_FullScanRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_FullScanSummed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PointLookups10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_PointLookups10kCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

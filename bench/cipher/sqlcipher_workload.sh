@@ -53,17 +53,21 @@ measure() { # mode workload -> median seconds
       rows)   timed "$mode" "$file" "SELECT count(*) FROM sqlite_master;" "$scan_rows" ;;
       summed) timed "$mode" "$file" "SELECT count(*) FROM sqlite_master;" "$scan_summed" ;;
       lookups) timed "$mode" "$file" "PRAGMA cache_size=-200000; $scan_summed" "$lookups" ;;
+      # A fresh shell per run, with a cache of a few pages: nearly every page a lookup visits is read
+      # (and, keyed, decrypted) again, as in bench_cipher's cold lookups.
+      lookups_cold) timed "$mode" "$file" "PRAGMA cache_size=16; SELECT count(*) FROM sqlite_master;" "$lookups" ;;
     esac
   done | median
 }
 
 echo "SQLCipher $(echo 'PRAGMA cipher_version;' | sqlcipher ':memory:'), engine $(sqlcipher --version | cut -d' ' -f1); median of $runs runs"
 printf "%-26s %12s %12s %8s\n" workload plain_ms sqlcipher_ms ratio
-for work in insert rows summed lookups; do
+for work in insert rows summed lookups lookups_cold; do
   plain=$(measure plain "$work")
   keyed=$(measure keyed "$work")
   awk -v w="$work" -v p="$plain" -v k="$keyed" 'BEGIN {
     names["insert"] = "insert 200,000 rows"; names["rows"] = "full scan, rows fetched";
     names["summed"] = "full scan, summed"; names["lookups"] = "10,000 point lookups";
+    names["lookups_cold"] = "10,000 lookups, cold";
     printf "%-26s %12.1f %12.1f %8.2f\n", names[w], p * 1000, k * 1000, k / p }'
 done

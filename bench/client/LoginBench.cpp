@@ -1,11 +1,16 @@
 // The login on a large package: open, find the member, purge the other members' rows, VACUUM; against
-// the same purge and VACUUM on the same data kept as a plain SQLite file, in the same run. The package
-// is encrypted page by page and opened through the data-access layer, so the difference is the price
-// of the cipher and of the layer; the same statements on the encrypted package with the bare SQLite
-// API tell the two apart.
+// the same purge and VACUUM on the same data with the bare SQLite API, on the encrypted package (the
+// cipher without the data module) and on a plain copy (neither). Every iteration runs the three
+// variants one after another, in an order that rotates, each on a fresh copy of its file (copying is
+// not timed), so a machine that drifts moves all three alike and the ratios hold.
 //
-// Both packages are built once per run by the demo builder (--members, default 500). Every iteration
-// starts from a fresh copy of its file; copying is not timed.
+// For each variant: wall and CPU time (medians), the codec's envelope operations and the pages read
+// from and written to the package file, and the peak resident memory while it ran (the peak is reset
+// right before it, so building and copying the packages does not count). The login must stay within
+// 1.35× the plain run's CPU time up to 1,100 members and 1.5× above, with at most one envelope operation
+// per page read or written; the program prints its ratios and exits with 1 when one is over.
+//
+//   client_bench [--members 500,1100,5000] [--iterations 9]
 #include "cipher/CodecApi.h"
 #include "client/UData.h"
 #include "common/TestHooks.h"
@@ -19,14 +24,19 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,9 +49,6 @@ struct Packages
     QString creditCode;
     QString custCode;
 };
-
-Packages *g_packages = nullptr;
-int g_members = 500;
 
 void ResetPeakRss()
 {
@@ -99,118 +106,199 @@ void BarePurgeAndVacuum(const QString &path, const QString &custCode, bool encry
     sqlite3_close(db);
 }
 
-// Times `step` on a fresh copy of `source` per iteration, and notes the engine's peak memory.
-template <class Step>
-void TimeOnFreshCopies(benchmark::State &state, const QString &source, Step step)
+double CpuSeconds()
 {
-    Packages &p = *g_packages;
-    sqlite3_int64 highwater = 0;
-    ResetPeakRss();
-    for (auto _ : state) {
-        state.PauseTiming();
-        FreshCopy(source, p.working);
-        sqlite3_memory_highwater(1);
-        state.ResumeTiming();
-        if (!step()) {
-            state.SkipWithError("login failed");
-            break;
-        }
-        highwater = std::max(highwater, sqlite3_memory_highwater(0));
-    }
-    state.counters["package_MB"] = double(QFileInfo(source).size()) / 1e6;
-    state.counters["sqlite_peak_MB"] = double(highwater) / 1e6;
-    state.counters["rss_peak_MB"] = bench::ProcStatusMB("VmHWM");
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-void BM_LoginPackage(benchmark::State &state)
+struct Sample
 {
-    Packages &p = *g_packages;
+    double wallMs = 0;
+    double cpuMs = 0;
+    std::uint64_t envelopes = 0;
+    std::uint64_t pagesRead = 0;
+    std::uint64_t pagesWritten = 0;
+    double peakRssMB = 0; // resident peak while the variant ran
+    double riseMB = 0;    // that peak above the resident size right before it
+};
+
+struct Variant
+{
+    const char *name;
+    std::function<void(const Packages &)> run;
+    bool encrypted;
+    std::vector<Sample> samples;
+};
+
+Sample Measure(Variant &variant, const Packages &p)
+{
+    FreshCopy(variant.encrypted ? p.encrypted : p.plain, p.working);
+    const CodecCounts before = CodecGetCounts();
+    ResetPeakRss();
+    const double rssBefore = bench::ProcStatusMB("VmRSS");
+    const double cpuStart = CpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    variant.run(p);
+    Sample s;
+    s.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+    s.cpuMs = (CpuSeconds() - cpuStart) * 1e3;
+    s.peakRssMB = bench::ProcStatusMB("VmHWM");
+    s.riseMB = s.peakRssMB - rssBefore;
+    const CodecCounts after = CodecGetCounts();
+    s.envelopes = after.envelopes - before.envelopes;
+    s.pagesRead = after.pagesRead - before.pagesRead;
+    s.pagesWritten = after.pagesWritten - before.pagesWritten;
+    return s;
+}
+
+template <class Field>
+double Median(const std::vector<Sample> &samples, Field field)
+{
+    std::vector<double> values;
+    for (const Sample &s : samples)
+        values.push_back(double(field(s)));
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <class Field>
+double Max(const std::vector<Sample> &samples, Field field)
+{
+    double most = 0;
+    for (const Sample &s : samples)
+        most = std::max(most, double(field(s)));
+    return most;
+}
+
+void BuildPackages(Packages &p, int members)
+{
+    p.encrypted = p.dir.filePath(QStringLiteral("ZELM-encrypted.DB3"));
+    p.plain = p.dir.filePath(QStringLiteral("ZELM-plain.DB3"));
+    p.working = p.dir.filePath(QStringLiteral("ZELM.DB3"));
+    DemoPackageOptions options;
+    options.members = members;
+    const std::vector<DemoMember> list = WriteDemoPackage(p.encrypted, options);
+    options.encrypted = false;
+    WriteDemoPackage(p.plain, options);
+    const DemoMember &member = list[list.size() / 2]; // a member from the middle of the package
+    p.creditCode = member.creditCode;
+    p.custCode = member.custCode;
+}
+
+// One package size; true when the login keeps within its limits.
+bool RunSize(int members, int iterations)
+{
+    Packages p;
+    BuildPackages(p, members);
+    std::printf("\n%d members: %.1f MB encrypted, %.1f MB plain; %d interleaved iterations\n", members,
+                double(QFileInfo(p.encrypted).size()) / 1e6, double(QFileInfo(p.plain).size()) / 1e6, iterations);
+
     ui::MessageBoxRecorder boxes; // a failure must not wait for a click
     TDM dm;
-    TimeOnFreshCopies(state, p.encrypted, [&] {
-        const bool ok = dm.DB3CON(p.working) && dm.DB3Login(p.creditCode);
-        dm.SQLITE->Close();
-        return ok;
-    });
-}
-
-// The bare API on the encrypted package: what the package's cipher costs without the data module.
-void BM_BareEncrypted(benchmark::State &state)
-{
-    Packages &p = *g_packages;
-    TimeOnFreshCopies(state, p.encrypted, [&] {
-        BarePurgeAndVacuum(p.working, p.custCode, true);
-        return true;
-    });
-}
-
-void BM_PlainSqlite(benchmark::State &state)
-{
-    Packages &p = *g_packages;
-    TimeOnFreshCopies(state, p.plain, [&] {
-        BarePurgeAndVacuum(p.working, p.custCode, false);
-        return true;
-    });
-}
-
-// Opening alone (file, key derivation, start-up statements): the part of a login that does not grow
-// with the package.
-void BM_OpenPackage(benchmark::State &state)
-{
-    Packages &p = *g_packages;
-    ui::MessageBoxRecorder boxes;
-    TDM dm;
-    FreshCopy(p.encrypted, p.working);
-    for (auto _ : state) {
-        if (!dm.DB3CON(p.working)) {
-            state.SkipWithError("open failed");
-            break;
+    std::array<Variant, 3> variants{{
+        {"login (data module)",
+         [&dm](const Packages &pk) {
+             const bool ok = dm.DB3CON(pk.working) && dm.DB3Login(pk.creditCode);
+             dm.SQLITE->Close();
+             if (!ok)
+                 throw std::runtime_error("login failed");
+         },
+         true,
+         {}},
+        {"bare API, encrypted",
+         [](const Packages &pk) { BarePurgeAndVacuum(pk.working, pk.custCode, true); },
+         true,
+         {}},
+        {"bare API, plain", [](const Packages &pk) { BarePurgeAndVacuum(pk.working, pk.custCode, false); }, false, {}},
+    }};
+    Variant &login = variants[0];
+    Variant &plain = variants[2];
+    Measure(login, p); // warm-up: first use of the libraries and the key derivation's code paths
+    for (int i = 0; i < iterations; ++i)
+        for (std::size_t k = 0; k < variants.size(); ++k) {
+            Variant &v = variants[(std::size_t(i) + k) % variants.size()];
+            v.samples.push_back(Measure(v, p));
         }
-        dm.SQLITE->Close();
+
+    std::printf("%-22s %10s %10s %10s %10s %10s %12s %12s\n", "variant", "wall_ms", "cpu_ms", "envelopes", "pages_read",
+                "pages_wrtn", "peak_rss_MB", "rss_rise_MB");
+    for (const Variant &v : variants)
+        std::printf("%-22s %10.1f %10.1f %10.0f %10.0f %10.0f %12.1f %12.1f\n", v.name,
+                    Median(v.samples, [](const Sample &s) { return s.wallMs; }),
+                    Median(v.samples, [](const Sample &s) { return s.cpuMs; }),
+                    Median(v.samples, [](const Sample &s) { return s.envelopes; }),
+                    Median(v.samples, [](const Sample &s) { return s.pagesRead; }),
+                    Median(v.samples, [](const Sample &s) { return s.pagesWritten; }),
+                    Max(v.samples, [](const Sample &s) { return s.peakRssMB; }),
+                    Max(v.samples, [](const Sample &s) { return s.riseMB; }));
+
+    const auto cpu = [](const Sample &s) { return s.cpuMs; };
+    const auto wall = [](const Sample &s) { return s.wallMs; };
+    const double cpuRatio = Median(login.samples, cpu) / Median(plain.samples, cpu);
+    const double bareRatio = Median(variants[1].samples, cpu) / Median(plain.samples, cpu);
+    const double wallRatio = Median(login.samples, wall) / Median(plain.samples, wall);
+    const double limit = members <= 1100 ? 1.35 : 1.5;
+    // The envelope budget: one operation per page read from or written to the package file, per login.
+    std::uint64_t worstExcess = 0;
+    bool envelopesOk = true;
+    for (const Sample &s : login.samples) {
+        const std::uint64_t budget = s.pagesRead + s.pagesWritten;
+        if (s.envelopes > budget) {
+            envelopesOk = false;
+            worstExcess = std::max(worstExcess, s.envelopes - budget);
+        }
     }
+    const bool cpuOk = cpuRatio <= limit;
+    std::printf("login / plain, CPU time: %.2fx (limit %.2fx) %s\n", cpuRatio, limit, cpuOk ? "ok" : "OVER");
+    std::printf("bare encrypted / plain, CPU time: %.2fx; login / plain, wall time: %.2fx\n", bareRatio, wallRatio);
+    if (envelopesOk)
+        std::printf("envelope operations per login within pages read + written: ok\n");
+    else
+        std::printf("envelope operations per login: OVER pages read + written by up to %llu\n",
+                    static_cast<unsigned long long>(worstExcess));
+    return cpuOk && envelopesOk;
 }
 
-BENCHMARK(BM_OpenPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoginPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareEncrypted)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+std::vector<int> ParseSizes(const char *text)
+{
+    std::vector<int> sizes;
+    for (const char *at = text; *at;) {
+        char *end = nullptr;
+        const long n = std::strtol(at, &end, 10);
+        if (end == at || n < 1)
+            throw std::runtime_error("--members wants numbers separated by commas");
+        sizes.push_back(int(n));
+        at = *end == ',' ? end + 1 : end;
+    }
+    return sizes;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     bench::UseOffscreenPlatform();
-    // "--members N" is ours; the rest goes to the benchmark library.
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--members") == 0 && i + 1 < argc)
-            g_members = std::atoi(argv[++i]);
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-
-    Packages packages;
-    packages.encrypted = packages.dir.filePath(QStringLiteral("ZELM-encrypted.DB3"));
-    packages.plain = packages.dir.filePath(QStringLiteral("ZELM-plain.DB3"));
-    packages.working = packages.dir.filePath(QStringLiteral("ZELM.DB3"));
-    DemoPackageOptions options;
-    options.members = g_members;
-    const std::vector<DemoMember> members = WriteDemoPackage(packages.encrypted, options);
-    options.encrypted = false;
-    WriteDemoPackage(packages.plain, options);
-    // A member from the middle of the package.
-    const DemoMember &member = members[members.size() / 2];
-    packages.creditCode = member.creditCode;
-    packages.custCode = member.custCode;
-    std::printf("package: %d members, %.1f MB encrypted, %.1f MB plain\n", g_members,
-                double(QFileInfo(packages.encrypted).size()) / 1e6, double(QFileInfo(packages.plain).size()) / 1e6);
-    g_packages = &packages;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_packages = nullptr;
-    return 0;
+    std::vector<int> sizes = {500, 1100, 5000};
+    int iterations = 9;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--members") == 0 && i + 1 < argc)
+                sizes = ParseSizes(argv[++i]);
+            else if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc)
+                iterations = std::max(1, std::atoi(argv[++i]));
+            else
+                throw std::runtime_error(std::string("unknown argument ") + argv[i]);
+        }
+        bool ok = true;
+        for (int members : sizes)
+            ok = RunSize(members, iterations) && ok;
+        return ok ? 0 : 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "client_bench: %s\n", e.what());
+        return 2;
+    }
 }

@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 
 // Registers the shim over the default VFS once (thread-safe) and returns its name; never the default VFS.
@@ -39,3 +40,17 @@ std::string ApplyEncryptPrefix(const std::string &password, const std::string &e
 
 // The nine mode names joined by ';' in registry order (the driver offers "No;" followed by this list).
 std::string CipherNames();
+
+// What the codec did since the process started, over all connections (for benchmarks): envelope operations
+// (a page, or the part of page 1 after its header, encrypted or decrypted under a key), and whole pages
+// read from and written to keyed database files (journal records not included).
+struct CodecCounts
+{
+    std::uint64_t envelopes = 0;
+    std::uint64_t pagesRead = 0;
+    std::uint64_t pagesWritten = 0;
+    // Journal records written as the page was stored, with no envelope operation (a counter-mode pass
+    // checks each against the page journaled).
+    std::uint64_t journalRecordsFromStore = 0;
+};
+CodecCounts CodecGetCounts();

@@ -1,5 +1,6 @@
 #include "cipher/PageCodec.h"
 #include "cipher/CipherRegistry.h"
+#include "cipher/CodecCounts.h"
 
 #include <openssl/crypto.h>
 
@@ -45,6 +46,8 @@ void SetSlotKey(CodecKeySlot &slot, const void *key, int length)
 
 void InitSlotCipher(PageCodec &codec, CodecKeySlot &slot)
 {
+    if (&slot == &codec.ReadSlot)
+        codec.StoredNotes.clear();
     if (slot.KeyMaterialLength <= 0 || slot.KeyBytes == 0)
         return;
     if (!slot.Cipher)
@@ -95,6 +98,7 @@ int CryptRegion(PageCodec &codec, CodecKeySlot &slot, bool encrypt, std::uint32_
         CodecSetError(codec, cipher::ErrorAlgorithm, cipher::TextBlockSize);
         return 1;
     }
+    cipher::Count(cipher::EnvelopeCount);
     const int r = slot.Cipher->Process(reinterpret_cast<const TAESBlock *>(source),
                                        reinterpret_cast<TAESBlock *>(target), length / 16, pageNumber, encrypt);
     const bool plainPage1 = !encrypt && pageNumber == 1 && StartsWithHeaderText(storedPage);
