@@ -2,6 +2,7 @@
 // records cell by cell, merged runs, pages with their texts, file names, and every way the
 // save can end.
 #include "common/FakeDesktop.h"
+#include "common/TestFiles.h"
 #include "common/TestHooks.h"
 #include "common/XlsxReader.h"
 
@@ -31,18 +32,8 @@ struct FieldSpec
     TFieldType type;
 };
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using filetest::ReadAll;
+using filetest::WriteFile;
 
 QStringList Sorted(QStringList list)
 {
