@@ -1,8 +1,7 @@
 // The client's grid export of a 10,000-row, 12-column grid (six text and six decimal columns,
 // two-level titles) into an .xlsx file, against a bare libxlsxwriter loop writing the same cells
 // with ready-made formats, in the same run. Prints the ratio and exits with 1 above 2.
-#include "../common/QtBench.h"
-#include "../common/RecordingReporter.h"
+#include "../common/RatioBenchMain.h"
 
 #include "client/GridExcelSheet.h"
 #include "grid/DBGridEh.h"
@@ -10,7 +9,6 @@
 #include "platform/data/TMemTableEh.h"
 #include "platform/excel/Workbook.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
@@ -139,13 +137,7 @@ BENCHMARK(GridExport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    bench::UseOffscreenPlatform();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TheFixture();
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.CheckRatio("GridExport/min_time:2.000", "BareLibxlsxwriter/min_time:2.000", 2.0,
-                               "grid export / bare libxlsxwriter loop");
+    return bench::RunRatioBenchmarks(
+        argc, argv, [] { TheFixture(); }, [] {}, "GridExport/min_time:2.000", "BareLibxlsxwriter/min_time:2.000", 2.0,
+        "grid export / bare libxlsxwriter loop");
 }

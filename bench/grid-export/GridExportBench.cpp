@@ -2,14 +2,12 @@
 // with merged runs, four decimals; two title levels) with the default page of 65,535 rows, so two
 // sheets, against a bare libxlsxwriter loop that writes the same values on the same two sheets in
 // the same run. Prints the ratio and exits with 1 above 2; prints the process's peak memory.
-#include "../common/QtBench.h"
-#include "../common/RecordingReporter.h"
+#include "../common/RatioBenchMain.h"
 
 #include "common/FakeDesktop.h"
 #include "grid/DBGridEhToExcel.h"
 #include "platform/data/TMemTableEh.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
@@ -131,15 +129,12 @@ BENCHMARK(GridToExcel)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char **argv)
 {
-    bench::UseOffscreenPlatform();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TheFixture();
-    std::printf("after building the table: %.0f MB resident\n", bench::ProcStatusMB("VmRSS"));
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("peak: %.0f MB resident\n", bench::ProcStatusMB("VmHWM"));
-    return reporter.CheckRatio("GridToExcel/min_time:3.000", "BareLibxlsxwriter/min_time:3.000", 2.0,
-                               "grid workbook export / bare libxlsxwriter loop");
+    return bench::RunRatioBenchmarks(
+        argc, argv,
+        [] {
+            TheFixture();
+            std::printf("after building the table: %.0f MB resident\n", bench::ProcStatusMB("VmRSS"));
+        },
+        [] { std::printf("peak: %.0f MB resident\n", bench::ProcStatusMB("VmHWM")); }, "GridToExcel/min_time:3.000",
+        "BareLibxlsxwriter/min_time:3.000", 2.0, "grid workbook export / bare libxlsxwriter loop");
 }

@@ -41,22 +41,10 @@ int CountChar(const QString &text, QChar c)
     return static_cast<int>(text.count(c));
 }
 
-QString NameOf(const QString &entry)
-{
-    const qsizetype eq = entry.indexOf(u'=');
-    return eq < 0 ? entry : entry.left(eq);
-}
-
-QString ValueOf(const QString &entry)
-{
-    const qsizetype eq = entry.indexOf(u'=');
-    return eq < 0 ? QString() : entry.mid(eq + 1);
-}
-
 int IndexOfName(const QStringList &entries, const QString &name)
 {
     for (int i = 0; i < entries.size(); ++i)
-        if (NameOf(entries[i]).compare(name, Qt::CaseInsensitive) == 0)
+        if (text::ItemName(entries[i]).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -339,7 +327,7 @@ int TDBGridEhToExcel::GetHeaderRows() const
 {
     int most = 0;
     for (const QString &entry : FFieldEXList)
-        most = std::max(most, CountChar(ValueOf(entry), u'|'));
+        most = std::max(most, CountChar(text::ItemValue(entry), u'|'));
     return 1 + most;
 }
 
@@ -353,7 +341,7 @@ void TDBGridEhToExcel::WriteHeader()
     if (F == 0)
         return;
     for (int i = 0; i < F; ++i) {
-        const QString name = NameOf(FFieldEXList[i]);
+        const QString name = text::ItemName(FFieldEXList[i]);
         bool ok = false;
         int width = text::CommaTextValue(FFieldWidth, name).trimmed().toInt(&ok);
         if (!ok || width < 1)
@@ -397,7 +385,7 @@ void TDBGridEhToExcel::BuildHeader()
     const QString escapedBlank = QStringLiteral("%20");
     for (int i = 0; i < cols; ++i) {
         // Blanks stay inside a level; "|" and the other control characters separate levels.
-        QString caption = ValueOf(FFieldEXList[i]);
+        QString caption = text::ItemValue(FFieldEXList[i]);
         caption.replace(blank, escapedBlank);
         const QStringList parts = text::ParseDelimitedText(caption, u'|');
         for (int j = 0; j < rows && j < parts.size(); ++j)
@@ -421,7 +409,7 @@ bool TDBGridEhToExcel::WriteRecords()
         return false;
     std::vector<const TField *> fields;
     for (const QString &entry : FFieldEXList)
-        fields.push_back(FDataSet->FindField(NameOf(entry)));
+        fields.push_back(FDataSet->FindField(text::ItemName(entry)));
 
     const int count = FDataSet->RecordCount();
     for (int row = 0; row < count; ++row) {

@@ -1,5 +1,6 @@
 #include "grid/TDBGridEhColorSetDlg.h"
 
+#include "grid/CellStyleMarkup.h"
 #include "grid/GridColors.h"
 #include "platform/ui/FontColorDialogs.h"
 
@@ -8,18 +9,6 @@
 #include <QToolButton>
 
 namespace {
-
-QFont ToQFont(const RRowFont &f)
-{
-    QFont font(f.Name);
-    if (f.Size > 0)
-        font.setPointSize(f.Size);
-    font.setBold(f.Style & fsBold);
-    font.setItalic(f.Style & fsItalic);
-    font.setUnderline(f.Style & fsUnderline);
-    font.setStrikeOut(f.Style & fsStrikeOut);
-    return font;
-}
 
 RRowFont FromQFont(const QFont &font, TColor color)
 {
@@ -87,7 +76,7 @@ void TDBGridEhColorSetDlg::ShowPanel()
     pal.setColor(QPalette::Window, ColorToQColor(back_, palette()));
     pal.setColor(QPalette::WindowText, ColorToQColor(font_.Color, palette()));
     FPanel->setPalette(pal);
-    FPanel->setFont(ToQFont(font_));
+    FPanel->setFont(RowFontToQFont(font_));
     FPanel->setText(QStringLiteral("%1 %2 %3").arg(font_.Name).arg(font_.Size).arg(ColorToString(back_)));
 }
 
@@ -98,7 +87,7 @@ void TDBGridEhColorSetDlg::BtnClick(int tag)
         return;
     }
     if (tag == 0) {
-        const ui::FontChoice initial{ToQFont(font_), ColorToQColor(font_.Color, palette())};
+        const ui::FontChoice initial{RowFontToQFont(font_), ColorToQColor(font_.Color, palette())};
         const auto chosen = ui::ExecFontDialog(initial, this);
         if (!chosen)
             return;

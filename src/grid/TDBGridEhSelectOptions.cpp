@@ -281,30 +281,38 @@ void ScanChecked(TCustomDBGridEh *grid, const QString &fieldName, const QVariant
 
 } // namespace
 
-bool TDBGridEhSelectOptions::SelValue(const QString &KeyFieldName, QStringList *Values, bool RunEvent,
-                                      const QString &Order1, bool DESC1, const QString &Order2, bool DESC2,
-                                      const QString &Order3, bool DESC3)
+bool TDBGridEhSelectOptions::CollectValues(const QString &KeyFieldName, QStringList *Values, bool RunEvent,
+                                           const QString (&orders)[3], const bool (&descs)[3],
+                                           const std::function<bool(const std::function<void()> &)> &visit)
 {
     TDataSet *ds = nullptr;
     if (!Selectable(ds))
         return false;
+    std::vector<RSelData> items;
+    const bool result = visit([&] { items.push_back(ItemOf(ds, KeyFieldName, orders, descs)); });
+    return BuildValues(items, KeyFieldName, Values, RunEvent, orders, result);
+}
+
+bool TDBGridEhSelectOptions::SelValue(const QString &KeyFieldName, QStringList *Values, bool RunEvent,
+                                      const QString &Order1, bool DESC1, const QString &Order2, bool DESC2,
+                                      const QString &Order3, bool DESC3)
+{
     const QString orders[3] = {Order1, Order2, Order3};
     const bool descs[3] = {DESC1, DESC2, DESC3};
-    std::vector<RSelData> items;
-    bool result = false;
-    if (FGrid->SelectionType() == gstNon) {
-        items.push_back(ItemOf(ds, KeyFieldName, orders, descs));
-    } else {
-        {
-            SelectionBracket bracket(FGrid);
-            VisitSelection([&] {
-                items.push_back(ItemOf(ds, KeyFieldName, orders, descs));
-                return true;
-            });
+    return CollectValues(KeyFieldName, Values, RunEvent, orders, descs, [&](const std::function<void()> &take) {
+        if (FGrid->SelectionType() == gstNon) {
+            take();
+            return false;
         }
-        result = !items.empty();
-    }
-    return BuildValues(items, KeyFieldName, Values, RunEvent, orders, result);
+        bool any = false;
+        SelectionBracket bracket(FGrid);
+        VisitSelection([&] {
+            take();
+            any = true;
+            return true;
+        });
+        return any;
+    });
 }
 
 int TDBGridEhSelectOptions::ChkCount(const QString &ChkFieldName, const QVariant &ChkFieldValue)
@@ -322,15 +330,16 @@ bool TDBGridEhSelectOptions::ChkValue(const QString &ChkFieldName, const QVarian
                                       const QString &Order1, bool DESC1, const QString &Order2, bool DESC2,
                                       const QString &Order3, bool DESC3)
 {
-    TDataSet *ds = nullptr;
-    if (!Selectable(ds))
-        return false;
     const QString orders[3] = {Order1, Order2, Order3};
     const bool descs[3] = {DESC1, DESC2, DESC3};
-    std::vector<RSelData> items;
-    ScanChecked(FGrid, ChkFieldName, ChkFieldValue, true,
-                [&] { items.push_back(ItemOf(ds, KeyFieldName, orders, descs)); });
-    return BuildValues(items, KeyFieldName, Values, RunEvent, orders, !items.empty());
+    return CollectValues(KeyFieldName, Values, RunEvent, orders, descs, [&](const std::function<void()> &take) {
+        bool any = false;
+        ScanChecked(FGrid, ChkFieldName, ChkFieldValue, true, [&] {
+            take();
+            any = true;
+        });
+        return any;
+    });
 }
 
 bool TDBGridEhSelectOptions::RunSelectedEvents(const QString &KeyFieldName, std::vector<RSelData> &items)

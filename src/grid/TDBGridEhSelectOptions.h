@@ -105,6 +105,10 @@ private:
     bool Selectable(TDataSet *&ds) const;
     bool BuildValues(std::vector<RSelData> &items, const QString &KeyFieldName, QStringList *Values, bool RunEvent,
                      const QString (&orders)[3], bool result);
+    // The part SelValue and ChkValue share: `visit` calls its argument on each record to take
+    // and returns whether the run counts as a selection.
+    bool CollectValues(const QString &KeyFieldName, QStringList *Values, bool RunEvent, const QString (&orders)[3],
+                       const bool (&descs)[3], const std::function<bool(const std::function<void()> &)> &visit);
     bool SelectByKeys(const QString &FieldName, const QVariantList &values);
 
     TCustomDBGridEh *FGrid;

@@ -16,18 +16,6 @@ namespace {
 
 const QString kLastSort = QStringLiteral("LASTSORT");
 
-QString NamePart(const QString &item)
-{
-    const int eq = item.indexOf(u'=');
-    return eq < 0 ? item : item.left(eq);
-}
-
-QString ValuePart(const QString &item)
-{
-    const int eq = item.indexOf(u'=');
-    return eq < 0 ? QString() : item.mid(eq + 1);
-}
-
 bool IsDesc(const QString &direction)
 {
     return direction.trimmed().compare(u"DESC", Qt::CaseInsensitive) == 0;
@@ -135,8 +123,8 @@ bool TDBGridEhSortOptions::ExecSortCommand(const QString &SortCommandList)
     bool marked = false;
     while (!items.isEmpty()) {
         const QString item = items.takeFirst();
-        QString name = NamePart(item).trimmed();
-        const QString direction = ValuePart(item).trimmed();
+        QString name = text::ItemName(item).trimmed();
+        const QString direction = text::ItemValue(item).trimmed();
         name.remove(name.indexOf(u'['), name.contains(u'[') ? 1 : 0);
         name.remove(name.indexOf(u']'), name.contains(u']') ? 1 : 0);
         const bool asc = direction.compare(u"ASC", Qt::CaseInsensitive) == 0;
@@ -181,8 +169,8 @@ QString SortStringToCmdStr(const QString &S)
     s.replace(QStringLiteral(" ASC"), QStringLiteral("ASC"));
     QStringList items = text::ParseCommaText(s.trimmed());
     for (QString &item : items)
-        if (!IsDesc(ValuePart(item)))
-            item = NamePart(item) + QStringLiteral("=ASC");
+        if (!IsDesc(text::ItemValue(item)))
+            item = text::ItemName(item) + QStringLiteral("=ASC");
     return text::MakeCommaText(items).trimmed();
 }
 
@@ -191,26 +179,26 @@ QString ReplaceSortString(const QString &S, const QString &Rules)
     const QStringList rules = text::ParseCommaText(Rules);
     QStringList out;
     for (const QString &item : text::ParseCommaText(SortStringToCmdStr(S))) {
-        const QString name = NamePart(item);
-        const bool userDesc = IsDesc(ValuePart(item));
+        const QString name = text::ItemName(item);
+        const bool userDesc = IsDesc(text::ItemValue(item));
         auto rule = std::find_if(rules.begin(), rules.end(), [&](const QString &r) {
-            return r.contains(u'=') && NamePart(r).compare(name, Qt::CaseInsensitive) == 0;
+            return r.contains(u'=') && text::ItemName(r).compare(name, Qt::CaseInsensitive) == 0;
         });
         if (rule == rules.end()) {
             out.append(QStringLiteral("[%1]=%2").arg(name, userDesc ? QStringLiteral("DESC") : QStringLiteral("ASC")));
             continue;
         }
         static const QRegularExpression splitter(QStringLiteral("[;\\s]+"));
-        for (QString part : ValuePart(*rule).trimmed().split(splitter, Qt::SkipEmptyParts)) {
+        for (QString part : text::ItemValue(*rule).trimmed().split(splitter, Qt::SkipEmptyParts)) {
             const int dot = part.indexOf(u'.');
             if (dot >= 0)
                 part[dot] = u'=';
             // A rule's direction counts in any case: written in lower case it still sorts.
-            const QString written = ValuePart(part).trimmed().toUpper();
+            const QString written = text::ItemValue(part).trimmed().toUpper();
             QString direction = written;
             if (userDesc)
                 direction = written == u"ASC" ? QStringLiteral("DESC") : QStringLiteral("ASC");
-            out.append(QStringLiteral("[%1]=%2").arg(NamePart(part), direction));
+            out.append(QStringLiteral("[%1]=%2").arg(text::ItemName(part), direction));
         }
     }
     QString result = text::MakeCommaText(out).trimmed();

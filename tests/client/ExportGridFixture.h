@@ -2,6 +2,7 @@
 // the grid export: the sheet it writes, and the data module's export with its dialogs.
 #pragma once
 
+#include "../common/TableRows.h"
 #include "client/GridExcelSheet.h"
 #include "grid/DBGridEh.h"
 #include "platform/data/TDataSource.h"
@@ -36,14 +37,7 @@ public:
                 col->Title.Caption = QString::fromUtf8(f.caption);
             }
         }
-        table.Open();
-        for (const QVariantList &row : rows) {
-            table.Append();
-            for (int i = 0; i < row.size(); ++i)
-                table.Fields(i)->SetValue(row[i]);
-            table.Post();
-        }
-        table.First();
+        OpenWithRows(table, rows);
         ds.SetDataSet(&table);
         grid->SetDataSource(&ds);
     }

@@ -8,26 +8,14 @@
 
 #include "client/UReptDataParam.h"
 #include "grid/DBGridEh.h"
-#include "support/ProgramPath.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace {
 
-class FormSaveAsTest : public MemberPackageTest
+class FormSaveAsTest : public MemberAppFolderTest
 {
-protected:
-    void SetUp() override
-    {
-        MemberPackageTest::SetUp();
-        support::SetExecutablePath(dir.filePath(QStringLiteral("app/MIRDANE")));
-    }
-    void TearDown() override
-    {
-        support::SetExecutablePath({});
-        MemberPackageTest::TearDown();
-    }
 };
 
 } // namespace

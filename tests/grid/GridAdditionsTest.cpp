@@ -1,6 +1,6 @@
 // The grid additions at work: the steps around the data link's activation, the click events
 // with their cell information, the search events around a text search, the hidden zeros.
-#include "../common/ProductTreeFixture.h"
+#include "../common/ProductGridFixture.h"
 
 #include "grid/DBGridEh.h"
 #include "platform/ui/TForm.h"
@@ -39,13 +39,7 @@ class GridAdditionsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        grid.resize(700, 300);
-        grid.SetDataSource(&data.ds);
-        for (const char *name : {"ProductName", "SalesCount", "SalesValue"}) {
-            TColumnEh *c = grid.Columns().Add();
-            c->FieldName = QString::fromLatin1(name);
-            c->Width = 150;
-        }
+        SetUpProductColumns(grid, data, 150, [](TColumnEh &) {});
         grid.SearchPanel.Enabled = true;
         grid.ApplyPanels();
         data.table.Open();

@@ -2,6 +2,7 @@
 // question before replacing), the selection of any kind in the text exports, the workbook path
 // with its one question and one opening, and refusals with their messages.
 #include "../common/FakeDesktop.h"
+#include "../common/TestFiles.h"
 #include "../common/TestHooks.h"
 #include "../common/XlsxReader.h"
 #include "GridRowsFixture.h"
@@ -20,18 +21,8 @@ namespace {
 
 using namespace gridsaveas;
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using filetest::ReadAll;
+using filetest::WriteFile;
 
 TEST(SaveAsNames, ExtensionAndCleanedNamePart)
 {

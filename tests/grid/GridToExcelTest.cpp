@@ -2,6 +2,8 @@
 // records cell by cell, merged runs, pages with their texts, file names, and every way the
 // save can end.
 #include "common/FakeDesktop.h"
+#include "common/TableRows.h"
+#include "common/TestFiles.h"
 #include "common/TestHooks.h"
 #include "common/XlsxReader.h"
 
@@ -31,18 +33,8 @@ struct FieldSpec
     TFieldType type;
 };
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using filetest::ReadAll;
+using filetest::WriteFile;
 
 QStringList Sorted(QStringList list)
 {
@@ -92,14 +84,7 @@ protected:
     {
         for (const FieldSpec &f : fields)
             table.AddField(QString::fromLatin1(f.name), f.type, f.type == ftWideString ? 100000 : 0);
-        table.Open();
-        for (const QVariantList &row : rows) {
-            table.Append();
-            for (int i = 0; i < row.size(); ++i)
-                table.Fields(i)->SetValue(row[i]);
-            table.Post();
-        }
-        table.First();
+        OpenWithRows(table, rows);
     }
 
     // One text column per caption, with a row of values.

@@ -24,4 +24,16 @@ QString CommaTextValue(const QStringList &items, const QString &name)
     return {};
 }
 
+QString ItemName(const QString &item)
+{
+    const qsizetype eq = item.indexOf(u'=');
+    return eq < 0 ? item : item.left(eq);
+}
+
+QString ItemValue(const QString &item)
+{
+    const qsizetype eq = item.indexOf(u'=');
+    return eq < 0 ? QString() : item.mid(eq + 1);
+}
+
 } // namespace text

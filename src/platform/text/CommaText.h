@@ -16,4 +16,8 @@ QString MakeCommaText(const QStringList &items);
 // regard to case; empty when there is none.
 QString CommaTextValue(const QStringList &items, const QString &name);
 
+// The two sides of an item "name=value": the whole item is its name when it has no '='.
+QString ItemName(const QString &item);
+QString ItemValue(const QString &item);
+
 } // namespace text

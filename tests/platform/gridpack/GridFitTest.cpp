@@ -1,7 +1,7 @@
 // What a cell, a column border and the search box do with too little room: numbers that do
 // not fit are never cut into another number, a dragged border of a fitted grid widens its
 // column by what was dragged, and the search box is as tall as its font needs.
-#include "../../common/ProductTreeFixture.h"
+#include "../../common/ProductGridFixture.h"
 
 #include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
@@ -17,14 +17,7 @@ class GridFitTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        grid.resize(700, 300);
-        grid.SetDataSource(&data.ds);
-        for (const char *name : {"ProductName", "SalesCount", "SalesValue"}) {
-            TColumnEh *c = grid.Columns().Add();
-            c->FieldName = QString::fromLatin1(name);
-            c->Width = 120;
-            c->WordWrap = true;
-        }
+        SetUpProductColumns(grid, data, 120, [](TColumnEh &c) { c.WordWrap = true; });
         data.table.Open();
     }
     void Show()

@@ -1,7 +1,7 @@
 // The steps a derived grid builds on: after-load before the form's create handler, cell
 // clicks and double clicks, the one drawing pipeline of a data cell, the title drawing, the
 // sort step of a title click and the step before the data link's activation.
-#include "../../common/ProductTreeFixture.h"
+#include "../../common/ProductGridFixture.h"
 
 #include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
@@ -79,14 +79,7 @@ class GridSeamsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        grid.resize(700, 300);
-        grid.SetDataSource(&data.ds);
-        for (const char *name : {"ProductName", "SalesCount", "SalesValue"}) {
-            TColumnEh *c = grid.Columns().Add();
-            c->FieldName = QString::fromLatin1(name);
-            c->Width = 150;
-            c->Title.TitleButton = true;
-        }
+        SetUpProductColumns(grid, data, 150, [](TColumnEh &c) { c.Title.TitleButton = true; });
         grid.SetOptions({dgTitles, dgIndicator, dgColLines, dgRowLines});
         data.table.Open();
         grid.show();
