@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class TADCipher;
 
@@ -79,12 +78,6 @@ public:
     void Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt, int aSaltLength,
                     std::uint16_t aKeySize) override;
     int Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum, bool AEncrypt) override;
-    // Whether the envelope ApStored (ACount blocks) of page APageNum holds exactly the plaintext ApPlain: its
-    // counter-mode part alone is decrypted and compared; the tag is not checked (the caller knows it).
-    bool HoldsPlaintext(const TAESBlock *ApStored, const TAESBlock *ApPlain, int ACount, std::uint32_t APageNum);
-
-private:
-    std::vector<std::uint8_t> fScratch;
 };
 
 // aes-ctr-128/192/256: counter mode without a tag. 16 reserved bytes.

@@ -71,18 +71,3 @@ int TADCipherAES::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, s
     std::memset(out + (n - 2) * B, 0, 2 * B);
     return CRYPTO_memcmp(tag.data(), in + (n - 1) * B, B) == 0 ? ProcessDone : ProcessTagMismatch;
 }
-
-bool TADCipherAES::HoldsPlaintext(const TAESBlock *ApStored, const TAESBlock *ApPlain, int ACount,
-                                  std::uint32_t APageNum)
-{
-    if (!fEncryptor || ACount < 2)
-        return false;
-    const auto *stored = reinterpret_cast<const std::uint8_t *>(ApStored);
-    const std::size_t bytes = (static_cast<std::size_t>(ACount) - 2) * cipher::BlockSize;
-    fScratch.resize(bytes);
-    fEncryptor->CounterXor(FirstCounter(APageNum, stored), stored + cipher::BlockSize, fScratch.data(),
-                           static_cast<std::size_t>(ACount) - 2);
-    const bool same = std::memcmp(fScratch.data(), ApPlain, bytes) == 0;
-    OPENSSL_cleanse(fScratch.data(), bytes);
-    return same;
-}

@@ -49,8 +49,5 @@ struct CodecCounts
     std::uint64_t envelopes = 0;
     std::uint64_t pagesRead = 0;
     std::uint64_t pagesWritten = 0;
-    // Journal records written as the page was stored, with no envelope operation (a counter-mode pass
-    // checks each against the page journaled).
-    std::uint64_t journalRecordsFromStore = 0;
 };
 CodecCounts CodecGetCounts();

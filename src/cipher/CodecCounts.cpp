@@ -7,6 +7,5 @@ CodecCounts CodecGetCounts()
     counts.envelopes = cipher::EnvelopeCount.load(std::memory_order_relaxed);
     counts.pagesRead = cipher::DatabasePagesRead.load(std::memory_order_relaxed);
     counts.pagesWritten = cipher::DatabasePagesWritten.load(std::memory_order_relaxed);
-    counts.journalRecordsFromStore = cipher::JournalRecordsFromStore.load(std::memory_order_relaxed);
     return counts;
 }

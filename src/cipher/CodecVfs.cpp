@@ -23,7 +23,6 @@
 #include "cipher/CodecApi.h"
 #include "cipher/CodecCounts.h"
 #include "cipher/HotJournal.h"
-#include "cipher/JournalFromStore.h"
 
 #include <algorithm>
 #include <cstring>
@@ -158,11 +157,7 @@ int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite
         std::memset(buffer, 0, static_cast<std::size_t>(amount));
         return SQLITE_OK;
     }
-    if (!CodecDecodePage(codec, static_cast<std::uint8_t *>(buffer), amount, number))
-        return SQLITE_IOERR_DATA;
-    if (self->kind == CodecFileKind::Database)
-        NoteReadPage(codec, number, stored, amount);
-    return SQLITE_OK;
+    return CodecDecodePage(codec, static_cast<std::uint8_t *>(buffer), amount, number) ? SQLITE_OK : SQLITE_IOERR_DATA;
 }
 
 // The page size of a keyed database as its header stores it, 0 when it cannot be read.
@@ -282,7 +277,6 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
     CodecFile *self = Self(file);
     const void *out = buffer;
     const auto *page = static_cast<const std::uint8_t *>(buffer);
-    std::uint32_t storedPage = 0; // a database page whose envelope goes to the file as written
 
     if (self->kind == CodecFileKind::Database && self->codec) {
         PageCodec &codec = *self->codec;
@@ -296,11 +290,9 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
             }
             codec.SaltProvisional = false;
             Count(DatabasePagesWritten);
-            ForgetStoredPage(codec, number);
             out = CodecEncodePage(codec, codec.WriteSlot, page, amount, number);
             if (!out)
                 return SQLITE_IOERR_WRITE;
-            storedPage = number;
         } else if (CodecKeyed(codec)) {
             CodecSetError(codec, ErrorAlgorithm, TextBlockSize);
             return SQLITE_IOERR_WRITE;
@@ -314,18 +306,13 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
             std::uint32_t number = 0;
             if (IsJournalPage(amount, offset) && JournalPageNumber(self, offset, number) && number != 0
                 && number != PendingBytePage(amount)) {
-                out = JournalRecordFromStore(*codec, self->database->real, page, amount, number);
-                if (!out)
-                    out = CodecEncodePage(*codec, codec->ReadSlot, page, amount, number);
+                out = CodecEncodePage(*codec, codec->ReadSlot, page, amount, number);
                 if (!out)
                     return SQLITE_IOERR_WRITE;
             }
         }
     }
-    const int rc = self->real->pMethods->xWrite(self->real, out, amount, offset);
-    if (rc == SQLITE_OK && storedPage != 0)
-        NoteWrittenPage(*self->codec, storedPage, static_cast<const std::uint8_t *>(out), amount);
-    return rc;
+    return self->real->pMethods->xWrite(self->real, out, amount, offset);
 }
 
 int xTruncate(sqlite3_file *file, sqlite3_int64 size)

@@ -46,8 +46,6 @@ void SetSlotKey(CodecKeySlot &slot, const void *key, int length)
 
 void InitSlotCipher(PageCodec &codec, CodecKeySlot &slot)
 {
-    if (&slot == &codec.ReadSlot)
-        codec.StoredNotes.clear();
     if (slot.KeyMaterialLength <= 0 || slot.KeyBytes == 0)
         return;
     if (!slot.Cipher)

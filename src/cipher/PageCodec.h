@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace cipher {
@@ -49,13 +48,6 @@ struct CodecKeySlot
     std::vector<std::uint8_t> KeyMaterial;
 };
 
-// What identifies a page as it was stored when read and authenticated: its nonce and its tag.
-struct StoredEnvelope
-{
-    TAESBlock Nonce;
-    TAESBlock Tag;
-};
-
 struct PageCodec
 {
     int PageSize = 0;
@@ -73,10 +65,6 @@ struct PageCodec
     std::uint64_t FailureCount = 0; // pages that failed, so a caller can tell whether a whole run was clean
     int FailureCode = 0;            // the error of the last page that failed, kept when a later page clears it
     std::string FailureText;
-    // The nonce and tag of pages read and authenticated under the read key and not written since, by page
-    // number (see JournalFromStore.h); emptied whenever the read key or salt is set up again.
-    std::unordered_map<std::uint32_t, StoredEnvelope> StoredNotes;
-    int StoredNotesPageSize = 0;
 };
 
 void SetSlotKey(CodecKeySlot &slot, const void *key, int length);
