@@ -1,35 +1,54 @@
-// The grid's own unit routines: digests equal to the support library's, hex text, font
-// style letters and font spec text, the empty test and the temp folder.
+// The grid's own unit routines: digests and hex text of the CP936 bytes (the same known
+// answers the support library's tests hold), font style letters and font spec text, the empty
+// test and the temp folder.
 #include "grid/GridFUN.h"
 #include "grid/GridMD5.h"
 #include "platform/shell/ProgramLocation.h"
-#include "support/HexText.h"
-#include "support/MSMD5Helper.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(GridUnitRoutines, DigestsEqualTheSupportLibrarys)
+TEST(GridUnitRoutines, DigestsAndHexTextOfTheCp936Bytes)
 {
-    for (const QString &text : {QString(), QStringLiteral("abc"), QStringLiteral("TFrmReptDataParamDBGrid_Param_Data"),
-                                QStringLiteral("中国机床工具工业协会"), QStringLiteral(" 混合 Mixed 123 ")}) {
-        EXPECT_EQ(StrToMD5(text), TMSMD5Helper::MD5String_(text)) << text.toStdString();
-        EXPECT_EQ(GetMD5Text(text), TMSMD5Helper::MD5String_(text));
-        EXPECT_EQ(TMD5::MD5StringW_(text), TMSMD5Helper::MD5StringW_(text));
-        EXPECT_EQ(EhStrToHex(text), support::StrToHex(text));
+    struct Case
+    {
+        QString text;
+        const char *md5;
+        const char *hex;
+    };
+    const Case cases[] = {
+        {QString(), "D41D8CD98F00B204E9800998ECF8427E", ""},
+        {QStringLiteral("abc"), "900150983CD24FB0D6963F7D28E17F72", "616263"},
+        {QStringLiteral("TFrmReptDataParamDBGrid_Param_Data"), "C49776436B6AFA07DFD6E0CC95304D07",
+         "5446726D5265707444617461506172616D4442477269645F506172616D5F44617461"},
+        {QStringLiteral("中国机床工具工业协会"), "1BE9AFEBECE0157A4F674131BFDE1B1A",
+         "D6D0B9FABBFAB4B2B9A4BEDFB9A4D2B5D0ADBBE1"},
+        {QStringLiteral(" 混合 Mixed 123 "), "7F1F930AC2C16A0DEF45E3C50496D765", "20BBECBACF204D697865642031323320"},
+        // A character CP936 lacks is one '?' byte, as on the Windows program.
+        {QStringLiteral("a\u0E01"), "771D1F0F5E79495265522D3392FFBADB", "613F"},
+    };
+    for (const Case &c : cases) {
+        const QString md5 = QString::fromLatin1(c.md5);
+        EXPECT_EQ(StrToMD5(c.text), md5) << c.text.toStdString();
+        EXPECT_EQ(GetMD5Text(c.text), md5);
+        EXPECT_EQ(TMD5::MD5String_(c.text), md5);
+        EXPECT_EQ(TMD5::MD5StringW_(c.text), md5);
+        EXPECT_EQ(EhStrToHex(c.text), QString::fromLatin1(c.hex));
     }
-    EXPECT_EQ(StrToMD5(QString()), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
-    EXPECT_EQ(StrToMD5(QStringLiteral("abc")), QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+    // The stream digest covers the whole device and leaves its position where it was.
     QByteArray bytes("\x01\x02\x03hello", 8);
-    QBuffer a(&bytes), b(&bytes);
+    QBuffer a(&bytes);
     a.open(QIODevice::ReadOnly);
-    b.open(QIODevice::ReadOnly);
     a.seek(3);
-    EXPECT_EQ(TMD5::MD5Stream_(a), TMSMD5Helper::MD5Stream_(b));
+    EXPECT_EQ(TMD5::MD5Stream_(a), QStringLiteral("99A474DED010B2B2ABC85EE6EA3BB2E5"));
     EXPECT_EQ(a.pos(), 3);
-    EXPECT_TRUE(TMD5::MD5Match(TMD5::MD5StringA("x"), TMSMD5Helper::MD5StringA("x")));
+    EXPECT_EQ(TMD5::MD5Buffer_(bytes.constData(), std::uint32_t(bytes.size())),
+              QStringLiteral("99A474DED010B2B2ABC85EE6EA3BB2E5"));
+    EXPECT_TRUE(TMD5::MD5Match(TMD5::MD5StringA("x"), TMD5::MD5String(u"x")));
+    EXPECT_FALSE(TMD5::MD5Match(TMD5::MD5StringA("x"), TMD5::MD5StringA("y")));
+    EXPECT_EQ(TMD5::MD5StringA_("x"), QStringLiteral("9DD4E461268C8034F5C8564E155C67A6"));
     EXPECT_THROW(TMD5::MD5File(QStringLiteral("/nonexistent/file")), EMD5Error);
 }
 
