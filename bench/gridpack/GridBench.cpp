@@ -1,6 +1,7 @@
 // The data grid over a 100,000-row memory table: open, scroll to the end and back, sort by a
-// column. Scrolling must cost the same whatever the row count: the grid reads only the rows on
-// screen. Frame times are the time of one synchronous repaint of the grid's rows.
+// column, redraw the sum footer after a figure changed. Scrolling must cost the same whatever the
+// row count: the grid reads only the rows on screen. Frame times are the time of one synchronous
+// repaint of the grid's rows; footer times that of one repaint of the footer strip.
 #include "../../tests/common/ProductTreeFixture.h"
 #include "../common/QtBench.h"
 
@@ -21,8 +22,16 @@ struct Setup
     ProductTree data;
     TBaseDBGridEh grid;
 
-    explicit Setup(bool tree) : data({}, tree)
+    // extraFigures: decimal columns beside the catalogue's two, each with a sum footer, as the
+    // products form has one per figure.
+    explicit Setup(bool tree, int extraFigures = 0) : data({}, tree)
     {
+        QStringList figures = {QStringLiteral("SalesCount"), QStringLiteral("SalesValue")};
+        for (int f = 1; f <= extraFigures; ++f) {
+            figures.append(QStringLiteral("Figure%1").arg(f));
+            data.source.columns.push_back({figures.back(), ftBCD, 0});
+            data.table.AddField(figures.back(), ftBCD);
+        }
         auto &rows = data.source.rows;
         rows.reserve(kRows);
         int root = 0;
@@ -35,21 +44,28 @@ struct Setup
                  QVariant(QStringLiteral("产品%1").arg(i)), QVariant(heading),
                  heading ? QVariant() : QVariant(QString::number((i * 7919) % 10000) + QStringLiteral(".5")),
                  heading ? QVariant() : QVariant(QString::number((i * 104729) % 100000) + QStringLiteral(".125"))});
+            for (int f = 1; f <= extraFigures; ++f)
+                rows.back().push_back(heading ? QVariant()
+                                              : QVariant(QString::number((i * f) % 1000) + QStringLiteral(".25")));
         }
         grid.resize(1000, 700);
         grid.SetDataSource(&data.ds);
         grid.BeginUpdate();
-        for (const char *name : {"ProductName", "SalesCount", "SalesValue", "ProductCode"}) {
+        const int figureWidth = extraFigures > 0 ? 80 : 160;
+        for (const QString &name : QStringList{QStringLiteral("ProductName")} + figures.mid(0, 2)
+                                       + QStringList{QStringLiteral("ProductCode")} + figures.mid(2)) {
             TColumnEh *c = grid.Columns().Add();
-            c->FieldName = QString::fromLatin1(name);
-            c->Width = 160;
-            c->DisplayFormat = name[0] == 'S' ? QStringLiteral("#,##0.###") : QString();
+            c->FieldName = name;
+            c->Width = name == QStringLiteral("ProductName") ? 160 : figureWidth;
+            c->DisplayFormat = figures.contains(name) ? QStringLiteral("#,##0.###") : QString();
+            c->Footer.ValueType =
+                figures.contains(name) && (extraFigures > 0 || name == QStringLiteral("SalesValue")) ? fvtSum : fvtNon;
+            c->Footer.DisplayFormat = QStringLiteral("#,##0.###");
         }
         grid.EndUpdate();
         grid.TitleParams.MultiTitle = true;
         grid.SetFooterRowCount(1);
         grid.SumList.Active = true;
-        grid.Columns()[2]->Footer.ValueType = fvtSum;
         grid.SetOptionsEh({dghShowRecNo});
         grid.IndicatorParams.RecNoShowStep = 1;
         grid.show();
@@ -135,6 +151,33 @@ void BM_SortByColumn(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SortByColumn)->Arg(0)->Arg(1)->ArgNames({"tree"})->Unit(benchmark::kMillisecond);
+
+// A figure of the current product changes (as the member types it) and the footer is drawn: every
+// sum shown is over all 100,000 records, the folded ones included. folded: the top-level nodes
+// collapsed, so nearly every record is off the view.
+void BM_FooterAfterEdit(benchmark::State &state)
+{
+    const bool folded = state.range(0) != 0;
+    Setup s(true, 8);
+    s.data.table.Open();
+    if (folded)
+        s.data.table.FullCollapse();
+    s.data.table.SetRecNo(2);
+    s.data.table.Edit();
+    TField *figure = s.data.table.FieldByName(QStringLiteral("SalesCount"));
+    int sums = 0;
+    for (int c = 0; c < s.grid.Columns().Count(); ++c)
+        sums += s.grid.Columns()[c]->Footer.ValueType == fvtSum;
+    int n = 0;
+    for (auto _ : state) {
+        figure->SetAsString(QString::number(++n % 1000));
+        s.grid.FooterWidget()->repaint();
+    }
+    s.data.table.Cancel();
+    state.counters["rows_shown"] = s.grid.RowCount();
+    state.counters["sum_columns"] = sums;
+}
+BENCHMARK(BM_FooterAfterEdit)->Arg(0)->Arg(1)->ArgNames({"folded"})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

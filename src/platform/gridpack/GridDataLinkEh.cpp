@@ -10,6 +10,8 @@
 #include "platform/data/TMemTableEh.h"
 #include "platform/ui/DataSourceFollowerEh.h"
 
+#include <vector>
+
 // Turns the followed dataset's notifications into the grid's signals.
 struct GridDataLinkEh::Listener : data::DataSetListener
 {
@@ -188,15 +190,53 @@ void GridDataLinkEh::SetExpanded(int row, bool expanded)
     }
 }
 
-QVariant GridDataLinkEh::Sum(const QString &fieldName) const
+namespace {
+
+// One field's running sum: decimals add up exactly; other numbers, and decimals beyond the
+// figures' own range, as doubles (a sum beyond that range is still a sum).
+struct FieldSum
 {
-    TField *f = FindField(fieldName);
-    if (!f || !Active())
-        return {};
-    // Decimals add up exactly; other numbers as doubles.
+    int fieldIndex = -1;
     data::Decimal exact;
     double inexact = 0;
     bool allDecimal = true;
+
+    void Add(const QVariant &v)
+    {
+        if (data::IsNullValue(v))
+            return;
+        const auto d = allDecimal ? data::DecimalFromVariant(v) : std::nullopt;
+        try {
+            if (d)
+                exact += *d;
+        } catch (const EDatabaseError &) {
+            allDecimal = false;
+        }
+        if (!d)
+            allDecimal = false;
+        // The decimal's own double, as the variant's conversion gives, without its look-up.
+        inexact += d ? d->ToDouble() : v.toDouble();
+    }
+    QVariant Result() const { return allDecimal ? data::DecimalVariant(exact) : QVariant(inexact); }
+};
+
+} // namespace
+
+QList<QVariant> GridDataLinkEh::Sums(const QStringList &fieldNames) const
+{
+    QList<QVariant> results(fieldNames.size());
+    if (!Active())
+        return results;
+    std::vector<FieldSum> sums;
+    std::vector<qsizetype> resultOf;
+    for (qsizetype i = 0; i < fieldNames.size(); ++i) {
+        if (TField *f = FindField(fieldNames[i])) {
+            sums.push_back(FieldSum{.fieldIndex = f->Index(), .exact = {}});
+            resultOf.push_back(i);
+        }
+    }
+    if (sums.empty())
+        return results;
     // A sum is over every record: the rows below a collapsed tree node are folded away, not gone.
     std::vector<TDataSet::Slot> folded;
     if (TMemTableEh *mt = MemTable(); mt && mt->TreeList().Active) {
@@ -211,24 +251,18 @@ QVariant GridDataLinkEh::Sum(const QString &fieldName) const
             if (slot >= shown.size() || !shown[slot])
                 folded.push_back(slot);
     }
+    // The records are listed once for all fields: the shown rows first, then the folded ones in
+    // tree order. Each field is added up on its own, as the values of one field lie together.
     const int shownRows = RowCount();
-    for (int r = 0; r < shownRows + int(folded.size()); ++r) {
-        const QVariant v = r < shownRows ? DataSet()->ViewValue(r, f->Index())
-                                         : DataSet()->SlotValue(folded[size_t(r - shownRows)], f->Index());
-        if (data::IsNullValue(v))
-            continue;
-        const auto d = allDecimal ? data::DecimalFromVariant(v) : std::nullopt;
-        try {
-            if (d)
-                exact += *d;
-        } catch (const EDatabaseError &) {
-            allDecimal = false; // a sum beyond the figures' own range is still a sum
-        }
-        if (!d)
-            allDecimal = false;
-        inexact += v.toDouble();
+    for (FieldSum &s : sums) {
+        for (int r = 0; r < shownRows; ++r)
+            s.Add(DataSet()->ViewValue(r, s.fieldIndex));
+        for (const TDataSet::Slot slot : folded)
+            s.Add(DataSet()->SlotValue(slot, s.fieldIndex));
     }
-    return allDecimal ? data::DecimalVariant(exact) : QVariant(inexact);
+    for (size_t i = 0; i < sums.size(); ++i)
+        results[resultOf[i]] = sums[i].Result();
+    return results;
 }
 
 void GridDataLinkEh::SortBy(const QList<QPair<QString, bool>> &order)

@@ -49,8 +49,10 @@ public:
     bool Expanded(int row) const;
     void SetExpanded(int row, bool expanded);
 
-    // Sums a numeric field over the rows (exactly for decimals); invalid without such a field.
-    QVariant Sum(const QString &fieldName) const;
+    // The sums of numeric fields, in the order of the names, over every record, the rows folded
+    // under a collapsed tree node included (exactly for decimals); the records are listed once for
+    // all of them. Invalid for a name that is no field.
+    QList<QVariant> Sums(const QStringList &fieldNames) const;
     // Sorts the memory table locally: pairs of field name and descending flag; empty clears.
     void SortBy(const QList<QPair<QString, bool>> &order);
 

@@ -398,18 +398,37 @@ QString TBaseDBGridEh::FooterText(int column) const
     case fvtSum: {
         if (!SumList.Active || !link_->Active())
             return {};
-        const QString field = col->Footer.FieldName.isEmpty() ? col->FieldName : col->Footer.FieldName;
         if (sumsDirty_) {
             sums_.clear();
             sumsDirty_ = false;
         }
-        auto it = sums_.find(field.toLower());
-        if (it == sums_.end())
-            it = sums_.insert(field.toLower(), link_->Sum(field));
-        return gridpack::FormatValue(col->Footer.DisplayFormat, it.value());
+        const QString field = FooterSumField(col).toLower();
+        if (!sums_.contains(field))
+            CacheFooterSums(field);
+        return gridpack::FormatValue(col->Footer.DisplayFormat, sums_.value(field));
     }
     default: return {};
     }
+}
+
+QString TBaseDBGridEh::FooterSumField(const TColumnEh *col)
+{
+    return col->Footer.FieldName.isEmpty() ? col->FieldName : col->Footer.FieldName;
+}
+
+void TBaseDBGridEh::CacheFooterSums(const QString &field) const
+{
+    // Every sum the footer shows comes from one walk over the records, once per change of the
+    // data: a form with a sum under each figure column does not walk them once per column.
+    QStringList fields{field};
+    for (int c = 0; c < columns_.Count(); ++c) {
+        const QString other = FooterSumField(columns_[c]).toLower();
+        if (columns_[c]->Footer.ValueType == fvtSum && !sums_.contains(other) && !fields.contains(other))
+            fields.append(other);
+    }
+    const QList<QVariant> values = link_->Sums(fields);
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        sums_.insert(fields[i], values[i]);
 }
 
 bool TBaseDBGridEh::ShowsRecNo() const

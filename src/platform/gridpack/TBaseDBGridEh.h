@@ -365,6 +365,8 @@ private:
     TBookmark savedBookmark_;
     int savedTopOffset_ = 0;
     QString highlight_;
+    static QString FooterSumField(const TColumnEh *col);
+    void CacheFooterSums(const QString &field) const;
     mutable QHash<QString, QVariant> sums_;
     mutable bool sumsDirty_ = true;
 };

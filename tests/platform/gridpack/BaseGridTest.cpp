@@ -157,6 +157,45 @@ TEST_F(BaseGridTest, FooterSumsExactlyAndStaticText)
     EXPECT_TRUE(grid.FooterWidget()->isVisible());
 }
 
+TEST_F(BaseGridTest, FooterSumsOfEveryColumnFollowEachChange)
+{
+    // The footer's sums are worked out together: whichever column is drawn first, after a change
+    // every column shows the new figures, also one summing another column's field.
+    grid.SetFooterRowCount(1);
+    grid.SumList.Active = true;
+    grid.Columns()[0]->Footer.ValueType = fvtSum;
+    grid.Columns()[0]->Footer.FieldName = QStringLiteral("salescount");
+    for (int c : {1, 2})
+        grid.Columns()[c]->Footer.ValueType = fvtSum;
+    TColumnEh *unknown = grid.Columns().Add();
+    unknown->FieldName = QStringLiteral("SalesValue");
+    unknown->Footer.ValueType = fvtSum;
+    unknown->Footer.FieldName = QStringLiteral("NoSuchField");
+    const auto footers = [&] {
+        QStringList out;
+        for (int c = grid.Columns().Count() - 1; c >= 0; --c) // the last column first
+            out.prepend(grid.FooterText(c));
+        return out;
+    };
+    EXPECT_EQ(footers(), (QStringList{"19.25", "19.25", "4.625", ""}));
+
+    data.table.SetRecNo(3); // 手工弧焊机: 10, 1.5
+    data.table.Edit();
+    data.table.FieldByName(QStringLiteral("SalesCount"))->SetAsString(QStringLiteral("100"));
+    EXPECT_EQ(footers(), (QStringList{"109.25", "109.25", "4.625", ""})) << "the record being edited counts";
+    data.table.Post();
+    data.table.SetRecNo(6); // 等离子切割机: 7, 3
+    data.table.Delete();
+    EXPECT_EQ(footers(), (QStringList{"102.25", "102.25", "1.625", ""}));
+
+    // A sum column added once the others are known is worked out too.
+    TColumnEh *codes = grid.Columns().Add();
+    codes->FieldName = QStringLiteral("ProductCode");
+    codes->Footer.ValueType = fvtSum;
+    EXPECT_EQ(grid.FooterText(4), QStringLiteral("15"));
+    EXPECT_EQ(grid.FooterText(1), QStringLiteral("102.25"));
+}
+
 TEST_F(BaseGridTest, FrozenColumnsStayInTheOverlay)
 {
     grid.SetFrozenCols(1);
