@@ -2,11 +2,13 @@
 // not fit are never cut into another number, a dragged border of a fitted grid widens its
 // column by what was dragged, and the search box is as tall as its font needs.
 #include "../../common/ProductGridFixture.h"
+#include "TextPaintRecorder.h"
 
 #include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -58,6 +60,55 @@ TEST_F(GridFitTest, ANumberThatDoesNotFitIsElidedVisibly)
     // The full value is the cell's tooltip.
     const QModelIndex idx = grid.View()->model()->index(2, 1);
     EXPECT_EQ(grid.View()->model()->data(idx, Qt::ToolTipRole).toString(), grid.CellText(2, 1));
+}
+
+TEST_F(GridFitTest, ANumberTooWideIsDrawnAsHashMarksInsideItsCell)
+{
+    // 埋弧焊机's sales value becomes a figure far wider than a narrow cell.
+    grid.Columns()[2]->DisplayFormat = QStringLiteral("#,##0.###");
+    data.table.SetRecNo(4);
+    data.table.Edit();
+    data.table.FieldByName(QStringLiteral("SalesValue"))->SetAsString(QStringLiteral("1999999999.125"));
+    data.table.Post();
+    const QString full = QStringLiteral("1,999,999,999.125");
+    ASSERT_EQ(grid.CellText(3, 2), full);
+    const QFontMetrics fm(grid.font());
+    const int narrow = fm.horizontalAdvance(QStringLiteral("9,999")) + 4;
+    struct Case
+    {
+        const char *name;
+        bool wordWrap;
+        int width;
+        int lines;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"one line", false, narrow, 1, false},
+        {"wrapping column, room for one line", true, narrow, 1, false},
+        {"wrapping column, room for three lines", true, narrow, 3, false},
+        {"wide enough", true, fm.horizontalAdvance(full) + 20, 1, true},
+    };
+    for (const Case &c : cases) {
+        grid.Columns()[2]->WordWrap = c.wordWrap;
+        const QRect cell(300, 40, c.width, fm.height() * c.lines + 2);
+        TextPaintRecorder device;
+        {
+            QPainter p(&device);
+            grid.DrawDataCell(&p, cell, 3, 2, grid.Columns()[2], {});
+        }
+        const QString shown = device.Joined();
+        if (c.fits) {
+            EXPECT_EQ(shown.toStdString(), full.toStdString()) << c.name;
+        } else {
+            // Cut or wrapped, it would read as another number: only '#' marks, at least one.
+            EXPECT_FALSE(shown.isEmpty()) << c.name;
+            EXPECT_EQ(shown.toStdString(), std::string(size_t(shown.size()), '#')) << c.name;
+        }
+        for (const TextPaintRecorder::Text &t : device.Texts()) {
+            EXPECT_GE(t.left, cell.left()) << c.name << ": " << t.text.toStdString();
+            EXPECT_LE(t.right, cell.left() + cell.width()) << c.name << ": " << t.text.toStdString();
+        }
+    }
 }
 
 TEST_F(GridFitTest, DraggedBorderOfAFittedGridWidensByWhatWasDragged)
