@@ -1,15 +1,18 @@
 // The grid's settings files and its GRIDSTYLE layout: names from the grid section, the
 // restore at window creation with its fix-ups, once; the save at destruction; damaged files.
 #include "../common/ProductTreeFixture.h"
+#include "../common/TestHooks.h"
 
 #include "grid/DBGridEh.h"
 #include "grid/GridFUN.h"
+#include "grid/TDBGridEhColorSetDlg.h"
 #include "platform/gridpack/GridLayoutIniEh.h"
 #include "platform/shell/ProgramLocation.h"
 #include "platform/ui/TForm.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -202,5 +205,13 @@ TEST_F(GridSettingsFilesTest, UnwritableFolderNeverStopsDestruction)
     auto form = ui::CreateForm<PanelForm>();
     form->grid->SetAutoSaveGridlayout(true);
     Show(*form);
+    // A key colour gives the destruction a GRIDCOLOR file to write as well as the layout; a
+    // failure to write it escaping the destructor would end the program.
+    ui::ScopedModalFormHook ok([](TForm &f) {
+        dynamic_cast<TDBGridEhColorSetDlg &>(f).BtnClick(2);
+        return mrNone;
+    });
+    ASSERT_TRUE(form->grid->OptionsEhColor().AddKeyColorStyle({QStringLiteral("AB")}));
     EXPECT_NO_THROW(form.reset());
+    EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
 }
