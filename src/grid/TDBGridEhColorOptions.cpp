@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <stdexcept>
+
 namespace {
 
 RRowFont RowFontOf(const QFont &font)
@@ -183,6 +185,9 @@ bool TDBGridEhColorOptions::GetPartColorStyle(const QString &AKey, RRowStyle &AS
         return false;
     const auto it = FPartColorHist.constFind(AKey);
     if (it != FPartColorHist.constEnd()) {
+        // A value keeps its colour until the next reset, also when a shorter set took it away.
+        if (it.value() >= FPartColorStyle.size())
+            throw std::out_of_range(QStringLiteral("行颜色设置中已没有第%1种颜色").arg(it.value() + 1).toStdString());
         AStyle = FPartColorStyle.at(it.value());
         return true;
     }

@@ -229,6 +229,32 @@ TEST_F(RowColoursTest, PartColourSetOfTwoEntriesAndABadColourText)
     }
 }
 
+TEST_F(RowColoursTest, AFailingColourRuleLeavesItsCellPlainAndPaintingGoesOn)
+{
+    // Values keep the part colour they were first given; a shorter part colour set leaves C
+    // (the third colour) pointing at a colour that is gone. Its cells are drawn as the grid
+    // would draw them; the other rows keep their colours, and the lookup itself says so.
+    TDBGridEhColorOptions &o = grid->OptionsEhColor();
+    o.SetPartColorView(true);
+    o.SetPartColorField(QStringLiteral("Grp"));
+    Show();
+    QImage shot = grid->grab().toImage();
+    ASSERT_EQ(Pixel(shot, 3, 1), ColorToQColor(kPaleBlue));
+    o.SetPartColorSet(QStringLiteral("$00FCFCFC=,$0000FFFF="));
+    shot = grid->grab().toImage();
+    EXPECT_EQ(Pixel(shot, 0, 1), ColorToQColor(kNearWhite));
+    EXPECT_EQ(Pixel(shot, 2, 1), ColorToQColor(0x0000FFFF));
+    EXPECT_EQ(Pixel(shot, 3, 1), grid->Color());
+    EXPECT_EQ(Pixel(shot, 4, 1), grid->Color());
+    EXPECT_EQ(Pixel(shot, 5, 1), ColorToQColor(kNearWhite));
+    RRowStyle style;
+    EXPECT_THROW(o.GetPartColorStyle(EhStrToHex(QStringLiteral("C")), style), std::out_of_range);
+    // The next reset gives every value a colour of the new set again.
+    o.ResetPartColor();
+    shot = grid->grab().toImage();
+    EXPECT_EQ(Pixel(shot, 3, 1), ColorToQColor(kNearWhite));
+}
+
 TEST_F(RowColoursTest, PartViewWithoutStylesOrFieldRecoloursNothing)
 {
     TDBGridEhColorOptions &o = grid->OptionsEhColor();
