@@ -107,18 +107,6 @@ int ImageIndex(const QString &text, int count)
 
 } // namespace
 
-QFont RowFontToQFont(const RRowFont &f)
-{
-    QFont font(f.Name);
-    if (f.Size > 0)
-        font.setPointSize(f.Size);
-    font.setBold(f.Style & fsBold);
-    font.setItalic(f.Style & fsItalic);
-    font.setUnderline(f.Style & fsUnderline);
-    font.setStrikeOut(f.Style & fsStrikeOut);
-    return font;
-}
-
 TCellStyleParse ParseCellStyleText(const QString &displayText, const QRect &CellRect, const QFont &font,
                                    const TStylePost (&posts)[10], const TImageList *images)
 {

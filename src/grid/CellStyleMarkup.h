@@ -92,5 +92,3 @@ TCellRectInfo GetCellRectInfo(const QPoint &P, const TCellStylePart &AParts);
 // diagonal's rectangle; false when the text holds no backslash.
 bool SplitStyleTitle(const QRect &ARect, int XOffs, int YOffs, const QString &AText, QRect &LRect, QRect &RRect,
                      QRect &CRect, QString &LText, QString &RText);
-// The font of a text style.
-QFont RowFontToQFont(const RRowFont &font);

@@ -172,17 +172,7 @@ void TCustomDBGridEh::CellClick(const TGridCellHitEh &hit)
     TDataSet *ds = DataSet();
     if (hit.Column < 0 || hit.Row < 0 || hit.Coord.X <= 0 || hit.Coord.Y <= 0 || !ds || ds->IsEmpty())
         return;
-    TColumnEh *column = Columns()[hit.Column];
-    QRect rect = hit.CellRect;
-    if (OnCellClickEX) {
-        TCellRectInfo info = FOptionsEhStyle.HitTest(hit.Row, hit.Column, hit.CellRect, hit.Pos);
-        RunClickHandler([&] { OnCellClickEX(column, info); });
-    }
-    if (OnCellClickEX2)
-        RunClickHandler([&] {
-            OnCellClickEX2(column, rect, hit.Pos.x() - hit.CellRect.left(), hit.TreeAreaWidth, hit.Pos.x(),
-                           hit.Pos.y());
-        });
+    RunCellHandlers(hit, OnCellClickEX, OnCellClickEX2);
 }
 
 void TCustomDBGridEh::CellDblClick(const TGridCellHitEh &hit)
@@ -192,19 +182,23 @@ void TCustomDBGridEh::CellDblClick(const TGridCellHitEh &hit)
     if (hit.Coord.X < 1 || hit.Coord.Y < 1 || !Options().Contains(dgIndicator) || hit.Column < 0 || hit.Row < 0 || !ds
         || ds->IsEmpty())
         return;
+    if (OnCellDblClick)
+        RunClickHandler([&] { OnCellDblClick(Columns()[hit.Column]); });
+    RunCellHandlers(hit, OnCellDblClickEX, OnCellDbClickEX2);
+}
+
+void TCustomDBGridEh::RunCellHandlers(const TGridCellHitEh &hit, const TDBGridEhClickEventEx &ex,
+                                      const TDBGridEhClickEventEx2 &ex2)
+{
     TColumnEh *column = Columns()[hit.Column];
     QRect rect = hit.CellRect;
-    if (OnCellDblClick)
-        RunClickHandler([&] { OnCellDblClick(column); });
-    if (OnCellDblClickEX) {
+    if (ex) {
         TCellRectInfo info = FOptionsEhStyle.HitTest(hit.Row, hit.Column, hit.CellRect, hit.Pos);
-        RunClickHandler([&] { OnCellDblClickEX(column, info); });
+        RunClickHandler([&] { ex(column, info); });
     }
-    if (OnCellDbClickEX2)
-        RunClickHandler([&] {
-            OnCellDbClickEX2(column, rect, hit.Pos.x() - hit.CellRect.left(), hit.TreeAreaWidth, hit.Pos.x(),
-                             hit.Pos.y());
-        });
+    if (ex2)
+        RunClickHandler(
+            [&] { ex2(column, rect, hit.Pos.x() - hit.CellRect.left(), hit.TreeAreaWidth, hit.Pos.x(), hit.Pos.y()); });
 }
 
 // ---- search and sorting ------------------------------------------------------------------------------

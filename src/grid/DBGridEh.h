@@ -211,6 +211,8 @@ private:
     // Runs a handler of the click events: an ordinary error it raises is dropped.
     template <class F>
     static void RunClickHandler(F &&f);
+    // The two extended handlers of a click or a double click on a data cell.
+    void RunCellHandlers(const TGridCellHitEh &hit, const TDBGridEhClickEventEx &ex, const TDBGridEhClickEventEx2 &ex2);
 
     QString FStatusInfo;
     bool FDSInLoading = false;

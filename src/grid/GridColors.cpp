@@ -148,3 +148,26 @@ std::optional<TColor> StringToColor(const QString &text)
         return std::nullopt;
     return TColor(std::uint32_t(v));
 }
+
+QFont RowFontToQFont(const RRowFont &f)
+{
+    QFont font(f.Name);
+    if (f.Size > 0)
+        font.setPointSize(f.Size);
+    font.setBold(f.Style & fsBold);
+    font.setItalic(f.Style & fsItalic);
+    font.setUnderline(f.Style & fsUnderline);
+    font.setStrikeOut(f.Style & fsStrikeOut);
+    return font;
+}
+
+RRowFont QFontToRowFont(const QFont &font, TColor color)
+{
+    RRowFont f;
+    f.Name = font.family();
+    f.Size = font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF());
+    f.Color = color;
+    f.Style = (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) | (font.underline() ? fsUnderline : 0)
+              | (font.strikeOut() ? fsStrikeOut : 0);
+    return f;
+}

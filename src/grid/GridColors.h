@@ -1,10 +1,12 @@
 #pragma once
 // Colours as the grid's settings keep them ($00BBGGRR, or a system colour when the highest
-// byte is $FF) turned into Qt colours and into text and back. Colour names come from a table
+// byte is $FF) turned into Qt colours and into text and back, and row fonts into Qt fonts and
+// back. Colour names come from a table
 // of our own: the sixteen basic colours, four extra ones and the system colours.
 #include "grid/GridFUN.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QString>
 
@@ -23,3 +25,8 @@ QString ColorToString(TColor color);
 // A colour name (any case) or a number ("$00FCFCFC", "16777215", "-16777201"); nothing
 // when the text is neither.
 std::optional<TColor> StringToColor(const QString &text);
+
+// The Qt font of a row font (its colour is drawn apart, as the text colour).
+QFont RowFontToQFont(const RRowFont &font);
+// The row font of a Qt font with the given colour.
+RRowFont QFontToRowFont(const QFont &font, TColor color);

@@ -14,17 +14,6 @@
 
 namespace {
 
-RRowFont RowFontOf(const QFont &font)
-{
-    RRowFont f;
-    f.Name = font.family();
-    f.Size = font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF());
-    f.Color = clWindowText;
-    f.Style = (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) | (font.underline() ? fsUnderline : 0)
-              | (font.strikeOut() ? fsStrikeOut : 0);
-    return f;
-}
-
 void WriteStyle(GridColorIni &ini, const QString &section, const RRowStyle &style)
 {
     ini.Write(section, QStringLiteral("BACK_COLOR"), QString::number(style.Color));
@@ -95,7 +84,7 @@ void TDBGridEhColorOptions::SetKeyColorSet(TColor value)
 
 void TDBGridEhColorOptions::SetPartColorSet(const QString &value)
 {
-    const RRowFont gridFont = FGrid ? RowFontOf(FGrid->font()) : RRowFont();
+    const RRowFont gridFont = FGrid ? QFontToRowFont(FGrid->font(), clWindowText) : RRowFont();
     QList<RRowStyle> styles;
     for (const QString &entry : text::ParseCommaText(value)) {
         const qsizetype eq = entry.indexOf(u'=');

@@ -1,27 +1,11 @@
 #include "grid/TDBGridEhColorSetDlg.h"
 
-#include "grid/CellStyleMarkup.h"
 #include "grid/GridColors.h"
 #include "platform/ui/FontColorDialogs.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-
-namespace {
-
-RRowFont FromQFont(const QFont &font, TColor color)
-{
-    RRowFont f;
-    f.Name = font.family();
-    f.Size = font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF());
-    f.Color = color;
-    f.Style = (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) | (font.underline() ? fsUnderline : 0)
-              | (font.strikeOut() ? fsStrikeOut : 0);
-    return f;
-}
-
-} // namespace
 
 TDBGridEhColorSetDlg::TDBGridEhColorSetDlg(QWidget *AOwner) : TForm(AOwner)
 {
@@ -91,7 +75,7 @@ void TDBGridEhColorSetDlg::BtnClick(int tag)
         const auto chosen = ui::ExecFontDialog(initial, this);
         if (!chosen)
             return;
-        font_ = FromQFont(chosen->font, chosen->color.isValid() ? QColorToColor(chosen->color) : font_.Color);
+        font_ = QFontToRowFont(chosen->font, chosen->color.isValid() ? QColorToColor(chosen->color) : font_.Color);
     } else if (tag == 1) {
         const auto chosen = ui::ExecColorDialog(ColorToQColor(back_, palette()), this);
         if (!chosen)
