@@ -158,13 +158,7 @@ class StyleGridTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        grid.resize(500, 200);
-        grid.SetDataSource(&data.ds);
-        for (const char *name : {"Code", "Grp", "Amount"}) {
-            TColumnEh *c = grid.Columns().Add();
-            c->FieldName = QString::fromLatin1(name);
-            c->Width = 150;
-        }
+        SetUpRowColumns(grid, data, 200, 150);
         grid.OptionsEhStyle().SetImageList(&Pictures());
         grid.OptionsEhStyle().SetShowStyle(true);
         data.table.Open();

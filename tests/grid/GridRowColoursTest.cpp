@@ -41,13 +41,7 @@ protected:
         shell::SetExecutablePath(temp.filePath(QStringLiteral("client")));
         grid = std::make_unique<TDBGridEh>();
         grid->SetName(QStringLiteral("DBGrid1"));
-        grid->resize(500, 260);
-        grid->SetDataSource(&data.ds);
-        for (const char *name : {"Code", "Grp", "Amount"}) {
-            TColumnEh *c = grid->Columns().Add();
-            c->FieldName = QString::fromLatin1(name);
-            c->Width = 120;
-        }
+        SetUpRowColumns(*grid, data, 260, 120);
         grid->SetOptions({dgTitles, dgIndicator, dgColLines, dgRowLines, dgMultiSelect});
         grid->OptionsEhColor().SetPartColorSet(TDBGridEhColorOptions::DefaultPartColorSet());
     }
@@ -62,6 +56,15 @@ protected:
         data.table.Open();
         grid->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    }
+    // Part colours by the group, the grid shown.
+    TDBGridEhColorOptions &ShowPartColoursByGroup()
+    {
+        TDBGridEhColorOptions &o = grid->OptionsEhColor();
+        o.SetPartColorView(true);
+        o.SetPartColorField(QStringLiteral("Grp"));
+        Show();
+        return o;
     }
     QColor Pixel(const QImage &shot, int row, int column) const
     {
@@ -183,10 +186,7 @@ TEST_F(RowColoursTest, PrecedenceOnThePixels)
 
 TEST_F(RowColoursTest, PartColoursCycleByValueAndStartAgainAfterAReopen)
 {
-    TDBGridEhColorOptions &o = grid->OptionsEhColor();
-    o.SetPartColorView(true);
-    o.SetPartColorField(QStringLiteral("Grp"));
-    Show();
+    TDBGridEhColorOptions &o = ShowPartColoursByGroup();
     QImage shot = grid->grab().toImage();
     const TColor expected[6] = {kNearWhite, kNearWhite, kPaleYellow, kPaleBlue, kPaleBlue, kNearWhite};
     for (int row = 0; row < 6; ++row)
@@ -234,10 +234,7 @@ TEST_F(RowColoursTest, AFailingColourRuleLeavesItsCellPlainAndPaintingGoesOn)
     // Values keep the part colour they were first given; a shorter part colour set leaves C
     // (the third colour) pointing at a colour that is gone. Its cells are drawn as the grid
     // would draw them; the other rows keep their colours, and the lookup itself says so.
-    TDBGridEhColorOptions &o = grid->OptionsEhColor();
-    o.SetPartColorView(true);
-    o.SetPartColorField(QStringLiteral("Grp"));
-    Show();
+    TDBGridEhColorOptions &o = ShowPartColoursByGroup();
     QImage shot = grid->grab().toImage();
     ASSERT_EQ(Pixel(shot, 3, 1), ColorToQColor(kPaleBlue));
     o.SetPartColorSet(QStringLiteral("$00FCFCFC=,$0000FFFF="));

@@ -42,6 +42,19 @@ struct GridRows
     }
 };
 
+// A grid of the given height over the rows' code, group and amount, each column as wide as given.
+template <class Grid>
+void SetUpRowColumns(Grid &grid, GridRows &data, int height, int width)
+{
+    grid.resize(500, height);
+    grid.SetDataSource(&data.ds);
+    for (const char *name : {"Code", "Grp", "Amount"}) {
+        auto *c = grid.Columns().Add();
+        c->FieldName = QString::fromLatin1(name);
+        c->Width = width;
+    }
+}
+
 // The same rows in a plain dataset that is no memory table: it reads its rows itself and keeps
 // posted changes in memory.
 class PlainRows : public RowsProvider

@@ -30,13 +30,7 @@ class GridSelectionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        grid.resize(500, 260);
-        grid.SetDataSource(&data.ds);
-        for (const char *name : {"Code", "Grp", "Amount"}) {
-            TColumnEh *c = grid.Columns().Add();
-            c->FieldName = QString::fromLatin1(name);
-            c->Width = 100;
-        }
+        SetUpRowColumns(grid, data, 260, 100);
         grid.SetOptions({dgTitles, dgIndicator, dgMultiSelect});
         data.table.Open();
         grid.show();
