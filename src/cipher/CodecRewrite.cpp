@@ -92,7 +92,9 @@ std::string CopyKey(int reserve)
     return key;
 }
 
-// A file of a unique name beside the database, deleted with this object through the VFS below the shim.
+// A new file of a unique name beside the database. It loses its name (through the VFS below the shim) as
+// soon as the copy's connection holds it open, so a crash leaves nothing behind: the system frees the
+// file when the process ends.
 class TemporaryCopyFile
 {
 public:
@@ -105,20 +107,18 @@ public:
             path_ = pattern;
         }
     }
-    ~TemporaryCopyFile()
+    ~TemporaryCopyFile() { Unlink(); }
+    TemporaryCopyFile(const TemporaryCopyFile &) = delete;
+    TemporaryCopyFile &operator=(const TemporaryCopyFile &) = delete;
+    const std::string &Path() const { return path_; }
+    void Unlink()
     {
         if (path_.empty())
             return;
         sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
         vfs->xDelete(vfs, path_.c_str(), 0);
-        int exists = 0;
-        const std::string journal = path_ + "-journal";
-        if (vfs->xAccess(vfs, journal.c_str(), SQLITE_ACCESS_EXISTS, &exists) == SQLITE_OK && exists)
-            vfs->xDelete(vfs, journal.c_str(), 0);
+        path_.clear();
     }
-    TemporaryCopyFile(const TemporaryCopyFile &) = delete;
-    TemporaryCopyFile &operator=(const TemporaryCopyFile &) = delete;
-    const std::string &Path() const { return path_; }
 
 private:
     std::string path_;
@@ -227,8 +227,10 @@ int Rebuild(sqlite3 *db, CodecFile &file, const std::string &path, const std::st
         copy =
             OpenThroughCodec(temporary.Path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, key, cacheSize, rc, message);
         OPENSSL_cleanse(key.data(), key.size());
+        temporary.Unlink();
     }
-    // A copy that fails is thrown away, so it needs no journal and no sync.
+    // A copy that fails is thrown away, so it needs no journal (which would need the file's name) and no
+    // sync.
     if (rc == SQLITE_OK)
         rc = ExecSql(copy.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", message);
     if (rc == SQLITE_OK)

@@ -18,11 +18,11 @@ bool ReadStoredHeader(CodecFile &file, std::uint8_t (&header)[100]);
 // With newReserve equal to the file's reserve the pages are copied one for one, from a second, read-only
 // connection that reads the file under the old key. Otherwise the schema and rows are first copied into a
 // temporary file beside the database, laid out with newReserve bytes per page and encrypted under a key
-// of its own that dies with the process; that copy is checked and then replaces the file page by page, and
-// is deleted whatever happens. A commit by another connection since the change began stops it with
-// SQLITE_BUSY. restoreWriteKey runs before anything is rolled back, so restored pages are written with the
-// key the file keeps. Returns an SQLite code; message says why on failure, and a page that could not be
-// read leaves its error in the codec.
+// of its own that dies with the process; the file loses its name as soon as it is open, so nothing of it
+// outlives the process. That copy is checked and then replaces the file page by page. A commit by another connection
+// since the change began stops it with SQLITE_BUSY. restoreWriteKey runs before anything is rolled back, so restored
+// pages are written with the key the file keeps. Returns an SQLite code; message says why on failure, and a page that
+// could not be read leaves its error in the codec.
 int RewriteDatabase(sqlite3 *db, CodecFile &file, int newReserve, const std::function<void()> &restoreWriteKey,
                     std::string &message);
 
