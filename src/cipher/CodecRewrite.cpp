@@ -20,12 +20,6 @@ struct ConnectionClose
 };
 using Connection = std::unique_ptr<sqlite3, ConnectionClose>;
 
-int Fail(int rc, std::string &message, const std::string &why)
-{
-    message = why;
-    return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_ERROR : rc;
-}
-
 // A file name as an SQLite URI, so query parameters can follow it.
 std::string UriOf(const std::string &path)
 {
@@ -53,11 +47,11 @@ Connection OpenThroughCodec(const std::string &name, int flags, const std::strin
     rc = sqlite3_open_v2(name.c_str(), &raw, flags, CodecVfsName());
     Connection db(raw);
     if (rc != SQLITE_OK) {
-        rc = Fail(rc, message, raw ? sqlite3_errmsg(raw) : "out of memory");
+        rc = Failure(rc, message, raw ? sqlite3_errmsg(raw) : "out of memory");
         return nullptr;
     }
     if (!key.empty() && sqlite3_key(db.get(), key.data(), static_cast<int>(key.size())) != 0) {
-        rc = Fail(SQLITE_ERROR, message, sqlite3_errmsg(db.get()));
+        rc = Failure(SQLITE_ERROR, message, sqlite3_errmsg(db.get()));
         return nullptr;
     }
     rc = ExecSql(db.get(), "PRAGMA temp_store=MEMORY; PRAGMA cache_size=" + cacheSize, message);
@@ -142,7 +136,7 @@ int CopyBack(sqlite3 *db, CodecFile &file, sqlite3 *source, std::uint32_t counte
 {
     sqlite3_backup *backup = sqlite3_backup_init(db, "main", source, "main");
     if (!backup)
-        return Fail(sqlite3_errcode(db), message, sqlite3_errmsg(db));
+        return Failure(sqlite3_errcode(db), message, sqlite3_errmsg(db));
     // The first step takes the exclusive lock and copies nothing; now nobody else can commit.
     int rc = sqlite3_backup_step(backup, 0);
     if (rc == SQLITE_OK) {
@@ -163,7 +157,7 @@ int CopyBack(sqlite3 *db, CodecFile &file, sqlite3 *source, std::uint32_t counte
     }
     rc = sqlite3_backup_finish(backup);
     if (rc != SQLITE_OK)
-        return Fail(rc, message, sqlite3_errmsg(db));
+        return Failure(rc, message, sqlite3_errmsg(db));
     return SQLITE_OK;
 }
 
@@ -176,10 +170,10 @@ int CheckCopy(sqlite3 *copy, int newReserve, std::string &message)
     if (rc != SQLITE_OK)
         return rc;
     if (integrity.size() != 1 || integrity.front() != "ok")
-        return Fail(SQLITE_CORRUPT, message, "the rebuilt database fails its integrity check");
+        return Failure(SQLITE_CORRUPT, message, "the rebuilt database fails its integrity check");
     std::uint8_t header[100] = {};
     if (!ReadHeaderOf(copy, header) || header[20] != newReserve)
-        return Fail(SQLITE_ERROR, message, "the rebuilt database does not keep the envelope space");
+        return Failure(SQLITE_ERROR, message, "the rebuilt database does not keep the envelope space");
     return SQLITE_OK;
 }
 
@@ -190,7 +184,7 @@ int RewritePages(sqlite3 *db, CodecFile &file, const std::string &path, const st
 {
     std::uint32_t counter = 0;
     if (!StoredCounter(file, counter))
-        return Fail(SQLITE_IOERR_READ, message, "cannot read the database header");
+        return Failure(SQLITE_IOERR_READ, message, "cannot read the database header");
     int rc = SQLITE_OK;
     Connection source = OpenThroughCodec(UriOf(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, oldKey,
                                          cacheSize, rc, message);
@@ -207,10 +201,10 @@ int Rebuild(sqlite3 *db, CodecFile &file, const std::string &path, const std::st
             const std::string &cacheSize, const std::function<void()> &restoreWriteKey, std::string &message)
 {
     if (newReserve != 0 && newReserve != 16 && newReserve != 32)
-        return Fail(SQLITE_MISUSE, message, "no mode lays out this envelope space");
+        return Failure(SQLITE_MISUSE, message, "no mode lays out this envelope space");
     TemporaryCopyFile temporary(path);
     if (temporary.Path().empty())
-        return Fail(SQLITE_CANTOPEN, message, "cannot create a temporary file beside the database");
+        return Failure(SQLITE_CANTOPEN, message, "cannot create a temporary file beside the database");
     int rc = SQLITE_OK;
     // The source's read transaction keeps every other writer from committing while the rows are copied.
     Connection source =
@@ -220,7 +214,7 @@ int Rebuild(sqlite3 *db, CodecFile &file, const std::string &path, const std::st
     std::uint32_t counter = 0;
     rc = ExecSql(source.get(), "BEGIN; SELECT count(*) FROM main.sqlite_schema", message);
     if (rc == SQLITE_OK && !StoredCounter(file, counter))
-        rc = Fail(SQLITE_IOERR_READ, message, "cannot read the database header");
+        rc = Failure(SQLITE_IOERR_READ, message, "cannot read the database header");
     Connection copy;
     if (rc == SQLITE_OK) {
         std::string key = CopyKey(newReserve);
@@ -259,7 +253,7 @@ int RewriteDatabase(sqlite3 *db, CodecFile &file, int newReserve, const std::fun
     int rc = SQLITE_OK;
     const auto pages = QueryColumn(db, "PRAGMA main.page_count", rc, message);
     if (rc != SQLITE_OK || pages.empty())
-        return Fail(rc, message, message);
+        return Failure(rc, message, message);
     if (pages.front() == "0") {
         // Nothing stored yet: the first write will lay the file out with the new reserve.
         int reserve = newReserve;
@@ -270,7 +264,7 @@ int RewriteDatabase(sqlite3 *db, CodecFile &file, int newReserve, const std::fun
     const auto cacheSize = QueryColumn(db, "PRAGMA main.cache_size", rc, message);
     std::uint8_t header[100] = {};
     if (rc != SQLITE_OK || cacheSize.empty() || !path || !*path || !ReadStoredHeader(file, header))
-        return Fail(rc, message, message.empty() ? "cannot read the database" : message);
+        return Failure(rc, message, message.empty() ? "cannot read the database" : message);
     const CodecKeySlot &read = file.codec->ReadSlot;
     std::string oldKey(read.KeyMaterial.begin(), read.KeyMaterial.end());
     if (header[20] == newReserve)

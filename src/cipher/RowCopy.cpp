@@ -16,12 +16,6 @@ struct StatementFinalize
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalize>;
 
-int Fail(int rc, std::string &message, const std::string &why)
-{
-    message = why;
-    return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_ERROR : rc;
-}
-
 Statement Prepare(sqlite3 *db, const std::string &sql, int &rc, std::string &message)
 {
     sqlite3_stmt *raw = nullptr;
@@ -53,9 +47,9 @@ int StreamRows(sqlite3 *from, sqlite3 *to, sqlite3_stmt *select, sqlite3_stmt *i
         rc = sqlite3_step(insert);
         sqlite3_reset(insert);
         if (rc != SQLITE_DONE)
-            return Fail(rc, message, sqlite3_errmsg(to));
+            return Failure(rc, message, sqlite3_errmsg(to));
     }
-    return rc == SQLITE_DONE ? SQLITE_OK : Fail(rc, message, sqlite3_errmsg(from));
+    return rc == SQLITE_DONE ? SQLITE_OK : Failure(rc, message, sqlite3_errmsg(from));
 }
 
 // One table's rows, each with its rowid unless the table has none. Generated columns are computed again.
@@ -75,7 +69,7 @@ int CopyTable(sqlite3 *from, sqlite3 *to, const std::string &table, std::string 
             stored.push_back(all.back());
     }
     if (rc != SQLITE_DONE)
-        return Fail(rc, message, sqlite3_errmsg(from));
+        return Failure(rc, message, sqlite3_errmsg(from));
     Statement list = Prepare(from, "SELECT wr FROM pragma_table_list(?1) WHERE schema='main'", rc, message);
     if (rc != SQLITE_OK)
         return rc;
@@ -199,7 +193,7 @@ int CopyRows(sqlite3 *from, sqlite3 *to, int reserve, std::string &message)
     }
     std::uint8_t h[100] = {};
     if (!ReadHeaderOf(from, h)) {
-        rc = Fail(SQLITE_IOERR, message, "cannot read the database header");
+        rc = Failure(SQLITE_IOERR, message, "cannot read the database header");
     } else {
         static const char *const encodings[] = {"UTF-8", "UTF-8", "UTF-16le", "UTF-16be"};
         const std::uint32_t encoding = GetBE32(h + 56);
