@@ -5,9 +5,11 @@
 //
 // Builds a plain SQLite file of at least N MiB (default 1024, which puts the pending-byte page inside it)
 // in a new folder under FOLDER (default the system's temporary folder), runs the three commands of
-// pkgcrypt (found beside this program), checks that the result opens under the last key, and removes the
-// folder. Prints each run's peak resident size and wall time; exits with 1 when a run fails or peaks at
+// pkgcrypt (found beside this program), checks the result under the last key (integrity and rows), and
+// removes the folder. Prints each run's peak resident size and wall time; exits with 1 when a run fails or peaks at
 // 100 MB or more.
+#include "cipher/CodecApi.h"
+
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -117,6 +119,29 @@ bool BuildPlainInChild(const std::string &path, int megabytes)
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The engine's integrity check and a summary of the rows, of `path` opened under key (none when empty).
+std::string CheckedSummary(const std::string &path, const std::string &key)
+{
+    sqlite3 *db = nullptr;
+    std::string summary;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, CodecVfsName()) == SQLITE_OK
+        && (key.empty() || sqlite3_key(db, key.data(), static_cast<int>(key.size())) == SQLITE_OK)) {
+        for (const char *sql : {"PRAGMA integrity_check",
+                                "SELECT count(*) || ':' || sum(id) || ':' || total(Amount) || ':' || max(Note)"
+                                " FROM Rept_Data",
+                                "SELECT count(*) || ':' || sum(rowid) FROM Rept_Log"}) {
+            sqlite3_stmt *statement = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+            const bool row = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0);
+            summary += (row ? reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)) : "<error>")
+                       + std::string(" ");
+            sqlite3_finalize(statement);
+        }
+    }
+    sqlite3_close(db);
+    return summary;
+}
+
 std::string ProgramFolder()
 {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
@@ -180,9 +205,15 @@ int main(int argc, char **argv)
             if (!run.ok)
                 break;
         }
-        if (result == 0 && !RunChild({tool, "cipher", package, "aes-ctr-256:VOLK_BEM"}).ok) {
-            std::printf("the package does not open under its last key\n");
-            result = 1;
+        // Checked after the runs: the check's own memory counts in no peak.
+        if (result == 0) {
+            const std::string expected = CheckedSummary(plain, "");
+            const std::string found = CheckedSummary(package, "aes-ctr-256:VOLK_BEM");
+            std::printf("content under the last key: %s\n", found == expected ? "intact" : "DIFFERS");
+            if (found != expected || expected.rfind("ok ", 0) != 0) {
+                std::printf("  plain:   %s\n  package: %s\n", expected.c_str(), found.c_str());
+                result = 1;
+            }
         }
         std::printf("limit: peak resident size below %.0f MB per run\n", kLimitMB);
     }
