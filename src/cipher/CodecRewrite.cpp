@@ -265,6 +265,14 @@ int RewriteDatabase(sqlite3 *db, CodecFile &file, int newReserve, const std::fun
     std::uint8_t header[100] = {};
     if (rc != SQLITE_OK || cacheSize.empty() || !path || !*path || !ReadStoredHeader(file, header))
         return Failure(rc, message, message.empty() ? "cannot read the database" : message);
+    // A change cut short is undone from a journal on disk, also on a connection that keeps none or keeps
+    // it in memory: for the change it keeps one.
+    const auto journal = QueryColumn(db, "PRAGMA main.journal_mode", rc, message);
+    if (rc != SQLITE_OK || journal.empty())
+        return Failure(rc, message, message);
+    const bool ownJournal = journal.front() == "off" || journal.front() == "memory";
+    if (ownJournal && (rc = ExecSql(db, "PRAGMA main.journal_mode=DELETE", message)) != SQLITE_OK)
+        return rc;
     const CodecKeySlot &read = file.codec->ReadSlot;
     std::string oldKey(read.KeyMaterial.begin(), read.KeyMaterial.end());
     if (header[20] == newReserve)
@@ -272,6 +280,11 @@ int RewriteDatabase(sqlite3 *db, CodecFile &file, int newReserve, const std::fun
     else
         rc = Rebuild(db, file, path, oldKey, newReserve, cacheSize.front(), restoreWriteKey, message);
     OPENSSL_cleanse(oldKey.data(), oldKey.size());
+    // After a failure the journal may still have to be played back (SQLite does it at the next read), and
+    // leaving journal mode DELETE would delete it: the mode goes back only once a read has gone through.
+    std::string ignored;
+    if (ownJournal && (rc == SQLITE_OK || ExecSql(db, "SELECT count(*) FROM main.sqlite_schema", ignored) == SQLITE_OK))
+        ExecSql(db, "PRAGMA main.journal_mode=" + journal.front(), ignored);
     return rc;
 }
 

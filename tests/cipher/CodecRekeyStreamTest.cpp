@@ -285,6 +285,28 @@ TEST_P(CodecRekeyStream, WriteFailingMidwayLeavesTheOldKeyAndContent)
     EXPECT_NE(Scalar(other.get(), "PRAGMA integrity_check"), "ok") << "the new key opens the file";
 }
 
+// A connection that keeps no journal on disk still gets one for the key change, and its own mode back.
+TEST_P(CodecRekeyStream, WithoutAJournalOnDiskAFailureMidwayStillLeavesTheOldKey)
+{
+    const Change &c = GetParam();
+    for (const char *mode : {"off", "memory"}) {
+        SCOPED_TRACE(mode);
+        Db db = OpenSmallCache(c.from);
+        ASSERT_EQ(Scalar(db.get(), std::string("PRAGMA journal_mode=") + mode), mode);
+        int packageWrites = 0;
+        {
+            IoHooks hooks([&](const std::string &path, int, bool write) {
+                return !(write && path == path_ && ++packageWrites == 6);
+            });
+            EXPECT_NE(sqlite3_rekey(db.get(), c.to, static_cast<int>(std::strlen(c.to))), 0);
+        }
+        EXPECT_EQ(EveryKindDigest(db.get()), digest_);
+        EXPECT_EQ(Scalar(db.get(), "PRAGMA journal_mode"), mode);
+        db.reset();
+        EXPECT_TRUE(OpensWhole(c.from));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, CodecRekeyStream,
                          ::testing::Values(Change{"SameMode", "alpha", "beta", false},
                                            Change{"PlainToBlockwise", "", "aes-ecb-128:beta", false},
