@@ -175,7 +175,7 @@ class Run:
         expected = self.digest(package, KEY)
         if not expected.startswith('ok\n'):
             raise SystemExit('rekey calibration: ' + expected)
-        work_journal = package + '-journal'
+        work_journal = package + '.pkgcrypt-new-journal'
         duration = self.timed([self.tool('pkgcrypt'), 'rekey', package, KEY, OTHER_KEY])
         duration = max(duration, self.timed([self.tool('pkgcrypt'), 'rekey', package, OTHER_KEY, KEY]))
         current = KEY

@@ -27,8 +27,7 @@ constexpr const char *Usage =
     "       pkgcrypt cipher PACKAGE PASSWORD        print the package's cipher name\n"
     "Passwords are taken as UTF-8 and converted to CP936 (GBK) bytes, as the reporting program keys\n"
     "packages; a character CP936 cannot hold becomes '?'. A password may carry a mode prefix such as\n"
-    "\"aes-ctr-256:\". OUT must not exist. A rekey cut short (a PACKAGE-journal beside it) is undone\n"
-    "the next time the package is opened with OLD.\n";
+    "\"aes-ctr-256:\". OUT must not exist.\n";
 
 // Every connection's page cache: large enough to keep I/O in big runs, small beside the package.
 constexpr const char *CacheSettings = "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-8192";
@@ -252,21 +251,30 @@ int CopyCommand(const std::string &source, const std::string &sourceKey, const s
     return WriteCopy(from.get(), out, encrypt ? password : "");
 }
 
-// The change is made in place, in one write transaction of the package's own: a failure rolls it back, and
-// after a crash the journal (its records under the old key) restores the package when it is next opened
-// with the old key. Either way the package keeps its old key and content.
+// The change is made on a copy, which is checked under the new key before it replaces the package; the
+// package stays locked against writers meanwhile. Any failure leaves the package byte for byte as it was,
+// and a kill leaves at most the copy and its journal, which the next run throws away.
 int Rekey(const std::string &package, const std::string &oldPassword, const std::string &newPassword)
 {
     Failure failure{};
     if (!HoldsAPage(package, failure))
         return Report(failure);
-    // Opening with the old key first plays back a journal a crash left (or refuses a foreign one).
     Db db = OpenChecked(package, oldPassword, SQLITE_OPEN_READWRITE, failure);
     if (!db)
         return Report(failure);
-    if (!RekeyTo(db.get(), newPassword, failure))
-        return Report(failure);
-    return 0;
+    if (sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return Report(FailureOf(db.get(), sqlite3_errcode(db.get())));
+    const std::string work = WorkFile(package);
+    RemoveOutput(work);
+    std::error_code error;
+    bool ok = std::filesystem::copy_file(package, work, error);
+    if (!ok)
+        failure = {1, work + ": " + error.message()};
+    if (ok) {
+        Db copy = OpenChecked(work, oldPassword, SQLITE_OPEN_READWRITE, failure);
+        ok = copy && RekeyTo(copy.get(), newPassword, failure);
+    }
+    return Finish(ok, work, package, newPassword, failure);
 }
 
 int PrintCipher(const std::string &package, const std::string &password)
