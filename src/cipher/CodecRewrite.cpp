@@ -1,17 +1,18 @@
 #include "cipher/CodecRewrite.h"
+#include "cipher/CodecApi.h"
+#include "cipher/RowCopy.h"
 #include "cipher/SqlHelpers.h"
 
+#include <openssl/crypto.h>
+
+#include <cstdlib>
 #include <memory>
+#include <unistd.h>
+#include <vector>
 
 namespace cipher {
 
 namespace {
-
-struct SqliteFree
-{
-    void operator()(unsigned char *p) const { sqlite3_free(p); }
-};
-using Image = std::unique_ptr<unsigned char, SqliteFree>;
 
 struct ConnectionClose
 {
@@ -19,117 +20,128 @@ struct ConnectionClose
 };
 using Connection = std::unique_ptr<sqlite3, ConnectionClose>;
 
-int ImagePageSize(const unsigned char *image)
+// A file name as an SQLite URI, so query parameters can follow it.
+std::string UriOf(const std::string &path)
 {
-    const int size = (image[16] << 8) | (image[17] << 16);
-    return size == 0 ? 65536 : size;
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '%' || byte == '?' || byte == '#' || byte <= ' ' || byte >= 0x7f) {
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 15];
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
 }
 
-int Fail(int rc, std::string &message, const std::string &why)
+// A connection of the codec's own through the shim, keyed with key (none when empty). Its temporary
+// storage stays in memory and its page cache is as large as the caller's.
+Connection OpenThroughCodec(const std::string &name, int flags, const std::string &key, const std::string &cacheSize,
+                            int &rc, std::string &message)
 {
-    message = why;
-    return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_ERROR : rc;
+    sqlite3 *raw = nullptr;
+    rc = sqlite3_open_v2(name.c_str(), &raw, flags, CodecVfsName());
+    Connection db(raw);
+    if (rc != SQLITE_OK) {
+        rc = Failure(rc, message, raw ? sqlite3_errmsg(raw) : "out of memory");
+        return nullptr;
+    }
+    if (!key.empty() && sqlite3_key(db.get(), key.data(), static_cast<int>(key.size())) != 0) {
+        rc = Failure(SQLITE_ERROR, message, sqlite3_errmsg(db.get()));
+        return nullptr;
+    }
+    rc = ExecSql(db.get(), "PRAGMA temp_store=MEMORY; PRAGMA cache_size=" + cacheSize, message);
+    return rc == SQLITE_OK ? std::move(db) : nullptr;
 }
 
-// The rows and schema of the image, copied into target's empty main database the way VACUUM copies them:
-// tables, then indexes, then rows, then the schema entries that own no storage, then the header values.
-int LogicalCopy(sqlite3 *target, Image image, sqlite3_int64 size, int newReserve, std::string &message)
+// The error of a page that `from` could not read, handed to the codec whose change it stopped.
+void TakePageError(sqlite3 *from, PageCodec &into)
 {
-    const unsigned char *h = image.get();
-    static const char *const encodings[] = {"UTF-8", "UTF-8", "UTF-16le", "UTF-16be"};
-    const std::uint32_t encoding = GetBE32(h + 56);
-    const bool autoVacuum = GetBE32(h + 52) != 0;
-    const bool incremental = GetBE32(h + 64) != 0;
-    const std::uint32_t cacheSize = GetBE32(h + 48);
-
-    // The reserve goes first: setting auto-vacuum already lays out page 1, and with it the reserve.
-    int reserve = newReserve;
-    sqlite3_file_control(target, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
-    std::string sql = std::string("PRAGMA encoding='") + encodings[encoding <= 3 ? encoding : 1] + "';"
-                      + "PRAGMA main.page_size=" + std::to_string(ImagePageSize(h)) + ";"
-                      + "PRAGMA main.auto_vacuum=" + (autoVacuum ? (incremental ? "2" : "1") : "0") + ";";
-    int rc = ExecSql(target, sql, message);
-    if (rc != SQLITE_OK)
-        return rc;
-    rc = ExecSql(target, "ATTACH ':memory:' AS cipher_source", message);
-    if (rc != SQLITE_OK)
-        return rc;
-    rc = sqlite3_deserialize(target, "cipher_source", image.release(), size, size,
-                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
-    if (rc != SQLITE_OK)
-        return Fail(rc, message, sqlite3_errmsg(target));
-    rc = ExecSql(target, "PRAGMA writable_schema=ON; PRAGMA ignore_check_constraints=ON; BEGIN", message);
-    if (rc != SQLITE_OK)
-        return rc;
-
-    const char *const schemaQueries[] = {
-        "SELECT sql FROM cipher_source.sqlite_schema WHERE type='table' AND name<>'sqlite_sequence'"
-        " AND coalesce(rootpage,1)>0",
-        "SELECT sql FROM cipher_source.sqlite_schema WHERE type='index' AND sql IS NOT NULL",
-    };
-    for (const char *query : schemaQueries) {
-        for (const std::string &statement : QueryColumn(target, query, rc, message))
-            if (rc == SQLITE_OK)
-                rc = ExecSql(target, statement, message);
-        if (rc != SQLITE_OK)
-            return rc;
+    bool notOurs = false;
+    CodecFile *file = from ? CodecFileOf(from, "main", notOurs) : nullptr;
+    if (file && file->codec && file->codec->FailureCount != 0) {
+        into.ErrorCode = file->codec->FailureCode;
+        into.ErrorText = file->codec->FailureText;
     }
-    const auto tables = QueryColumn(target,
-                                    "SELECT name FROM main.sqlite_schema WHERE type='table'"
-                                    " AND coalesce(rootpage,1)>0 AND name<>'sqlite_sequence'",
-                                    rc, message);
-    for (const std::string &table : tables) {
-        if (rc != SQLITE_OK)
-            break;
-        char *insert =
-            sqlite3_mprintf("INSERT INTO main.\"%w\" SELECT*FROM cipher_source.\"%w\"", table.c_str(), table.c_str());
-        rc = ExecSql(target, insert, message);
-        sqlite3_free(insert);
+}
+
+// The key of the temporary copy: random, in a mode with the reserve the copy needs. The copy is useless
+// to anyone who finds it after a crash, also when the database loses its key.
+std::string CopyKey(int reserve)
+{
+    const char *mode = reserve == 32 ? "aes-256:" : reserve == 16 ? "aes-ctr-256:" : "aes-ecb-256:";
+    unsigned char random[24];
+    sqlite3_randomness(sizeof random, random);
+    static const char hex[] = "0123456789abcdef";
+    std::string key = mode;
+    for (const unsigned char byte : random) {
+        key += hex[byte >> 4];
+        key += hex[byte & 15];
     }
-    if (rc != SQLITE_OK)
-        return rc;
-    // AUTOINCREMENT tables filled their counters while the rows went in; the source's counters win.
-    const auto sequence =
-        QueryColumn(target, "SELECT name FROM main.sqlite_schema WHERE name='sqlite_sequence'", rc, message);
-    if (rc == SQLITE_OK && !sequence.empty())
-        rc = ExecSql(target,
-                     "DELETE FROM main.sqlite_sequence;"
-                     "INSERT INTO main.sqlite_sequence SELECT*FROM cipher_source.sqlite_sequence",
-                     message);
-    if (rc != SQLITE_OK)
-        return rc;
-    rc = ExecSql(target,
-                 "INSERT INTO main.sqlite_schema SELECT*FROM cipher_source.sqlite_schema"
-                 " WHERE type IN('view','trigger') OR(type='table' AND rootpage=0)",
-                 message);
-    if (rc != SQLITE_OK)
-        return rc;
-    const auto userVersion = QueryColumn(target, "PRAGMA cipher_source.user_version", rc, message);
-    const auto applicationId = QueryColumn(target, "PRAGMA cipher_source.application_id", rc, message);
-    if (rc != SQLITE_OK || userVersion.empty() || applicationId.empty())
-        return Fail(rc, message, message.empty() ? "cannot read the header values" : message);
-    sql = "PRAGMA main.user_version=" + userVersion.front() + ";PRAGMA main.application_id=" + applicationId.front()
-          + ";";
-    if (cacheSize != 0)
-        sql += "PRAGMA main.default_cache_size=" + std::to_string(static_cast<std::int32_t>(cacheSize)) + ";";
-    sql += "COMMIT; DETACH cipher_source; PRAGMA writable_schema=OFF";
-    return ExecSql(target, sql, message);
+    OPENSSL_cleanse(random, sizeof random);
+    return key;
+}
+
+// A new file of a unique name beside the database. It loses its name (through the VFS below the shim) as
+// soon as the copy's connection holds it open, so a crash leaves nothing behind: the system frees the
+// file when the process ends.
+class TemporaryCopyFile
+{
+public:
+    explicit TemporaryCopyFile(const std::string &database)
+    {
+        std::string pattern = database + ".rekey-XXXXXX";
+        const int fd = mkstemp(pattern.data());
+        if (fd >= 0) {
+            close(fd);
+            path_ = pattern;
+        }
+    }
+    ~TemporaryCopyFile() { Unlink(); }
+    TemporaryCopyFile(const TemporaryCopyFile &) = delete;
+    TemporaryCopyFile &operator=(const TemporaryCopyFile &) = delete;
+    const std::string &Path() const { return path_; }
+    void Unlink()
+    {
+        if (path_.empty())
+            return;
+        sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+        vfs->xDelete(vfs, path_.c_str(), 0);
+        path_.clear();
+    }
+
+private:
+    std::string path_;
+};
+
+bool StoredCounter(CodecFile &file, std::uint32_t &counter)
+{
+    std::uint8_t stored[4] = {};
+    if (file.real->pMethods->xRead(file.real, stored, 4, 24) != SQLITE_OK)
+        return false;
+    counter = GetBE32(stored);
+    return true;
 }
 
 // Copies source's main database over db's, page by page, in one write transaction of db's pager. The
-// snapshot was taken at change counter `counter`; a commit by anyone else since then stops the copy.
+// source shows the file as it was at change counter `counter`; a commit by anyone else since then stops
+// the copy. backup.c reads each source page once, in order, before it writes the same page of db; db may
+// spill only pages it has written, so the source never meets a page under the new key.
 int CopyBack(sqlite3 *db, CodecFile &file, sqlite3 *source, std::uint32_t counter,
              const std::function<void()> &restoreWriteKey, std::string &message)
 {
     sqlite3_backup *backup = sqlite3_backup_init(db, "main", source, "main");
     if (!backup)
-        return Fail(sqlite3_errcode(db), message, sqlite3_errmsg(db));
+        return Failure(sqlite3_errcode(db), message, sqlite3_errmsg(db));
     // The first step takes the exclusive lock and copies nothing; now nobody else can commit.
     int rc = sqlite3_backup_step(backup, 0);
     if (rc == SQLITE_OK) {
-        std::uint8_t stored[4] = {};
-        const int readRc = file.real->pMethods->xRead(file.real, stored, 4, 24);
-        if (readRc != SQLITE_OK || GetBE32(stored) != counter) {
+        std::uint32_t now = 0;
+        if (!StoredCounter(file, now) || now != counter) {
             message = "the database was changed by another connection during the key change";
             rc = SQLITE_BUSY;
         }
@@ -145,7 +157,7 @@ int CopyBack(sqlite3 *db, CodecFile &file, sqlite3 *source, std::uint32_t counte
     }
     rc = sqlite3_backup_finish(backup);
     if (rc != SQLITE_OK)
-        return Fail(rc, message, sqlite3_errmsg(db));
+        return Failure(rc, message, sqlite3_errmsg(db));
     return SQLITE_OK;
 }
 
@@ -158,12 +170,74 @@ int CheckCopy(sqlite3 *copy, int newReserve, std::string &message)
     if (rc != SQLITE_OK)
         return rc;
     if (integrity.size() != 1 || integrity.front() != "ok")
-        return Fail(SQLITE_CORRUPT, message, "the rebuilt database fails its integrity check");
-    sqlite3_int64 size = 0;
-    Image image(sqlite3_serialize(copy, "main", &size, 0));
-    if (!image || size < 100 || image.get()[20] != newReserve)
-        return Fail(SQLITE_ERROR, message, "the rebuilt database does not keep the envelope space");
+        return Failure(SQLITE_CORRUPT, message, "the rebuilt database fails its integrity check");
+    std::uint8_t header[100] = {};
+    if (!ReadHeaderOf(copy, header) || header[20] != newReserve)
+        return Failure(SQLITE_ERROR, message, "the rebuilt database does not keep the envelope space");
     return SQLITE_OK;
+}
+
+// Same reserve: the pages themselves, read by a second connection under the old key. It opens the file
+// as immutable, so it takes no lock that would keep db from committing; the change counter guards it.
+int RewritePages(sqlite3 *db, CodecFile &file, const std::string &path, const std::string &oldKey,
+                 const std::string &cacheSize, const std::function<void()> &restoreWriteKey, std::string &message)
+{
+    std::uint32_t counter = 0;
+    if (!StoredCounter(file, counter))
+        return Failure(SQLITE_IOERR_READ, message, "cannot read the database header");
+    int rc = SQLITE_OK;
+    Connection source = OpenThroughCodec(UriOf(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, oldKey,
+                                         cacheSize, rc, message);
+    if (!source)
+        return rc;
+    rc = CopyBack(db, file, source.get(), counter, restoreWriteKey, message);
+    if (rc != SQLITE_OK)
+        TakePageError(source.get(), *file.codec);
+    return rc;
+}
+
+// Another reserve: schema and rows into a temporary copy with the new reserve, then its pages.
+int Rebuild(sqlite3 *db, CodecFile &file, const std::string &path, const std::string &oldKey, int newReserve,
+            const std::string &cacheSize, const std::function<void()> &restoreWriteKey, std::string &message)
+{
+    if (newReserve != 0 && newReserve != 16 && newReserve != 32)
+        return Failure(SQLITE_MISUSE, message, "no mode lays out this envelope space");
+    TemporaryCopyFile temporary(path);
+    if (temporary.Path().empty())
+        return Failure(SQLITE_CANTOPEN, message, "cannot create a temporary file beside the database");
+    int rc = SQLITE_OK;
+    // The source's read transaction keeps every other writer from committing while the rows are copied.
+    Connection source =
+        OpenThroughCodec(UriOf(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, oldKey, cacheSize, rc, message);
+    if (!source)
+        return rc;
+    std::uint32_t counter = 0;
+    rc = ExecSql(source.get(), "BEGIN; SELECT count(*) FROM main.sqlite_schema", message);
+    if (rc == SQLITE_OK && !StoredCounter(file, counter))
+        rc = Failure(SQLITE_IOERR_READ, message, "cannot read the database header");
+    Connection copy;
+    if (rc == SQLITE_OK) {
+        std::string key = CopyKey(newReserve);
+        copy =
+            OpenThroughCodec(temporary.Path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, key, cacheSize, rc, message);
+        OPENSSL_cleanse(key.data(), key.size());
+        temporary.Unlink();
+    }
+    // A copy that fails is thrown away, so it needs no journal (which would need the file's name) and no
+    // sync.
+    if (rc == SQLITE_OK)
+        rc = ExecSql(copy.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", message);
+    if (rc == SQLITE_OK)
+        rc = CopyRows(source.get(), copy.get(), newReserve, message);
+    if (rc != SQLITE_OK) {
+        TakePageError(source.get(), *file.codec);
+        return rc;
+    }
+    source.reset();
+    rc = CheckCopy(copy.get(), newReserve, message);
+    if (rc == SQLITE_OK)
+        rc = CopyBack(db, file, copy.get(), counter, restoreWriteKey, message);
+    return rc;
 }
 
 } // namespace
@@ -176,57 +250,42 @@ bool ReadStoredHeader(CodecFile &file, std::uint8_t (&header)[100])
 int RewriteDatabase(sqlite3 *db, CodecFile &file, int newReserve, const std::function<void()> &restoreWriteKey,
                     std::string &message)
 {
-    PageCodec &codec = *file.codec;
     int rc = SQLITE_OK;
     const auto pages = QueryColumn(db, "PRAGMA main.page_count", rc, message);
     if (rc != SQLITE_OK || pages.empty())
-        return Fail(rc, message, message);
+        return Failure(rc, message, message);
     if (pages.front() == "0") {
         // Nothing stored yet: the first write will lay the file out with the new reserve.
         int reserve = newReserve;
         sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
         return SQLITE_OK;
     }
-
-    // A plaintext image of the file, read through the read slot. SQLite's serializer fills a page it cannot
-    // read with zeros, so the codec's failure count tells whether every page came through.
-    const std::uint64_t failures = codec.FailureCount;
-    sqlite3_int64 size = 0;
-    Image image(sqlite3_serialize(db, "main", &size, 0));
-    if (!image || size < 100)
-        return Fail(sqlite3_errcode(db), message, "cannot read the database");
-    if (codec.FailureCount != failures) {
-        // Later pages that read well cleared it; the caller reports the page that failed.
-        codec.ErrorCode = codec.FailureCode;
-        codec.ErrorText = codec.FailureText;
-        return Fail(SQLITE_CORRUPT, message, codec.ErrorText.empty() ? "a page cannot be read" : codec.ErrorText);
-    }
-    const std::uint32_t counter = GetBE32(image.get() + 24);
-    const int storedReserve = image.get()[20];
-
-    sqlite3 *raw = nullptr;
-    rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    Connection copy(raw);
-    if (rc != SQLITE_OK)
-        return Fail(rc, message, raw ? sqlite3_errmsg(raw) : "out of memory");
-    // Sorting and temporary tables of the copy stay in memory: the plaintext must not reach the disk.
-    rc = ExecSql(copy.get(), "PRAGMA temp_store=MEMORY", message);
-    if (rc != SQLITE_OK)
+    const char *path = sqlite3_db_filename(db, "main");
+    const auto cacheSize = QueryColumn(db, "PRAGMA main.cache_size", rc, message);
+    std::uint8_t header[100] = {};
+    if (rc != SQLITE_OK || cacheSize.empty() || !path || !*path || !ReadStoredHeader(file, header))
+        return Failure(rc, message, message.empty() ? "cannot read the database" : message);
+    // A change cut short is undone from a journal on disk, also on a connection that keeps none or keeps
+    // it in memory: for the change it keeps one.
+    const auto journal = QueryColumn(db, "PRAGMA main.journal_mode", rc, message);
+    if (rc != SQLITE_OK || journal.empty())
+        return Failure(rc, message, message);
+    const bool ownJournal = journal.front() == "off" || journal.front() == "memory";
+    if (ownJournal && (rc = ExecSql(db, "PRAGMA main.journal_mode=DELETE", message)) != SQLITE_OK)
         return rc;
-    if (storedReserve == newReserve) {
-        rc = sqlite3_deserialize(copy.get(), "main", image.release(), size, size,
-                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
-        if (rc != SQLITE_OK)
-            return Fail(rc, message, sqlite3_errmsg(copy.get()));
-    } else {
-        rc = LogicalCopy(copy.get(), std::move(image), size, newReserve, message);
-        if (rc != SQLITE_OK)
-            return rc;
-    }
-    rc = CheckCopy(copy.get(), newReserve, message);
-    if (rc != SQLITE_OK)
-        return rc;
-    return CopyBack(db, file, copy.get(), counter, restoreWriteKey, message);
+    const CodecKeySlot &read = file.codec->ReadSlot;
+    std::string oldKey(read.KeyMaterial.begin(), read.KeyMaterial.end());
+    if (header[20] == newReserve)
+        rc = RewritePages(db, file, path, oldKey, cacheSize.front(), restoreWriteKey, message);
+    else
+        rc = Rebuild(db, file, path, oldKey, newReserve, cacheSize.front(), restoreWriteKey, message);
+    OPENSSL_cleanse(oldKey.data(), oldKey.size());
+    // After a failure the journal may still have to be played back (SQLite does it at the next read), and
+    // leaving journal mode DELETE would delete it: the mode goes back only once a read has gone through.
+    std::string ignored;
+    if (ownJournal && (rc == SQLITE_OK || ExecSql(db, "SELECT count(*) FROM main.sqlite_schema", ignored) == SQLITE_OK))
+        ExecSql(db, "PRAGMA main.journal_mode=" + journal.front(), ignored);
+    return rc;
 }
 
 } // namespace cipher

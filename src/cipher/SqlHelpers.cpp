@@ -31,6 +31,12 @@ std::vector<std::string> QueryColumn(sqlite3 *db, const std::string &sql, int &r
     return values;
 }
 
+int Failure(int rc, std::string &message, const std::string &why)
+{
+    message = why;
+    return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_ERROR : rc;
+}
+
 namespace {
 
 constexpr const char *ErrorFunction = "mirdane_cipher_error";

@@ -14,6 +14,9 @@ int ExecSql(sqlite3 *db, const std::string &sql, std::string &error);
 // The first column of every row of one statement, as text (NULL as empty); the code in rc.
 std::vector<std::string> QueryColumn(sqlite3 *db, const std::string &sql, int &rc, std::string &error);
 
+// A failure's code (never one that means success: those become SQLITE_ERROR), with why in message.
+int Failure(int rc, std::string &message, const std::string &why);
+
 // Sets the connection's error code (SQLITE_ERROR) and message, as a failing engine call would.
 void SetConnectionError(sqlite3 *db, const std::string &text);
 

@@ -219,4 +219,36 @@ TEST_F(Pkgcrypt, FilesShorterThanAPageAndDamagedPackagesAreRefusedWithTheCodecsE
     EXPECT_EQ(run.err, "package-probe: " + expected);
 }
 
+// A package that a killed writer (a key change among them) left with its journal: every command that opens
+// it with the right key plays the journal back first, also those that only read it.
+TEST_F(Pkgcrypt, JournalLeftByAKilledWriterIsPlayedBackByEveryCommand)
+{
+    const std::string package = dir_.File("ZELM.DB3");
+    ASSERT_EQ(RunTool({"encrypt", plain_, package, "pw"}).exitCode, 0);
+    for (const char *command : {"cipher", "decrypt", "rekey"}) {
+        SCOPED_TRACE(command);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // A cache of four pages: the change reaches the file before the commit that never comes.
+            Db db = OpenPackage(package, "pw");
+            Exec(db.get(), "PRAGMA cache_size=4; BEGIN; UPDATE sample SET body=upper(body)||'x'");
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(std::filesystem::exists(package + "-journal"));
+        const std::string out = dir_.File(std::string(command) + ".db");
+        const ToolRun run = std::string(command) == "cipher"    ? RunTool({command, package, "pw"})
+                            : std::string(command) == "decrypt" ? RunTool({command, package, out, "pw"})
+                                                                : RunTool({command, package, "pw", "pw2"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(package + "-journal"));
+        const char *key = std::string(command) == "rekey" ? "pw2" : "pw";
+        Db db = OpenPackage(package, key);
+        EXPECT_EQ(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(SampleDigest(db.get()), digest_);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir_.File("decrypt.db")));
+}
+
 } // namespace

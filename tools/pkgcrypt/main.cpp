@@ -2,6 +2,7 @@
 #include "AnsiPassword.h"
 #include "cipher/CipherRegistry.h"
 #include "cipher/CodecApi.h"
+#include "cipher/RowCopy.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -27,6 +28,14 @@ constexpr const char *Usage =
     "Passwords are taken as UTF-8 and converted to CP936 (GBK) bytes, as the reporting program keys\n"
     "packages; a character CP936 cannot hold becomes '?'. A password may carry a mode prefix such as\n"
     "\"aes-ctr-256:\". OUT must not exist.\n";
+
+// Every connection's page cache: large enough to keep I/O in big runs, small beside the package.
+constexpr const char *CacheSettings = "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-8192";
+
+// An existing package is opened for writing where the file allows it: a journal that a crash left beside it
+// (a key change killed midway among them) is played back when the right key opens it. SQLite falls back
+// to reading alone when the file is write-protected.
+constexpr int OpenExisting = SQLITE_OPEN_READWRITE;
 
 struct CloseDb
 {
@@ -66,6 +75,9 @@ Db OpenChecked(const std::string &path, const std::string &password, int flags, 
     Db db(raw);
     if (rc == SQLITE_OK && !password.empty())
         rc = sqlite3_key(db.get(), password.data(), static_cast<int>(password.size()));
+    // Sort runs and temporary tables stay in memory, as plaintext must; the page cache bounds the memory.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db.get(), CacheSettings, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -173,28 +185,6 @@ std::string WorkFile(const std::string &path)
     return path + ".pkgcrypt-new";
 }
 
-int CopyInto(sqlite3 *from, sqlite3 *to, Failure &failure)
-{
-    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
-    if (!backup) {
-        failure = FailureOf(to, sqlite3_errcode(to));
-        return 1;
-    }
-    const int step = sqlite3_backup_step(backup, -1);
-    const int finish = sqlite3_backup_finish(backup);
-    if (step == SQLITE_DONE && finish == SQLITE_OK)
-        return 0;
-    // A page of the source that cannot be read is the source's error, not the copy's.
-    const char *text = nullptr;
-    int length = 0;
-    int code = 0;
-    if (CodecGetLastError(from, &text, &length, &code))
-        failure = {code, std::string(text, static_cast<std::size_t>(length))};
-    else
-        failure = FailureOf(to, step == SQLITE_DONE ? finish : step);
-    return 1;
-}
-
 bool RekeyTo(sqlite3 *db, const std::string &key, Failure &failure)
 {
     if (sqlite3_rekey(db, key.data(), static_cast<int>(key.size())) == SQLITE_OK)
@@ -212,23 +202,39 @@ int Finish(bool built, const std::string &work, const std::string &target, const
     return Report(failure);
 }
 
-// Copies source into `out` keyed with outKey (none when empty), re-keyed to finalKey, checked, and only
-// then given its name.
-int WriteCopy(sqlite3 *source, const std::string &out, const std::string &outKey, const std::string &finalKey)
+// Copies the schema and rows of source into `out` keyed with key (none when empty), laid out with that
+// key's reserve; the copy is checked and only then given its name.
+int WriteCopy(sqlite3 *source, const std::string &out, const std::string &key)
 {
     const std::string work = WorkFile(out);
     RemoveOutput(work);
     Failure failure{};
     bool ok = false;
     {
-        Db target = OpenChecked(work, outKey, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, failure);
-        ok = target && CopyInto(source, target.get(), failure) == 0 && RekeyTo(target.get(), finalKey, failure);
+        Db target = OpenChecked(work, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, failure);
+        std::string why;
+        // A copy that fails is thrown away: it needs no journal, and Publish syncs it once.
+        ok = target
+             && sqlite3_exec(target.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr)
+                    == SQLITE_OK;
+        if (ok && cipher::CopyRows(source, target.get(), ReserveOf(key), why) != SQLITE_OK) {
+            ok = false;
+            // A page of the source that cannot be read is the source's error, not the copy's.
+            const char *text = nullptr;
+            int length = 0;
+            int code = 0;
+            if (CodecGetLastError(source, &text, &length, &code))
+                failure = {code, std::string(text, static_cast<std::size_t>(length))};
+            else
+                failure = {1, why};
+        } else if (!ok) {
+            failure = FailureOf(target.get(), sqlite3_errcode(target.get()));
+        }
     }
-    return Finish(ok, work, out, finalKey, failure);
+    return Finish(ok, work, out, key, failure);
 }
 
-// encrypt and decrypt: a new file `out` from `source` opened with sourceKey. Decrypting makes the copy under
-// the package's own key first (so its pages keep the package's reserve) and then removes the key.
+// encrypt and decrypt: a new file `out` from `source` opened with sourceKey.
 int CopyCommand(const std::string &source, const std::string &sourceKey, const std::string &out,
                 const std::string &password, bool encrypt)
 {
@@ -239,20 +245,20 @@ int CopyCommand(const std::string &source, const std::string &sourceKey, const s
     Failure failure{};
     if (!HoldsAPage(source, failure))
         return Report(failure);
-    Db from = OpenChecked(source, sourceKey, SQLITE_OPEN_READONLY, failure);
+    Db from = OpenChecked(source, sourceKey, OpenExisting, failure);
     if (!from)
         return Report(failure);
-    return encrypt ? WriteCopy(from.get(), out, "", password) : WriteCopy(from.get(), out, password, "");
+    return WriteCopy(from.get(), out, encrypt ? password : "");
 }
 
 // The change is made on a copy, which is checked under the new key before it replaces the package; the
-// package stays locked against writers meanwhile. Any failure leaves the package byte for byte as it was.
+// package stays locked against writers meanwhile. Any failure leaves the package byte for byte as it was,
+// and a kill leaves at most the copy and its journal, which the next run throws away.
 int Rekey(const std::string &package, const std::string &oldPassword, const std::string &newPassword)
 {
     Failure failure{};
     if (!HoldsAPage(package, failure))
         return Report(failure);
-    // Opening with the old key first plays back a journal a crash left (or refuses a foreign one).
     Db db = OpenChecked(package, oldPassword, SQLITE_OPEN_READWRITE, failure);
     if (!db)
         return Report(failure);
@@ -276,7 +282,7 @@ int PrintCipher(const std::string &package, const std::string &password)
     Failure failure{};
     if (!HoldsAPage(package, failure))
         return Report(failure);
-    Db db = OpenChecked(package, password, SQLITE_OPEN_READONLY, failure);
+    Db db = OpenChecked(package, password, OpenExisting, failure);
     if (!db)
         return Report(failure);
     const char *name = nullptr;
