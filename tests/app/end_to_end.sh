@@ -64,17 +64,23 @@ snapshot "$main" main.png
 [ "$geometry" = "800x600" ] || fail "main window is $geometry, not 800x600"
 "$xdotool" search --onlyvisible --name '^会员登录$' >/dev/null 2>&1 && fail "the login window is still shown"
 
-# 3. In the contacts form, Ctrl+F for a text no contact holds says so in a box.
+# 3. In the contacts form, Ctrl+F for a text no contact holds says so in a box. The form loads
+# its rows a moment after it shows; until then a search has no rows to miss, so it is tried again.
 "$xdotool" mousemove --window "$main" 530 284 click 1
 form=$(wait_window '^联系人信息$' 20) || fail "the contacts form did not open"
-sleep 1.2
-"$xdotool" mousemove --window "$form" 300 60 click 1
-"$xdotool" key --clearmodifiers ctrl+f
-find=$(wait_window '^查找\.\.\.$' 10) || fail "Ctrl+F opened no find dialog"
-"$xdotool" windowfocus --sync "$find"
-"$xdotool" type --delay 20 "NO-SUCH-CONTACT"
-"$xdotool" key Return
-box=$(wait_window '^系统提示$' 10) || fail "a search without a hit showed nothing"
+box=
+for _ in $(seq 10); do
+  sleep 1
+  "$xdotool" mousemove --window "$form" 300 60 click 1
+  "$xdotool" key --clearmodifiers ctrl+f
+  find=$(wait_window '^查找\.\.\.$' 10) || fail "Ctrl+F opened no find dialog"
+  "$xdotool" windowfocus --sync "$find"
+  "$xdotool" type --delay 20 "NO-SUCH-CONTACT"
+  "$xdotool" key Return
+  box=$(wait_window '^系统提示$' 3) && break
+  "$xdotool" key Escape
+done
+[ -n "$box" ] || fail "a search without a hit showed nothing"
 snapshot "$box" find-miss.png
 "$xdotool" windowfocus --sync "$box"
 "$xdotool" key Return
