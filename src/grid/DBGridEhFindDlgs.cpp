@@ -249,9 +249,11 @@ void TDBGridEhFindDlg::Find(bool ctrlDown)
                                              : r == 3 ? lttInCurrentNodeEh
                                                       : lttInAllNodesEh;
     if (!grid->LocateText(grid, fieldName, text, options, direction, matching, range, 0)) {
-        // Without a word the member cannot tell a miss from a press that did nothing.
-        ui::ShowMessageBox(this, QStringLiteral("没有找到与[%1]匹配的记录！").arg(text), QStringLiteral("系统提示"),
-                           ui::MB_OK | ui::MB_ICONINFORMATION);
+        // Without a word the member cannot tell a miss from a press that did nothing; after hits
+        // of this search the miss means that the last one has been passed.
+        const QString miss =
+            IsFirstTry_ ? QStringLiteral("没有找到与[%1]匹配的记录！") : QStringLiteral("没有更多与[%1]匹配的记录！");
+        ui::ShowMessageBox(this, miss.arg(text), QStringLiteral("系统提示"), ui::MB_OK | ui::MB_ICONINFORMATION);
         cbText->setFocus();
         return;
     }

@@ -121,11 +121,15 @@ TEST_F(GridFindKeyTest, ASearchWithoutAHitSaysSoAndKeepsTheRecord)
         EXPECT_EQ(box.caption, QStringLiteral("系统提示"));
         EXPECT_EQ(box.icon, ui::MessageIcon::Information);
     }
-    // A hit shows nothing.
+    // A hit shows nothing; pressing on past the last hit says there are no more.
     const QString name = formtest::FieldText(form->MMMain_.get(), "LinkName");
     form->MMMain_->Last();
     PressCtrlF(form->DBGrid_Link_Data, {name});
     EXPECT_EQ(formtest::FieldText(form->MMMain_.get(), "LinkName"), name);
     EXPECT_EQ(boxes.Requests().size(), 2u);
+    PressCtrlF(form->DBGrid_Link_Data, {name, name});
+    EXPECT_EQ(formtest::FieldText(form->MMMain_.get(), "LinkName"), name);
+    ASSERT_EQ(boxes.Requests().size(), 3u);
+    EXPECT_EQ(boxes.Requests()[2].text, QStringLiteral("没有更多与[%1]匹配的记录！").arg(name));
     formtest::Close(form, FrmReptCustLink);
 }
