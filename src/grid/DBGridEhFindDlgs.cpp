@@ -3,6 +3,7 @@
 #include "grid/DBGridEh.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/text/AnsiCodePage.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -247,8 +248,15 @@ void TDBGridEhFindDlg::Find(bool ctrlDown)
                                              : r == 2 ? lttInCurrentLevelEh
                                              : r == 3 ? lttInCurrentNodeEh
                                                       : lttInAllNodesEh;
-    if (!grid->LocateText(grid, fieldName, text, options, direction, matching, range, 0))
+    if (!grid->LocateText(grid, fieldName, text, options, direction, matching, range, 0)) {
+        // Without a word the member cannot tell a miss from a press that did nothing; after hits
+        // of this search the miss means that the last one has been passed.
+        const QString miss =
+            IsFirstTry_ ? QStringLiteral("没有找到与[%1]匹配的记录！") : QStringLiteral("没有更多与[%1]匹配的记录！");
+        ui::ShowMessageBox(this, miss.arg(text), QStringLiteral("系统提示"), ui::MB_OK | ui::MB_ICONINFORMATION);
+        cbText->setFocus();
         return;
+    }
     IsFirstTry_ = false;
     // The history: newest first.
     const QString typed = cbText->currentText();

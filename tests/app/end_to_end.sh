@@ -4,7 +4,8 @@
 #   2. start, type a wrong code and Enter: the login window stays; type a demo member's code and Enter:
 #      the main window shows with the title "MIRDANE（上报端）--" and the reporting item's name;
 #      Esc ends the program; the package then holds only that member's rows (and rows without a
-#      member) and passes the engine's integrity check.
+#      member) and passes the engine's integrity check;
+#   3. in between, the contacts form's Ctrl+F for a text no contact holds shows a box saying so.
 # Screenshots of both windows land in WORK_DIR for a look.
 # usage: end_to_end.sh BIN_DIR WORK_DIR      exit 77 = skipped (no Xvfb or xdotool)
 set -euo pipefail
@@ -62,6 +63,34 @@ sleep 0.5
 snapshot "$main" main.png
 [ "$geometry" = "800x600" ] || fail "main window is $geometry, not 800x600"
 "$xdotool" search --onlyvisible --name '^会员登录$' >/dev/null 2>&1 && fail "the login window is still shown"
+
+# 3. In the contacts form, Ctrl+F for a text no contact holds says so in a box. The form loads
+# its rows a moment after it shows; until then a search has no rows to miss, so it is tried again.
+"$xdotool" mousemove --window "$main" 530 284 click 1
+form=$(wait_window '^联系人信息$' 20) || fail "the contacts form did not open"
+box=
+for _ in $(seq 10); do
+  sleep 1
+  "$xdotool" mousemove --window "$form" 300 60 click 1
+  "$xdotool" key --clearmodifiers ctrl+f
+  find=$(wait_window '^查找\.\.\.$' 10) || fail "Ctrl+F opened no find dialog"
+  "$xdotool" windowfocus --sync "$find"
+  "$xdotool" type --delay 20 "NO-SUCH-CONTACT"
+  "$xdotool" key Return
+  box=$(wait_window '^系统提示$' 3) && break
+  "$xdotool" key Escape
+done
+[ -n "$box" ] || fail "a search without a hit showed nothing"
+snapshot "$box" find-miss.png
+"$xdotool" windowfocus --sync "$box"
+"$xdotool" key Return
+"$xdotool" windowfocus --sync "$find"
+"$xdotool" key Escape
+"$xdotool" windowfocus --sync "$form"
+"$xdotool" key Escape
+for _ in $(seq 50); do "$xdotool" search --onlyvisible --name '^联系人信息$' >/dev/null 2>&1 || break; sleep 0.1; done
+"$xdotool" search --onlyvisible --name '^联系人信息$' >/dev/null 2>&1 && fail "the contacts form did not close"
+echo "ok: a search without a hit says so"
 "$xdotool" windowfocus --sync "$main"
 "$xdotool" key Escape
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
@@ -83,4 +112,4 @@ done <"$work/probe.txt"
 grep -q "^Rept_Cust_Info $cust\$" "$work/probe.txt" || fail "the member's own row is gone"
 [ -f "$work/app/cnfg/mirdane.ini" ] || fail "no settings file in cnfg"
 echo "ok: login shows \"$title\" and leaves the member's rows only"
-echo "screenshots: $work/login.png $work/main.png"
+echo "screenshots: $work/login.png $work/main.png $work/find-miss.png"

@@ -1,6 +1,6 @@
 // Ctrl+F on every visible grid of the client's forms opens the grids' find dialog with the
 // grid's visible columns, the node row only for the products tree, and each grid's history
-// in its own file.
+// in its own file; a search that finds nothing says so.
 #include "FormTestKit.h"
 #include "MemberPackageFixture.h"
 
@@ -28,7 +28,7 @@ protected:
         QStringList columns;
         bool treeRow = false;
     };
-    static Seen PressCtrlF(TDBGridEh *grid, const QString &search = {})
+    static Seen PressCtrlF(TDBGridEh *grid, const QStringList &searches = {})
     {
         Seen seen;
         ui::ScopedModalFormHook hook([&](TForm &form) {
@@ -40,7 +40,7 @@ protected:
             for (int i = 0; i < dlg->cbFindIn->count(); ++i)
                 seen.columns << dlg->cbFindIn->itemText(i);
             seen.treeRow = dlg->dbcTreeFindRange->isVisible();
-            if (!search.isEmpty()) {
+            for (const QString &search : searches) {
                 dlg->cbText->setEditText(search);
                 dlg->Find(false);
             }
@@ -66,7 +66,7 @@ protected:
 TEST_F(GridFindKeyTest, ParametersGridWithItsOwnHistoryFile)
 {
     auto form = formtest::Open(FrmReptDataParam);
-    const Seen seen = PressCtrlF(form->DBGrid_Param_Data, QStringLiteral("人员"));
+    const Seen seen = PressCtrlF(form->DBGrid_Param_Data, {QStringLiteral("人员")});
     EXPECT_TRUE(seen.opened);
     EXPECT_EQ(seen.caption, QStringLiteral("查找..."));
     EXPECT_EQ(seen.columns, VisibleTitles(form->DBGrid_Param_Data));
@@ -107,4 +107,29 @@ TEST_F(GridFindKeyTest, ContactsAndStatusGrids)
     EXPECT_EQ(seen.columns, VisibleTitles(form->DBGrid_Status_Data));
     form.reset();
     FrmReptDataStatus = nullptr;
+}
+
+TEST_F(GridFindKeyTest, ASearchWithoutAHitSaysSoAndKeepsTheRecord)
+{
+    auto form = formtest::Open(FrmReptCustLink);
+    const int before = form->MMMain_->RecNo();
+    PressCtrlF(form->DBGrid_Link_Data, {QStringLiteral("没有这个人"), QStringLiteral("  没有这个人 ")});
+    EXPECT_EQ(form->MMMain_->RecNo(), before);
+    ASSERT_EQ(boxes.Requests().size(), 2u);
+    for (const ui::MessageBoxRequest &box : boxes.Requests()) {
+        EXPECT_EQ(box.text, QStringLiteral("没有找到与[没有这个人]匹配的记录！"));
+        EXPECT_EQ(box.caption, QStringLiteral("系统提示"));
+        EXPECT_EQ(box.icon, ui::MessageIcon::Information);
+    }
+    // A hit shows nothing; pressing on past the last hit says there are no more.
+    const QString name = formtest::FieldText(form->MMMain_.get(), "LinkName");
+    form->MMMain_->Last();
+    PressCtrlF(form->DBGrid_Link_Data, {name});
+    EXPECT_EQ(formtest::FieldText(form->MMMain_.get(), "LinkName"), name);
+    EXPECT_EQ(boxes.Requests().size(), 2u);
+    PressCtrlF(form->DBGrid_Link_Data, {name, name});
+    EXPECT_EQ(formtest::FieldText(form->MMMain_.get(), "LinkName"), name);
+    ASSERT_EQ(boxes.Requests().size(), 3u);
+    EXPECT_EQ(boxes.Requests()[2].text, QStringLiteral("没有更多与[%1]匹配的记录！").arg(name));
+    formtest::Close(form, FrmReptCustLink);
 }

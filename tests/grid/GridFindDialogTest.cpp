@@ -77,6 +77,7 @@ protected:
         return out;
     }
 
+    ui::MessageBoxRecorder boxes; // a search without a hit says so
     QTemporaryDir tmp;
     ProductTree data{ProductTree::Sample()};
     TDBGridEh grid;
