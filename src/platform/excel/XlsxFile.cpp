@@ -3,6 +3,7 @@
 #include "platform/excel/ExcelError.h"
 #include "platform/excel/FormatPool.h"
 #include "platform/excel/Worksheet.h"
+#include "platform/text/SystemErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,9 +32,21 @@ ExcelError Failure(const QString &fileName, const QString &reason)
     return ExcelError(QStringLiteral("无法保存文件“%1”：%2。").arg(QDir::toNativeSeparators(fileName), reason));
 }
 
-QString LibraryReason(lxw_error e)
+// The library reports file trouble in its own English words; the system's error number, when one was left,
+// says more, and in words the member can act on.
+QString LibraryReason(lxw_error e, int errorNumber = 0)
 {
-    return QString::fromUtf8(lxw_strerror(e));
+    switch (e) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return QStringLiteral("内存不足");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return errorNumber != 0 ? text::SystemErrorText(errorNumber) : QStringLiteral("写入文件时出错");
+    default: return QString::fromUtf8(lxw_strerror(e));
+    }
 }
 
 lxw_color_t LxwColor(std::uint32_t rgb)
@@ -326,8 +339,12 @@ int WriteXlsxFile(const std::vector<const Worksheet *> &sheets, FormatPool &form
         throw Failure(fileName, QStringLiteral("文件是只读的"));
 
     QTemporaryFile temp(folder.filePath(QStringLiteral(".~xlsx-XXXXXX.tmp")));
-    if (!temp.open())
-        throw Failure(fileName, QStringLiteral("无法在文件夹中创建文件（%1）").arg(temp.errorString()));
+    errno = 0;
+    if (!temp.open()) {
+        const int error = errno;
+        throw Failure(fileName, QStringLiteral("无法在文件夹中创建文件（%1）")
+                                    .arg(error != 0 ? text::SystemErrorText(error) : temp.errorString()));
+    }
     const QString tempName = temp.fileName();
     temp.close(); // the library writes the file by its name; the object still removes it on failure
 
@@ -342,15 +359,16 @@ int WriteXlsxFile(const std::vector<const Worksheet *> &sheets, FormatPool &form
         for (std::size_t i = 0; i < sheets.size(); ++i)
             builder.AddSheet(*sheets[i], static_cast<int>(i) == activeSheet);
         truncated = builder.Truncated();
+        errno = 0;
         const lxw_error e = workbook_close(wb.release()); // frees the workbook in every case
         if (e != LXW_NO_ERROR)
-            throw Failure(fileName, LibraryReason(e));
+            throw Failure(fileName, LibraryReason(e, errno));
     }
     SyncFile(tempName);
     GiveUsualPermissions(tempName);
     if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
         != 0)
-        throw Failure(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+        throw Failure(fileName, text::SystemErrorText(errno));
     temp.setAutoRemove(false);
     SyncFile(folder.absolutePath());
     return truncated;

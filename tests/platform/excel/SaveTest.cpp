@@ -56,6 +56,24 @@ TEST_F(SaveTest, UnwritableTargetsGiveAClearErrorAndLeaveNothingBehind)
     }
 }
 
+// A folder where even the administrator may not create files: the member reads why in Chinese, not in the
+// system's English.
+TEST_F(SaveTest, AFolderThatRefusesNewFilesIsReportedInChinese)
+{
+    const QString path = QStringLiteral("/sys/mirdane-export.xlsx");
+    if (!QDir(QStringLiteral("/sys")).exists())
+        GTEST_SKIP() << "no /sys on this machine";
+    book.Sheet(1).Cells(1, 1).SetValue(QStringLiteral("x"));
+    try {
+        book.SaveAs(path);
+        ADD_FAILURE() << "saved";
+    } catch (const ExcelError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("没有写入这个位置的权限"))) << e.what();
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("denied"), Qt::CaseInsensitive)) << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST_F(SaveTest, SavingReplacesAnExistingFileWhole)
 {
     const QString path = dir.filePath("report.xlsx");
