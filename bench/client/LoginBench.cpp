@@ -120,8 +120,9 @@ struct Sample
     std::uint64_t envelopes = 0;
     std::uint64_t pagesRead = 0;
     std::uint64_t pagesWritten = 0;
-    double peakRssMB = 0; // resident peak while the variant ran
-    double riseMB = 0;    // that peak above the resident size right before it
+    std::uint64_t recordsRebuilt = 0; // journal records rebuilt from a known envelope (no envelope operation)
+    double peakRssMB = 0;             // resident peak while the variant ran
+    double riseMB = 0;                // that peak above the resident size right before it
 };
 
 struct Variant
@@ -150,6 +151,7 @@ Sample Measure(Variant &variant, const Packages &p)
     s.envelopes = after.envelopes - before.envelopes;
     s.pagesRead = after.pagesRead - before.pagesRead;
     s.pagesWritten = after.pagesWritten - before.pagesWritten;
+    s.recordsRebuilt = after.journalRecordsFromNotes - before.journalRecordsFromNotes;
     return s;
 }
 
@@ -223,15 +225,16 @@ bool RunSize(int members, int iterations)
             v.samples.push_back(Measure(v, p));
         }
 
-    std::printf("%-22s %10s %10s %10s %10s %10s %12s %12s\n", "variant", "wall_ms", "cpu_ms", "envelopes", "pages_read",
-                "pages_wrtn", "peak_rss_MB", "rss_rise_MB");
+    std::printf("%-22s %10s %10s %10s %10s %10s %10s %12s %12s\n", "variant", "wall_ms", "cpu_ms", "envelopes",
+                "pages_read", "pages_wrtn", "rec_rebuilt", "peak_rss_MB", "rss_rise_MB");
     for (const Variant &v : variants)
-        std::printf("%-22s %10.1f %10.1f %10.0f %10.0f %10.0f %12.1f %12.1f\n", v.name,
+        std::printf("%-22s %10.1f %10.1f %10.0f %10.0f %10.0f %10.0f %12.1f %12.1f\n", v.name,
                     Median(v.samples, [](const Sample &s) { return s.wallMs; }),
                     Median(v.samples, [](const Sample &s) { return s.cpuMs; }),
                     Median(v.samples, [](const Sample &s) { return s.envelopes; }),
                     Median(v.samples, [](const Sample &s) { return s.pagesRead; }),
                     Median(v.samples, [](const Sample &s) { return s.pagesWritten; }),
+                    Median(v.samples, [](const Sample &s) { return s.recordsRebuilt; }),
                     Max(v.samples, [](const Sample &s) { return s.peakRssMB; }),
                     Max(v.samples, [](const Sample &s) { return s.riseMB; }));
 

@@ -78,6 +78,10 @@ public:
     void Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt, int aSaltLength,
                     std::uint16_t aKeySize) override;
     int Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum, bool AEncrypt) override;
+    // The envelope of ApIn with a nonce and tag this key gave or verified before for exactly this plaintext
+    // and page (the caller makes sure): the nonce, the counter-mode part, the tag; no MAC pass.
+    int Reseal(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum, const TAESBlock &ANonce,
+               const TAESBlock &ATag);
 };
 
 // aes-ctr-128/192/256: counter mode without a tag. 16 reserved bytes.

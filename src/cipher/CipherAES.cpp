@@ -71,3 +71,16 @@ int TADCipherAES::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, s
     std::memset(out + (n - 2) * B, 0, 2 * B);
     return CRYPTO_memcmp(tag.data(), in + (n - 1) * B, B) == 0 ? ProcessDone : ProcessTagMismatch;
 }
+
+int TADCipherAES::Reseal(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum,
+                         const TAESBlock &ANonce, const TAESBlock &ATag)
+{
+    if (!fEncryptor || ACount < 2)
+        return ProcessNotInitialized;
+    const std::size_t n = static_cast<std::size_t>(ACount);
+    ApOut[0] = ANonce;
+    fEncryptor->CounterXor(FirstCounter(APageNum, ANonce.data()), reinterpret_cast<const std::uint8_t *>(ApIn),
+                           reinterpret_cast<std::uint8_t *>(ApOut + 1), n - 2);
+    ApOut[n - 1] = ATag;
+    return ProcessDone;
+}
