@@ -258,7 +258,9 @@ bool RunSize(int members, int iterations)
     std::printf("login / plain, CPU time: %.2fx (limit %.2fx) %s\n", cpuRatio, limit, cpuOk ? "ok" : "OVER");
     std::printf("bare encrypted / plain, CPU time: %.2fx; login / plain, wall time: %.2fx\n", bareRatio, wallRatio);
     if (envelopesOk)
-        std::printf("envelope operations per login within pages read + written: ok\n");
+        std::printf("envelope operations per login: %.0f, within pages read + written (%.0f): ok\n",
+                    Median(login.samples, [](const Sample &s) { return s.envelopes; }),
+                    Median(login.samples, [](const Sample &s) { return s.pagesRead + s.pagesWritten; }));
     else
         std::printf("envelope operations per login: OVER pages read + written by up to %llu\n",
                     static_cast<unsigned long long>(worstExcess));

@@ -55,7 +55,8 @@ void Note(PageCodec &codec, std::uint32_t pageNumber, const std::uint8_t *plain,
         if (!known.Digest)
             known.Digest = std::make_unique<PlaintextDigest>();
         if (known.ByPage.size() < pageNumber)
-            known.ByPage.resize(std::max<std::size_t>(pageNumber, known.ByPage.size() * 2), KnownEnvelope{});
+            known.ByPage.resize(std::clamp<std::size_t>(known.ByPage.size() * 2, pageNumber, MaxNotedPages),
+                                KnownEnvelope{});
         KnownEnvelope &note = known.ByPage[pageNumber - 1];
         const std::size_t at = RegionOffset(pageNumber);
         std::memcpy(note.Nonce.data(), stored + at, BlockSize);
