@@ -1,5 +1,6 @@
 // The aes-256 page envelope on 4 KiB pages against the bare library calls it is made of: AES-256-CTR over
 // the content blocks and AES-256-CBC (the MAC) over the nonce and ciphertext blocks, IVs reset per page.
+#include "BenchGoals.h"
 #include "cipher/Cipher.h"
 
 #include <benchmark/benchmark.h>
@@ -131,6 +132,10 @@ void BM_EnvelopeVsReferenceRatio(benchmark::State &state)
     state.counters["reference_MBps"] = bytes / referenceTime / 1e6;
     state.counters["encrypt_ratio"] = referenceTime / envelopeEncrypt; // throughput, envelope : reference
     state.counters["decrypt_ratio"] = referenceTime / envelopeDecrypt;
+    bench::RecordGoal("envelope encrypt, throughput vs bare OpenSSL calls", referenceTime / envelopeEncrypt, 0.9,
+                      false);
+    bench::RecordGoal("envelope decrypt, throughput vs bare OpenSSL calls", referenceTime / envelopeDecrypt, 0.9,
+                      false);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // cold, by a fresh connection with a cache of a few pages. Each iteration runs both, so the ratios
 // (codec time : plain time) come from the same run. The statements are those of sqlcipher_workload.sh,
 // which runs them on SQLCipher for comparison.
+#include "BenchGoals.h"
 #include "cipher/CodecApi.h"
 
 #include <benchmark/benchmark.h>
@@ -91,18 +92,40 @@ double Seconds(F &&work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// One iteration of both variants, the first going first in every other iteration: what one run leaves
+// behind (dirty pages the system writes back, a warmer cache) then weighs on both alike.
+template <class Plain, class Codec>
+void Both(benchmark::State &state, std::size_t iteration, double &plain, double &codec, Plain &&runPlain,
+          Codec &&runCodec)
+{
+    double p = 0, c = 0;
+    if (iteration % 2 == 0) {
+        p = Seconds(runPlain);
+        c = Seconds(runCodec);
+    } else {
+        c = Seconds(runCodec);
+        p = Seconds(runPlain);
+    }
+    plain += p;
+    codec += c;
+    state.SetIterationTime(c);
+}
+
 void Insert(const std::string &file, bool codec)
 {
     std::filesystem::remove(file);
     Connection(file, codec).Run(kInsert);
 }
 
-void Report(benchmark::State &state, double plain, double codec)
+// limit: the goal for codec time : plain time, or 0 where there is none.
+void Report(benchmark::State &state, double plain, double codec, const char *goal = nullptr, double limit = 0)
 {
     const double n = static_cast<double>(state.iterations());
     state.counters["plain_ms"] = plain / n * 1e3;
     state.counters["codec_ms"] = codec / n * 1e3;
     state.counters["ratio"] = codec / plain;
+    if (goal)
+        bench::RecordGoal(goal, codec / plain, limit, true);
 }
 
 void BM_Insert200k(benchmark::State &state)
@@ -111,18 +134,16 @@ void BM_Insert200k(benchmark::State &state)
     const std::string plainFile = (folder.path / "plain.db").string();
     const std::string codecFile = (folder.path / "package.db3").string();
     double plain = 0, codec = 0;
-    for (auto _ : state) {
-        plain += Seconds([&] { Insert(plainFile, false); });
-        const double c = Seconds([&] { Insert(codecFile, true); });
-        codec += c;
-        state.SetIterationTime(c);
-    }
-    Report(state, plain, codec);
+    std::size_t i = 0;
+    for (auto _ : state)
+        Both(
+            state, i++, plain, codec, [&] { Insert(plainFile, false); }, [&] { Insert(codecFile, true); });
+    Report(state, plain, codec, "insert 200,000 rows, time vs plain", 1.15);
 }
 
 // A fresh connection per pass, so every page comes from the file (through the codec, for the package).
 template <class Work>
-void CompareFreshConnections(benchmark::State &state, Work &&work)
+void CompareFreshConnections(benchmark::State &state, Work &&work, const char *goal = nullptr, double limit = 0)
 {
     Folder folder;
     const std::string plainFile = (folder.path / "plain.db").string();
@@ -130,24 +151,25 @@ void CompareFreshConnections(benchmark::State &state, Work &&work)
     Insert(plainFile, false);
     Insert(codecFile, true);
     double plain = 0, codec = 0;
-    for (auto _ : state) {
-        plain += Seconds([&] {
-            Connection db(plainFile, false);
-            work(db);
-        });
-        const double c = Seconds([&] {
-            Connection db(codecFile, true);
-            work(db);
-        });
-        codec += c;
-        state.SetIterationTime(c);
-    }
-    Report(state, plain, codec);
+    std::size_t i = 0;
+    for (auto _ : state)
+        Both(
+            state, i++, plain, codec,
+            [&] {
+                Connection db(plainFile, false);
+                work(db);
+            },
+            [&] {
+                Connection db(codecFile, true);
+                work(db);
+            });
+    Report(state, plain, codec, goal, limit);
 }
 
 void BM_FullScanRows(benchmark::State &state)
 {
-    CompareFreshConnections(state, [](Connection &db) { db.Fetch(kScanRows); });
+    CompareFreshConnections(
+        state, [](Connection &db) { db.Fetch(kScanRows); }, "full scan, rows fetched, time vs plain", 1.6);
 }
 
 void BM_FullScanSummed(benchmark::State &state)
@@ -168,12 +190,10 @@ void BM_PointLookups10k(benchmark::State &state)
         c->Run(kScan);
     }
     double plain = 0, codec = 0;
-    for (auto _ : state) {
-        plain += Seconds([&] { plainDb.Run(kLookups); });
-        const double c = Seconds([&] { codecDb.Run(kLookups); });
-        codec += c;
-        state.SetIterationTime(c);
-    }
+    std::size_t i = 0;
+    for (auto _ : state)
+        Both(
+            state, i++, plain, codec, [&] { plainDb.Run(kLookups); }, [&] { codecDb.Run(kLookups); });
     Report(state, plain, codec);
 }
 
@@ -183,10 +203,13 @@ void BM_PointLookups10k(benchmark::State &state)
 void BM_PointLookups10kCold(benchmark::State &state)
 {
     const std::uint64_t envelopesBefore = CodecGetCounts().envelopes;
-    CompareFreshConnections(state, [](Connection &db) {
-        db.Run("PRAGMA cache_size=16");
-        db.Run(kLookups);
-    });
+    CompareFreshConnections(
+        state,
+        [](Connection &db) {
+            db.Run("PRAGMA cache_size=16");
+            db.Run(kLookups);
+        },
+        "10,000 point lookups, cold cache, time vs plain", 3.0);
     state.counters["codec_envelopes_per_batch"] =
         static_cast<double>(CodecGetCounts().envelopes - envelopesBefore) / static_cast<double>(state.iterations());
 }

@@ -1,8 +1,9 @@
 // The login on a large package: open, find the member, purge the other members' rows, VACUUM; against
 // the same purge and VACUUM on the same data with the bare SQLite API, on the encrypted package (the
-// cipher without the data module) and on a plain copy (neither). Every iteration runs the three
-// variants one after another, in an order that rotates, each on a fresh copy of its file (copying is
-// not timed), so a machine that drifts moves all three alike and the ratios hold.
+// cipher without the data module), on a plain copy (neither) and on a plain copy laid out with the
+// package's 32 reserved bytes per page (the format's own cost to SQLite, without the cipher). Every
+// iteration runs the four variants one after another, in an order that rotates, each on a fresh copy of
+// its file (copying is not timed), so a machine that drifts moves all alike and the ratios hold.
 //
 // For each variant: wall and CPU time (medians), the codec's envelope operations and the pages read
 // from and written to the package file, and the peak resident memory while it ran (the peak is reset
@@ -45,6 +46,7 @@ struct Packages
     QTemporaryDir dir;
     QString encrypted;
     QString plain;
+    QString plainReserved; // the plain file laid out with the package's 32 reserved bytes per page
     QString working;
     QString creditCode;
     QString custCode;
@@ -120,21 +122,22 @@ struct Sample
     std::uint64_t envelopes = 0;
     std::uint64_t pagesRead = 0;
     std::uint64_t pagesWritten = 0;
-    double peakRssMB = 0; // resident peak while the variant ran
-    double riseMB = 0;    // that peak above the resident size right before it
+    std::uint64_t recordsRebuilt = 0; // journal records rebuilt from a known envelope (no envelope operation)
+    double peakRssMB = 0;             // resident peak while the variant ran
+    double riseMB = 0;                // that peak above the resident size right before it
 };
 
 struct Variant
 {
     const char *name;
     std::function<void(const Packages &)> run;
-    bool encrypted;
+    QString Packages::*source;
     std::vector<Sample> samples;
 };
 
 Sample Measure(Variant &variant, const Packages &p)
 {
-    FreshCopy(variant.encrypted ? p.encrypted : p.plain, p.working);
+    FreshCopy(p.*variant.source, p.working);
     const CodecCounts before = CodecGetCounts();
     ResetPeakRss();
     const double rssBefore = bench::ProcStatusMB("VmRSS");
@@ -150,6 +153,7 @@ Sample Measure(Variant &variant, const Packages &p)
     s.envelopes = after.envelopes - before.envelopes;
     s.pagesRead = after.pagesRead - before.pagesRead;
     s.pagesWritten = after.pagesWritten - before.pagesWritten;
+    s.recordsRebuilt = after.journalRecordsFromNotes - before.journalRecordsFromNotes;
     return s;
 }
 
@@ -183,6 +187,17 @@ void BuildPackages(Packages &p, int members)
     const std::vector<DemoMember> list = WriteDemoPackage(p.encrypted, options);
     options.encrypted = false;
     WriteDemoPackage(p.plain, options);
+    // The same rows with the envelope's room at the end of every page and nothing encrypted: what the
+    // format costs SQLite itself (fuller pages, more of them journaled), apart from the cipher.
+    p.plainReserved = p.dir.filePath(QStringLiteral("ZELM-plain-reserved.DB3"));
+    FreshCopy(p.plain, p.plainReserved);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(p.plainReserved.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open the plain copy");
+    int reserve = 32;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+    Exec(db, "VACUUM;");
+    sqlite3_close(db);
     const DemoMember &member = list[list.size() / 2]; // a member from the middle of the package
     p.creditCode = member.creditCode;
     p.custCode = member.custCode;
@@ -198,7 +213,7 @@ bool RunSize(int members, int iterations)
 
     ui::MessageBoxRecorder boxes; // a failure must not wait for a click
     TDM dm;
-    std::array<Variant, 3> variants{{
+    std::array<Variant, 4> variants{{
         {"login (data module)",
          [&dm](const Packages &pk) {
              const bool ok = dm.DB3CON(pk.working) && dm.DB3Login(pk.creditCode);
@@ -206,13 +221,20 @@ bool RunSize(int members, int iterations)
              if (!ok)
                  throw std::runtime_error("login failed");
          },
-         true,
+         &Packages::encrypted,
          {}},
         {"bare API, encrypted",
          [](const Packages &pk) { BarePurgeAndVacuum(pk.working, pk.custCode, true); },
-         true,
+         &Packages::encrypted,
          {}},
-        {"bare API, plain", [](const Packages &pk) { BarePurgeAndVacuum(pk.working, pk.custCode, false); }, false, {}},
+        {"bare API, plain",
+         [](const Packages &pk) { BarePurgeAndVacuum(pk.working, pk.custCode, false); },
+         &Packages::plain,
+         {}},
+        {"plain, 32-byte reserve",
+         [](const Packages &pk) { BarePurgeAndVacuum(pk.working, pk.custCode, false); },
+         &Packages::plainReserved,
+         {}},
     }};
     Variant &login = variants[0];
     Variant &plain = variants[2];
@@ -223,15 +245,16 @@ bool RunSize(int members, int iterations)
             v.samples.push_back(Measure(v, p));
         }
 
-    std::printf("%-22s %10s %10s %10s %10s %10s %12s %12s\n", "variant", "wall_ms", "cpu_ms", "envelopes", "pages_read",
-                "pages_wrtn", "peak_rss_MB", "rss_rise_MB");
+    std::printf("%-22s %10s %10s %10s %10s %10s %10s %12s %12s\n", "variant", "wall_ms", "cpu_ms", "envelopes",
+                "pages_read", "pages_wrtn", "rec_rebuilt", "peak_rss_MB", "rss_rise_MB");
     for (const Variant &v : variants)
-        std::printf("%-22s %10.1f %10.1f %10.0f %10.0f %10.0f %12.1f %12.1f\n", v.name,
+        std::printf("%-22s %10.1f %10.1f %10.0f %10.0f %10.0f %10.0f %12.1f %12.1f\n", v.name,
                     Median(v.samples, [](const Sample &s) { return s.wallMs; }),
                     Median(v.samples, [](const Sample &s) { return s.cpuMs; }),
                     Median(v.samples, [](const Sample &s) { return s.envelopes; }),
                     Median(v.samples, [](const Sample &s) { return s.pagesRead; }),
                     Median(v.samples, [](const Sample &s) { return s.pagesWritten; }),
+                    Median(v.samples, [](const Sample &s) { return s.recordsRebuilt; }),
                     Max(v.samples, [](const Sample &s) { return s.peakRssMB; }),
                     Max(v.samples, [](const Sample &s) { return s.riseMB; }));
 
@@ -254,8 +277,13 @@ bool RunSize(int members, int iterations)
     const bool cpuOk = cpuRatio <= limit;
     std::printf("login / plain, CPU time: %.2fx (limit %.2fx) %s\n", cpuRatio, limit, cpuOk ? "ok" : "OVER");
     std::printf("bare encrypted / plain, CPU time: %.2fx; login / plain, wall time: %.2fx\n", bareRatio, wallRatio);
+    std::printf("plain with the reserve / plain, CPU time: %.2fx; bare encrypted / plain with the reserve: %.2fx\n",
+                Median(variants[3].samples, cpu) / Median(plain.samples, cpu),
+                Median(variants[1].samples, cpu) / Median(variants[3].samples, cpu));
     if (envelopesOk)
-        std::printf("envelope operations per login within pages read + written: ok\n");
+        std::printf("envelope operations per login: %.0f, within pages read + written (%.0f): ok\n",
+                    Median(login.samples, [](const Sample &s) { return s.envelopes; }),
+                    Median(login.samples, [](const Sample &s) { return s.pagesRead + s.pagesWritten; }));
     else
         std::printf("envelope operations per login: OVER pages read + written by up to %llu\n",
                     static_cast<unsigned long long>(worstExcess));

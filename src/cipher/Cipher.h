@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cipher/AESBlock.h"
+#include "cipher/StitchedCtrMac.h"
 #include "cipher/TADBlockAESCryptor.h"
 
 #include <cstdint>
@@ -53,6 +54,9 @@ class TADCipherAESBase : public TADCipher
 {
 public:
     TADCipherAESBase();
+    ~TADCipherAESBase() override;
+    TADCipherAESBase(const TADCipherAESBase &) = delete;
+    TADCipherAESBase &operator=(const TADCipherAESBase &) = delete;
     void FreeCryptors() override;
     // ANSI X9.31 A.2.4 with AES under fIV: 0 and a fresh nonce in N, or 2 without fIV.
     int NextNonce(TAESBlock &N);
@@ -67,6 +71,10 @@ protected:
     std::unique_ptr<TADBlockAESCryptor> fMac;
     std::unique_ptr<TADBlockAESCryptor> fIV;
     TAESBlock fIVSeed{};
+    // The encryption and MAC keys once more, expanded for the processor's AES instructions (Rounds 0
+    // where there are none): the envelope's two passes then run as one (see StitchedCtrMac.h).
+    cipher::AesRoundKeys fEncKeys;
+    cipher::AesRoundKeys fMacKeys;
 };
 
 // aes-128/192/256: counter mode with the page number in the counter, and a CBC-MAC tag. 32 reserved bytes.
@@ -78,6 +86,13 @@ public:
     void Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt, int aSaltLength,
                     std::uint16_t aKeySize) override;
     int Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum, bool AEncrypt) override;
+    // The envelope of ApIn with a nonce and tag this key gave or verified before for exactly this plaintext
+    // and page (the caller makes sure): the nonce, the counter-mode part, the tag; no MAC pass.
+    int Reseal(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum, const TAESBlock &ANonce,
+               const TAESBlock &ATag);
+
+private:
+    TAESBlock MacStart(std::uint32_t page, const std::uint8_t *nonce, int n) const;
 };
 
 // aes-ctr-128/192/256: counter mode without a tag. 16 reserved bytes.

@@ -21,21 +21,37 @@ TAESBlock FirstCounter(std::uint32_t page, const std::uint8_t *nonce)
     return a;
 }
 
-// The tag: CBC-MAC from a zero chain over BE32(page) || N[8..16) || BE32(n), then the nonce and the
-// ciphertext blocks, which lie together in `blocks` (count of them).
-TAESBlock Tag(TADBlockAESCryptor &mac, std::uint32_t page, const std::uint8_t *nonce, int n, const std::uint8_t *blocks,
-              std::size_t count)
+// BE32(page) || N[8..16) || BE32(n): the first block of the MAC.
+TAESBlock StartBlock(std::uint32_t page, const std::uint8_t *nonce, int n)
 {
     TAESBlock start{};
     cipher::PutBE32(start.data(), page);
     std::memcpy(start.data() + 4, nonce + 8, 8);
     cipher::PutBE32(start.data() + 12, static_cast<std::uint32_t>(n));
+    return start;
+}
+
+// The tag: CBC-MAC from a zero chain over the start block, then the nonce and the ciphertext blocks, which
+// lie together in `blocks` (count of them).
+TAESBlock Tag(TADBlockAESCryptor &mac, std::uint32_t page, const std::uint8_t *nonce, int n, const std::uint8_t *blocks,
+              std::size_t count)
+{
+    const TAESBlock start = StartBlock(page, nonce, n);
     TAESBlock chain{};
     mac.ChainMac(chain, &start, blocks, count);
     return chain;
 }
 
 } // namespace
+
+// The MAC chain after its start block, with the processor's AES instructions.
+TAESBlock TADCipherAES::MacStart(std::uint32_t page, const std::uint8_t *nonce, int n) const
+{
+    const TAESBlock start = StartBlock(page, nonce, n);
+    TAESBlock chain{};
+    cipher::ChainBlocks(fMacKeys, chain, start.data(), 1);
+    return chain;
+}
 
 const TADCipherClassInfo TADCipherAESClassInfo{"TADCipherAES", &TADCipherAES::ReserveLength, &CreateAES};
 
@@ -54,11 +70,19 @@ int TADCipherAES::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, s
     const std::size_t n = static_cast<std::size_t>(ACount);
     constexpr std::size_t B = cipher::BlockSize;
 
+    const bool stitched = fEncKeys.Rounds != 0 && fMacKeys.Rounds != 0;
     if (AEncrypt) {
         TAESBlock nonce;
         if (NextNonce(nonce) != ProcessDone)
             return ProcessNotInitialized;
         std::memcpy(out, nonce.data(), B);
+        if (stitched) {
+            TAESBlock chain = MacStart(APageNum, nonce.data(), ACount);
+            cipher::ChainBlocks(fMacKeys, chain, nonce.data(), 1);
+            cipher::CtrMac(fEncKeys, fMacKeys, FirstCounter(APageNum, nonce.data()), chain, in, out + B, n - 2, true);
+            std::memcpy(out + (n - 1) * B, chain.data(), B);
+            return ProcessDone;
+        }
         fEncryptor->CounterXor(FirstCounter(APageNum, nonce.data()), in, out + B, n - 2);
         // The tag covers the nonce and every ciphertext block: output blocks 0 .. n-2.
         const TAESBlock tag = Tag(*fMac, APageNum, nonce.data(), ACount, out, n - 1);
@@ -66,8 +90,28 @@ int TADCipherAES::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, s
         return ProcessDone;
     }
 
-    const TAESBlock tag = Tag(*fMac, APageNum, in, ACount, in, n - 1);
-    fEncryptor->CounterXor(FirstCounter(APageNum, in), in + B, out, n - 2);
+    TAESBlock tag;
+    if (stitched) {
+        tag = MacStart(APageNum, in, ACount);
+        cipher::ChainBlocks(fMacKeys, tag, in, 1);
+        cipher::CtrMac(fEncKeys, fMacKeys, FirstCounter(APageNum, in), tag, in + B, out, n - 2, false);
+    } else {
+        tag = Tag(*fMac, APageNum, in, ACount, in, n - 1);
+        fEncryptor->CounterXor(FirstCounter(APageNum, in), in + B, out, n - 2);
+    }
     std::memset(out + (n - 2) * B, 0, 2 * B);
     return CRYPTO_memcmp(tag.data(), in + (n - 1) * B, B) == 0 ? ProcessDone : ProcessTagMismatch;
+}
+
+int TADCipherAES::Reseal(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum,
+                         const TAESBlock &ANonce, const TAESBlock &ATag)
+{
+    if (!fEncryptor || ACount < 2)
+        return ProcessNotInitialized;
+    const std::size_t n = static_cast<std::size_t>(ACount);
+    ApOut[0] = ANonce;
+    fEncryptor->CounterXor(FirstCounter(APageNum, ANonce.data()), reinterpret_cast<const std::uint8_t *>(ApIn),
+                           reinterpret_cast<std::uint8_t *>(ApOut + 1), n - 2);
+    ApOut[n - 1] = ATag;
+    return ProcessDone;
 }

@@ -35,11 +35,19 @@ TADCipherAESBase::TADCipherAESBase()
         throw std::runtime_error("no random source for the nonce generator");
 }
 
+TADCipherAESBase::~TADCipherAESBase()
+{
+    OPENSSL_cleanse(&fEncKeys, sizeof fEncKeys);
+    OPENSSL_cleanse(&fMacKeys, sizeof fMacKeys);
+}
+
 void TADCipherAESBase::FreeCryptors()
 {
     fEncryptor.reset();
     fMac.reset();
     fIV.reset();
+    OPENSSL_cleanse(&fEncKeys, sizeof fEncKeys);
+    OPENSSL_cleanse(&fMacKeys, sizeof fMacKeys);
 }
 
 void TADCipherAESBase::InitializeCryptors(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt,
@@ -57,6 +65,8 @@ void TADCipherAESBase::InitializeCryptors(const std::uint8_t *aKeyMaterial, int 
         if (withMac) {
             fMac = std::make_unique<TADBlockAESCryptor>();
             fMac->Initialize(keyA, aKeySize, true);
+            cipher::ExpandEncryptionKey(keyE, aKeySize, fEncKeys);
+            cipher::ExpandEncryptionKey(keyA, aKeySize, fMacKeys);
         }
         fIV = std::make_unique<TADBlockAESCryptor>();
         fIV->Initialize(keyR, aKeySize, true);

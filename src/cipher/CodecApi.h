@@ -49,5 +49,8 @@ struct CodecCounts
     std::uint64_t envelopes = 0;
     std::uint64_t pagesRead = 0;
     std::uint64_t pagesWritten = 0;
+    // Journal records rebuilt from an envelope the codec made or authenticated before (a counter-mode
+    // pass, no envelope operation).
+    std::uint64_t journalRecordsFromNotes = 0;
 };
 CodecCounts CodecGetCounts();

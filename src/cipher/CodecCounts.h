@@ -10,6 +10,7 @@ namespace cipher {
 inline std::atomic<std::uint64_t> EnvelopeCount{0};
 inline std::atomic<std::uint64_t> DatabasePagesRead{0};
 inline std::atomic<std::uint64_t> DatabasePagesWritten{0};
+inline std::atomic<std::uint64_t> JournalRecordsFromNotes{0};
 
 inline void Count(std::atomic<std::uint64_t> &counter)
 {

@@ -23,6 +23,7 @@
 #include "cipher/CodecApi.h"
 #include "cipher/CodecCounts.h"
 #include "cipher/HotJournal.h"
+#include "cipher/KnownEnvelopes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -157,7 +158,11 @@ int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite
         std::memset(buffer, 0, static_cast<std::size_t>(amount));
         return SQLITE_OK;
     }
-    return CodecDecodePage(codec, static_cast<std::uint8_t *>(buffer), amount, number) ? SQLITE_OK : SQLITE_IOERR_DATA;
+    if (!CodecDecodePage(codec, static_cast<std::uint8_t *>(buffer), amount, number))
+        return SQLITE_IOERR_DATA;
+    if (self->kind == CodecFileKind::Database)
+        NoteReadEnvelope(codec, number, stored, static_cast<const std::uint8_t *>(buffer), amount);
+    return SQLITE_OK;
 }
 
 // The page size of a keyed database as its header stores it, 0 when it cannot be read.
@@ -293,6 +298,7 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
             out = CodecEncodePage(codec, codec.WriteSlot, page, amount, number);
             if (!out)
                 return SQLITE_IOERR_WRITE;
+            NoteWrittenEnvelope(codec, number, page, static_cast<const std::uint8_t *>(out), amount);
         } else if (CodecKeyed(codec)) {
             CodecSetError(codec, ErrorAlgorithm, TextBlockSize);
             return SQLITE_IOERR_WRITE;
@@ -306,7 +312,9 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
             std::uint32_t number = 0;
             if (IsJournalPage(amount, offset) && JournalPageNumber(self, offset, number) && number != 0
                 && number != PendingBytePage(amount)) {
-                out = CodecEncodePage(*codec, codec->ReadSlot, page, amount, number);
+                out = JournalRecordFromNote(*codec, page, amount, number);
+                if (!out)
+                    out = CodecEncodePage(*codec, codec->ReadSlot, page, amount, number);
                 if (!out)
                     return SQLITE_IOERR_WRITE;
             }

@@ -46,6 +46,8 @@ void SetSlotKey(CodecKeySlot &slot, const void *key, int length)
 
 void InitSlotCipher(PageCodec &codec, CodecKeySlot &slot)
 {
+    if (&slot == &codec.ReadSlot)
+        cipher::ForgetEnvelopes(codec);
     if (slot.KeyMaterialLength <= 0 || slot.KeyBytes == 0)
         return;
     if (!slot.Cipher)

@@ -7,6 +7,7 @@
 
 #include "cipher/AESBlock.h"
 #include "cipher/Cipher.h"
+#include "cipher/KnownEnvelopes.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,6 +66,7 @@ struct PageCodec
     std::uint64_t FailureCount = 0; // pages that failed, so a caller can tell whether a whole run was clean
     int FailureCode = 0;            // the error of the last page that failed, kept when a later page clears it
     std::string FailureText;
+    cipher::KnownEnvelopes Known; // envelopes whose journal records need no new seal
 };
 
 void SetSlotKey(CodecKeySlot &slot, const void *key, int length);

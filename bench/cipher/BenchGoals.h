@@ -1,0 +1,16 @@
+// The goals of the cipher benchmarks: each benchmark that has one records its ratio, and the program
+// prints every recorded goal with its limit at the end and exits with 1 when one is missed.
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+// ratio: the measured ratio; limit: the goal; atMost: true when the ratio must not exceed the limit, false
+// when it must reach it.
+void RecordGoal(const std::string &what, double ratio, double limit, bool atMost);
+
+// Prints the recorded goals; true when all are met.
+bool ReportGoals();
+
+} // namespace bench
