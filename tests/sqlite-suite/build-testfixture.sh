@@ -18,7 +18,9 @@ objs=()
 for f in "$root"/src/cipher/*.cpp "$here/suite_init.cpp"; do
     o="$work/codec/$(basename "${f%.cpp}").o"
     objs+=("$o")
-    if [ ! -f "$o" ] || [ "$f" -nt "$o" ]; then
+    # A header changed since the object was built counts too: a struct laid out anew in one object only
+    # makes a harness that crashes.
+    if [ ! -f "$o" ] || [ "$f" -nt "$o" ] || [ -n "$(find "$root/src" -name '*.h' -newer "$o" -print -quit)" ]; then
         echo "g++ -std=c++20 -O2 -I$root/src -I$work/bld -c $f -o $o"
     fi
 done >"$work/codec/commands"
