@@ -8,6 +8,7 @@
 #include "platform/gridpack/TitleHeaderEh.h"
 #include "platform/shell/ProgramLocation.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -53,9 +54,11 @@ protected:
             out << set.ViewValue(r, 0).toString().right(1);
         return out.join(QString());
     }
+    // Shows the grid (a new one unless the test made its own) over the opened dataset.
     void ShowGrid()
     {
-        grid = std::make_unique<TDBGridEh>();
+        if (!grid)
+            grid = std::make_unique<TDBGridEh>();
         grid->SetName(QStringLiteral("CustGrid"));
         ASSERT_TRUE(tmp.isValid());
         grid->resize(600, 300);
@@ -133,6 +136,27 @@ TEST_F(ADODataSetSortTest, SortCommandWithReplacementRulesOrdersByTheReplacement
     EXPECT_EQ(set.Sort(), QStringLiteral("[Amount] DESC,[CustName] ASC"));
     EXPECT_EQ(Codes(), QStringLiteral("623154"));
     EXPECT_EQ(set.RecNo(), 1);
+}
+
+TEST_F(ADODataSetSortTest, TheLastSortComesBackWhenTheDataOpensAgain)
+{
+    grid = std::make_unique<TDBGridEh>();
+    grid->OptionsEhSort().SetSaveLastSort(true);
+    grid->OptionsEhSort().SetDefaultSort(QStringLiteral("CustCode=DESC"));
+    ShowGrid();
+    EXPECT_EQ(Codes(), QStringLiteral("654321")); // no saved sort yet: the default
+
+    ClickTitle(1);
+    EXPECT_EQ(Codes(), QStringLiteral("425316"));
+    QFile file(grid->GetCnfgFileName(QStringLiteral("LASTSORT"), false));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("CustName=ASC\r\n"));
+
+    set.Close();
+    set.Open();
+    EXPECT_EQ(Codes(), QStringLiteral("425316"));
+    EXPECT_EQ(grid->Columns()[1]->Title.SortMarker, smUpEh);
+    EXPECT_EQ(grid->Columns()[0]->Title.SortMarker, smNoneEh);
 }
 
 TEST_F(ADODataSetSortTest, SortTextRulesOfTheDataSet)
