@@ -1,5 +1,6 @@
 #include "platform/ado/TADODataSet.h"
 
+#include "platform/data/DataErrors.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/RecordSort.h"
 
@@ -86,8 +87,14 @@ void TADODataSet::DoOpenCursor()
     RowLoader loader(*this);
     ReadRows(loader);
     readOrder_ = Order();
-    if (!sort_.trimmed().isEmpty())
+    if (sort_.isEmpty())
+        return;
+    // A sort naming a field the new rows lack is dropped: the rows still show, in the order read.
+    try {
         data::SortSlots(Store(), MutableOrder(), data::ParseSortText(*this, sort_));
+    } catch (const EDatabaseError &) {
+        sort_.clear();
+    }
 }
 
 void TADODataSet::SetSort(const QString &sortText)

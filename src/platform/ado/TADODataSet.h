@@ -36,9 +36,10 @@ public:
     void ApplyRecord(data::RecordUpdate &update) override;
     bool FetchRecord(data::RecordUpdate &) override { return false; }
 
-    // The sort text ("[A], [B] DESC"); empty: the order the rows were read in. Set while closed, it
-    // applies when the dataset opens; while open it reorders the rows at once, keeping the current
-    // record, and raises (order and text unchanged) when a name is not a field.
+    // The sort text ("[A], [B] DESC"); empty: the order the rows were read in. While open it reorders
+    // the rows at once, keeping the current record, and raises (order and text unchanged) when a name
+    // is not a field. It applies again whenever the dataset opens, unless a name is no longer a field:
+    // then it is dropped.
     QString Sort() const override { return sort_; }
     void SetSort(const QString &sortText) override;
 

@@ -182,6 +182,14 @@ TEST_F(ADODataSetSortTest, SortTextRulesOfTheDataSet)
     // Empty: back to the read order.
     set.SetSort(QString());
     EXPECT_EQ(Codes(), QStringLiteral("123456"));
+
+    // A sort whose field the next rows lack does not keep the data from opening.
+    set.Close();
+    set.SetSort(QStringLiteral("Region DESC"));
+    EXPECT_NO_THROW(set.Open());
+    EXPECT_TRUE(set.Active());
+    EXPECT_EQ(Codes(), QStringLiteral("123456"));
+    EXPECT_EQ(set.Sort(), QString());
 }
 
 } // namespace
