@@ -1,12 +1,14 @@
 // A grid over a dataset read from the server sorts by title click as a client-side recordset
 // does: the dataset orders the rows it holds by the sort text the grid's sort step hands it.
 #include "grid/DBGridEh.h"
+#include "platform/ado/ConnectionString.h"
 #include "platform/ado/FakeSession.h"
 #include "platform/ado/TADODataSet.h"
 #include "platform/data/DataErrors.h"
 #include "platform/data/TDataSource.h"
 #include "platform/gridpack/TitleHeaderEh.h"
 #include "platform/shell/ProgramLocation.h"
+#include "tds/TdsTestServer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -190,6 +192,41 @@ TEST_F(ADODataSetSortTest, SortTextRulesOfTheDataSet)
     EXPECT_TRUE(set.Active());
     EXPECT_EQ(Codes(), QStringLiteral("123456"));
     EXPECT_EQ(set.Sort(), QString());
+}
+
+// Through the real driver: the texts the server sends sort in pinyin order, Nulls first, and numbers
+// by value.
+TEST(ADODataSetSortOverTheDriver, RowsFromTheServerSortByTextAndNumber)
+{
+    tds::TestServer server;
+    server.onBatch = [](const QString &) {
+        tds::Answer a;
+        a.sets.push_back({{{"CustName", tds::ColumnType::NVarChar, 40}, {"Amount", tds::ColumnType::Int}},
+                          {{QStringLiteral("上海"), 10}, {QStringLiteral("北京"), 9}, {QVariant(), 100}}});
+        return a;
+    };
+    TADOConnection connection;
+    connection.SetConnectionString(
+        ado::BuildConnectionString({{"Provider", "SQLOLEDB.1"},
+                                    {"Data Source", QStringLiteral("127.0.0.1,%1").arg(server.Port())},
+                                    {"User ID", "sa"},
+                                    {"Password", "x"},
+                                    {"Initial Catalog", "ZELM"}}));
+    TADODataSet set;
+    set.SetConnection(&connection);
+    set.SetCommandText(QStringLiteral("SELECT CustName, Amount FROM Cust;"));
+    set.SetSort(QStringLiteral("[CustName]"));
+    set.Open();
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < set.ViewRowCount(); ++r)
+            out << set.ViewValue(r, 0).toString();
+        return out;
+    };
+    EXPECT_EQ(names(), (QStringList{QString(), QStringLiteral("北京"), QStringLiteral("上海")}));
+    set.SetSort(QStringLiteral("[Amount] DESC"));
+    EXPECT_EQ(names(), (QStringList{QString(), QStringLiteral("上海"), QStringLiteral("北京")}));
+    set.Close();
 }
 
 } // namespace
