@@ -4,6 +4,7 @@
 #include "client/UData_App.h"
 #include "platform/ado/TADODataSet.h"
 #include "platform/data/DataErrors.h"
+#include "platform/data/TextCollation.h"
 #include "platform/text/CommaText.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TAction.h"
@@ -73,8 +74,8 @@ void ListViewColumnSort(QTreeWidget *list, std::vector<QTreeWidgetItem *> &items
             c = DigitsValue(x) < DigitsValue(y) ? -1 : DigitsValue(x) > DigitsValue(y) ? 1 : 0;
         else if (kind == Time)
             c = DateTimeValue(x) < DateTimeValue(y) ? -1 : DateTimeValue(x) > DateTimeValue(y) ? 1 : 0;
-        else
-            c = QString::localeAwareCompare(x.toLower(), y.toLower());
+        else // as a Chinese desktop compares them, whatever locale this one runs under
+            c = data::CompareTextCollated(x.toLower(), y.toLower());
         return descending ? c > 0 : c < 0;
     });
     for (int i = 0; i < header->columnCount(); ++i) {

@@ -171,4 +171,19 @@ TEST_F(ReptCustSelTest, NameColumnSortsAscendingThenDescending)
     });
 }
 
+// Chinese names sort as a Chinese desktop orders them, by pinyin (an, bei, hang, shang), whatever
+// the locale the program runs under.
+TEST_F(ReptCustSelTest, ChineseNamesSortInPinyinOrder)
+{
+    rows = {{"0001", "上海机床厂"}, {"0002", "北京第一机床厂"}, {"0003", "杭州机床集团"}, {"0004", "安阳锻压"}};
+    QString list;
+    Run(list, [&](TFrmReptCustSel &f) {
+        f.ListView1ColumnClick(1);
+        EXPECT_EQ(Codes(f.Group(1)), QStringList({"0004", "0002", "0003", "0001"}));
+        f.ListView1ColumnClick(1);
+        EXPECT_EQ(Codes(f.Group(1)), QStringList({"0001", "0003", "0002", "0004"}));
+        return mrCancel;
+    });
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/ado/TADODataSet.h"
 
+#include "platform/data/DataErrors.h"
 #include "platform/data/FieldValue.h"
+#include "platform/data/RecordSort.h"
 
 namespace {
 
@@ -84,6 +86,34 @@ void TADODataSet::DoOpenCursor()
 {
     RowLoader loader(*this);
     ReadRows(loader);
+    readOrder_ = Order();
+    if (sort_.isEmpty())
+        return;
+    // A sort naming a field the new rows lack is dropped: the rows still show, in the order read.
+    try {
+        data::SortSlots(Store(), MutableOrder(), data::ParseSortText(*this, sort_));
+    } catch (const EDatabaseError &) {
+        sort_.clear();
+    }
+}
+
+void TADODataSet::SetSort(const QString &sortText)
+{
+    if (!Active()) {
+        sort_ = sortText.trimmed();
+        return;
+    }
+    const std::vector<data::SortKey> keys = data::ParseSortText(*this, sortText);
+    CheckBrowseMode();
+    const bool hadRecord = HasCurrentRecord();
+    const Slot keep = hadRecord ? CurrentSlot() : 0;
+    sort_ = sortText.trimmed();
+    // Each sort starts from the order the rows were read in: equal values keep that order.
+    std::vector<Slot> order = readOrder_;
+    data::SortSlots(Store(), order, keys);
+    MutableOrder() = std::move(order);
+    RebuildView();
+    SetViewChanged(hadRecord ? keep : Slot(~0u));
 }
 
 void TADODataSet::ApplyRecord(data::RecordUpdate &)

@@ -1,16 +1,18 @@
 #pragma once
 // A dataset filled from a result set: from a command text or a stored procedure run on its connection
 // when it opens (the first result set), or from a result set handed to it. It reads; it stores nothing
-// back. As a record provider it feeds a memory table's data driver.
+// back. As a record provider it feeds a memory table's data driver. Like a client-side recordset it
+// orders the rows it holds by its sort text, so a grid over it sorts by title click.
 
 #include "platform/ado/TADOConnection.h"
 #include "platform/ado/TParameters.h"
 #include "platform/data/RecordProvider.h"
+#include "platform/data/ServerSortedDataSet.h"
 #include "platform/data/TDataSet.h"
 
 enum TADOLockType { ltUnspecified, ltReadOnly, ltPessimistic, ltOptimistic, ltBatchOptimistic };
 
-class TADODataSet : public TDataSet, public data::RecordProvider
+class TADODataSet : public TDataSet, public data::RecordProvider, public TServerSortedDataSet
 {
 public:
     explicit TADODataSet(const QString &name = {});
@@ -34,6 +36,13 @@ public:
     void ApplyRecord(data::RecordUpdate &update) override;
     bool FetchRecord(data::RecordUpdate &) override { return false; }
 
+    // The sort text ("[A], [B] DESC"); empty: the order the rows were read in. While open it reorders
+    // the rows at once, keeping the current record, and raises (order and text unchanged) when a name
+    // is not a field. It applies again whenever the dataset opens, unless a name is no longer a field:
+    // then it is dropped.
+    QString Sort() const override { return sort_; }
+    void SetSort(const QString &sortText) override;
+
 protected:
     void DoOpenCursor() override;
     void DoApplyChange(RecordChange &) override;
@@ -48,6 +57,8 @@ private:
     TParameters parameters_;
     bool hasResultSet_ = false;
     ado::ResultSet resultSet_;
+    QString sort_;
+    std::vector<Slot> readOrder_; // the rows as the result set gave them
 };
 
 class TADOStoredProc : public TADODataSet

@@ -2,8 +2,8 @@
 
 #include "platform/data/DataErrors.h"
 #include "platform/data/MemTableFilter.h"
+#include "platform/data/RecordSort.h"
 #include "platform/data/TDataSetDriverEh.h"
-#include "platform/data/TextCollation.h"
 
 #include <algorithm>
 #include <limits>
@@ -31,7 +31,7 @@ void TMemTableEh::DoOpenCursor()
     }
     NumberNewRecords();
     if (!sortOrder_.isEmpty())
-        SortRecords(ParseSortOrder(sortOrder_));
+        SortRecords(data::ParseSortText(*this, sortOrder_));
 }
 
 void TMemTableEh::DoCloseCursor()
@@ -314,53 +314,19 @@ void TMemTableEh::NumberNewRecords()
     }
 }
 
-std::vector<TMemTableEh::SortKey> TMemTableEh::ParseSortOrder(const QString &text) const
-{
-    std::vector<SortKey> keys;
-    QString normalized = text;
-    normalized.replace(u';', u',');
-    for (const QString &item : normalized.split(u',', Qt::SkipEmptyParts)) {
-        QStringList words = item.simplified().split(u' ', Qt::SkipEmptyParts);
-        if (words.isEmpty())
-            continue;
-        bool descending = false;
-        if (words.size() > 1) {
-            const QString direction = words.takeLast();
-            if (direction.compare(u"DESC", Qt::CaseInsensitive) == 0)
-                descending = true;
-            else if (direction.compare(u"ASC", Qt::CaseInsensitive) != 0)
-                words.append(direction);
-        }
-        QString name = words.join(u' ');
-        if (name.startsWith(u'[') && name.endsWith(u']'))
-            name = name.mid(1, name.size() - 2);
-        keys.push_back({FieldByName(name)->Index(), descending});
-    }
-    return keys;
-}
-
-void TMemTableEh::SortRecords(const std::vector<SortKey> &keys)
+void TMemTableEh::SortRecords(const std::vector<data::SortKey> &keys)
 {
     NumberNewRecords();
-    const data::RecordStore &store = Store();
-    std::stable_sort(MutableOrder().begin(), MutableOrder().end(), [&](Slot a, Slot b) {
-        for (const SortKey &k : keys) {
-            const TFieldType type = store.ColumnType(k.field);
-            const bool text =
-                (type == ftWideString || type == ftWideMemo) && !store.IsNull(a, k.field) && !store.IsNull(b, k.field);
-            const int c =
-                text ? data::CompareTextCollated(store.Get(a, k.field).toString(), store.Get(b, k.field).toString())
-                     : store.Compare(a, b, k.field, true);
-            if (c != 0)
-                return k.descending ? c > 0 : c < 0;
-        }
-        return keys.empty() && sequence_[a] < sequence_[b];
-    });
+    if (keys.empty())
+        std::stable_sort(MutableOrder().begin(), MutableOrder().end(),
+                         [&](Slot a, Slot b) { return sequence_[a] < sequence_[b]; });
+    else
+        data::SortSlots(Store(), MutableOrder(), keys);
 }
 
 void TMemTableEh::SetSortOrder(const QString &sortOrder)
 {
-    const std::vector<SortKey> keys = ParseSortOrder(sortOrder);
+    const std::vector<data::SortKey> keys = data::ParseSortText(*this, sortOrder);
     sortOrder_ = sortOrder.trimmed();
     if (!Active())
         return;

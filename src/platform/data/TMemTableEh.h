@@ -5,6 +5,7 @@
 // table in memory.
 
 #include "platform/data/RecordProvider.h"
+#include "platform/data/RecordSort.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TreeIndex.h"
 
@@ -80,13 +81,7 @@ protected:
     bool RecordsChanged(Slot keepCurrent) override;
 
 private:
-    struct SortKey
-    {
-        int field;
-        bool descending;
-    };
-    std::vector<SortKey> ParseSortOrder(const QString &text) const;
-    void SortRecords(const std::vector<SortKey> &keys);
+    void SortRecords(const std::vector<data::SortKey> &keys);
     void NumberNewRecords();
     void BuildTree();
     // Rebuilds the view after expanding or collapsing; the cursor goes to keep (with scroll events).
