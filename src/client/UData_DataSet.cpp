@@ -7,6 +7,7 @@
 #include "client/UData_App.h"
 #include "grid/DBGridEh.h"
 #include "platform/ado/TADODataDriverEh.h"
+#include "platform/ado/TADODataSet.h"
 #include "platform/data/DataErrors.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/TDataSet.h"
@@ -209,11 +210,16 @@ bool TDM::DS_DO_PostDB(TDataSet *Sender, bool SaveDB, QWidget *Focused)
 
 bool TDM::DS_DO_SaveDB(TDataSet *Sender, QWidget *Focused)
 {
-    // Memory tables write each post through to the package at once; only SQL Server
-    // datasets in batch mode would have anything left to send, and the client has none.
-    Q_UNUSED(Sender);
-    FocusStep(Focused);
-    return true;
+    // Memory tables write each post through to the package at once. A dataset of the SQL Server connection
+    // sends each change as it is posted, so in batch mode nothing is left waiting to be sent; in any other
+    // mode a record still in edit cannot be saved from here.
+    bool result = true;
+    if (DS_Can_SaveDB(Sender))
+        if (const auto *server = dynamic_cast<const TADODataSet *>(Sender))
+            result = server->LockType() == ltBatchOptimistic;
+    if (result)
+        FocusStep(Focused);
+    return result;
 }
 
 bool TDM::DS_DO_QuitDB(TDataSet *Sender)

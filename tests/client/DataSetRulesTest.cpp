@@ -3,6 +3,8 @@
 #include "ContactsFixture.h"
 #include "DataModuleFixture.h"
 
+#include "platform/ado/FakeSession.h"
+#include "platform/ado/TADODataSet.h"
 #include "platform/data/DataErrors.h"
 #include "platform/ui/MessageBox.h"
 
@@ -86,6 +88,41 @@ TEST_F(DataSetRulesTest, ActionsOnANilDatasetDoNothing)
     EXPECT_FALSE(DM->DS_DO_Delete(nullptr, true, nullptr, true));
     EXPECT_FALSE(DM->DS_DO_PostDB(nullptr, true));
     EXPECT_TRUE(DM->DS_DO_QuitDB(nullptr));
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+// A record still in edit in a dataset of the SQL Server connection is saved only in batch mode (its changes go
+// to the server as they are posted); any other dataset, or one not in edit, is saved.
+TEST_F(DataSetRulesTest, SaveDBRefusesAServerRecordInEditOutsideBatchMode)
+{
+    const struct
+    {
+        const char *name;
+        TADOLockType lockType;
+        bool edit;
+        bool expected;
+    } cases[] = {
+        {"optimistic, in edit", ltOptimistic, true, false},
+        {"pessimistic, in edit", ltPessimistic, true, false},
+        {"batch-optimistic, in edit", ltBatchOptimistic, true, true},
+        {"optimistic, browsing", ltOptimistic, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TADODataSet server;
+        server.SetLockType(c.lockType);
+        server.SetResultSet(ado::MakeResultSet({{"A", ftWideString, 10}}, {{QStringLiteral("x")}}));
+        server.Open();
+        if (c.edit)
+            server.Edit();
+        EXPECT_EQ(DM->DS_DO_SaveDB(&server, nullptr), c.expected);
+        if (c.edit)
+            server.Cancel();
+    }
+    table.Open();
+    table.Edit();
+    EXPECT_TRUE(DM->DS_DO_SaveDB(&table, nullptr));
+    table.Cancel();
     EXPECT_TRUE(boxes.Requests().empty());
 }
 
