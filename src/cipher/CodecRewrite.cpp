@@ -2,6 +2,7 @@
 #include "cipher/CodecApi.h"
 #include "cipher/RowCopy.h"
 #include "cipher/SqlHelpers.h"
+#include "cipher/TADMD5Hash.h"
 
 #include <openssl/crypto.h>
 
@@ -13,12 +14,6 @@
 namespace cipher {
 
 namespace {
-
-struct ConnectionClose
-{
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionClose>;
 
 // A file name as an SQLite URI, so query parameters can follow it.
 std::string UriOf(const std::string &path)
@@ -74,15 +69,10 @@ void TakePageError(sqlite3 *from, PageCodec &into)
 std::string CopyKey(int reserve)
 {
     const char *mode = reserve == 32 ? "aes-256:" : reserve == 16 ? "aes-ctr-256:" : "aes-ecb-256:";
-    unsigned char random[24];
-    sqlite3_randomness(sizeof random, random);
-    static const char hex[] = "0123456789abcdef";
-    std::string key = mode;
-    for (const unsigned char byte : random) {
-        key += hex[byte >> 4];
-        key += hex[byte & 15];
-    }
-    OPENSSL_cleanse(random, sizeof random);
+    TADDigest128 random;
+    sqlite3_randomness(static_cast<int>(random.size()), random.data());
+    std::string key = mode + TADMD5Hash::Digest2String(random, true);
+    OPENSSL_cleanse(random.data(), random.size());
     return key;
 }
 

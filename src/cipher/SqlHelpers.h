@@ -3,10 +3,18 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace cipher {
+
+// A connection closed when it goes out of scope.
+struct ConnectionClose
+{
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionClose>;
 
 // Runs every statement of sql; on failure returns the code and puts the engine's message into error.
 int ExecSql(sqlite3 *db, const std::string &sql, std::string &error);

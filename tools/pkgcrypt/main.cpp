@@ -3,6 +3,7 @@
 #include "cipher/CipherRegistry.h"
 #include "cipher/CodecApi.h"
 #include "cipher/RowCopy.h"
+#include "cipher/SqlHelpers.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -37,11 +38,7 @@ constexpr const char *CacheSettings = "PRAGMA temp_store=MEMORY; PRAGMA cache_si
 // to reading alone when the file is write-protected.
 constexpr int OpenExisting = SQLITE_OPEN_READWRITE;
 
-struct CloseDb
-{
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-using Db = std::unique_ptr<sqlite3, CloseDb>;
+using Db = cipher::Connection;
 
 // A failure with the codec's number and text when the codec holds one, else the engine's.
 struct Failure
