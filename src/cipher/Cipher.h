@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace cipher {
+class PlaintextDigest;
+}
+
 class TADCipher;
 
 struct TADCipherClassInfo
@@ -91,8 +95,24 @@ public:
     int Reseal(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum, const TAESBlock &ANonce,
                const TAESBlock &ATag);
 
+    // From now on every page this object opens or seals in one pass also gets the digest of its plaintext
+    // (the content blocks, without nonce and tag) under `digest`, which must outlive that use; nullptr
+    // stops it. Where the one pass is not available no digests are made.
+    void DigestPlaintexts(const cipher::PlaintextDigest *digest) { fDigest = digest; }
+    // The digest the last Process call made, when it opened or sealed page `page` with its plaintext at
+    // `plain`; once only.
+    bool TakePlaintextDigest(std::uint32_t page, const std::uint8_t *plain, TAESBlock &digest);
+
 private:
     TAESBlock MacStart(std::uint32_t page, const std::uint8_t *nonce, int n) const;
+    // Counter mode and MAC in one pass, with the plaintext's digest when one is wanted.
+    void OnePass(const TAESBlock &counter0, TAESBlock &chain, const std::uint8_t *in, std::uint8_t *out,
+                 std::size_t count, bool encrypt, std::uint32_t page);
+
+    const cipher::PlaintextDigest *fDigest = nullptr;
+    TAESBlock fDigestMade{};
+    std::uint32_t fDigestPage = 0;
+    const std::uint8_t *fDigestPlain = nullptr; // nullptr: the last call made no digest
 };
 
 // aes-ctr-128/192/256: counter mode without a tag. 16 reserved bytes.

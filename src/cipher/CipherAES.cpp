@@ -1,5 +1,7 @@
 // aes-*: page envelope = nonce, counter-mode ciphertext, CBC-MAC tag.
+#include "cipher/CarrylessSum.h"
 #include "cipher/Cipher.h"
+#include "cipher/PlaintextDigest.h"
 
 #include <openssl/crypto.h>
 
@@ -53,6 +55,33 @@ TAESBlock TADCipherAES::MacStart(std::uint32_t page, const std::uint8_t *nonce, 
     return chain;
 }
 
+void TADCipherAES::OnePass(const TAESBlock &counter0, TAESBlock &chain, const std::uint8_t *in, std::uint8_t *out,
+                           std::size_t count, bool encrypt, std::uint32_t page)
+{
+    const std::size_t length = count * cipher::BlockSize;
+#if defined(__x86_64__) || defined(__i386__)
+    if (fDigest && length <= cipher::PlaintextDigest::MaxLength) {
+        cipher::CarrylessLanes sum{};
+        cipher::CtrMacDigest(fEncKeys, fMacKeys, counter0, chain, in, out, count, encrypt, fDigest->PositionKeys(),
+                             sum);
+        fDigestMade = fDigest->Finish(sum, length);
+        fDigestPage = page;
+        fDigestPlain = encrypt ? in : out;
+        return;
+    }
+#endif
+    cipher::CtrMac(fEncKeys, fMacKeys, counter0, chain, in, out, count, encrypt);
+}
+
+bool TADCipherAES::TakePlaintextDigest(std::uint32_t page, const std::uint8_t *plain, TAESBlock &digest)
+{
+    const bool made = fDigestPlain && fDigestPlain == plain && fDigestPage == page;
+    fDigestPlain = nullptr;
+    if (made)
+        digest = fDigestMade;
+    return made;
+}
+
 const TADCipherClassInfo TADCipherAESClassInfo{"TADCipherAES", &TADCipherAES::ReserveLength, &CreateAES};
 
 void TADCipherAES::Initialize(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt, int,
@@ -69,6 +98,7 @@ int TADCipherAES::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, s
     auto *out = reinterpret_cast<std::uint8_t *>(ApOut);
     const std::size_t n = static_cast<std::size_t>(ACount);
     constexpr std::size_t B = cipher::BlockSize;
+    fDigestPlain = nullptr;
 
     const bool stitched = fEncKeys.Rounds != 0 && fMacKeys.Rounds != 0;
     if (AEncrypt) {
@@ -79,7 +109,7 @@ int TADCipherAES::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, s
         if (stitched) {
             TAESBlock chain = MacStart(APageNum, nonce.data(), ACount);
             cipher::ChainBlocks(fMacKeys, chain, nonce.data(), 1);
-            cipher::CtrMac(fEncKeys, fMacKeys, FirstCounter(APageNum, nonce.data()), chain, in, out + B, n - 2, true);
+            OnePass(FirstCounter(APageNum, nonce.data()), chain, in, out + B, n - 2, true, APageNum);
             std::memcpy(out + (n - 1) * B, chain.data(), B);
             return ProcessDone;
         }
@@ -94,13 +124,16 @@ int TADCipherAES::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, s
     if (stitched) {
         tag = MacStart(APageNum, in, ACount);
         cipher::ChainBlocks(fMacKeys, tag, in, 1);
-        cipher::CtrMac(fEncKeys, fMacKeys, FirstCounter(APageNum, in), tag, in + B, out, n - 2, false);
+        OnePass(FirstCounter(APageNum, in), tag, in + B, out, n - 2, false, APageNum);
     } else {
         tag = Tag(*fMac, APageNum, in, ACount, in, n - 1);
         fEncryptor->CounterXor(FirstCounter(APageNum, in), in + B, out, n - 2);
     }
     std::memset(out + (n - 2) * B, 0, 2 * B);
-    return CRYPTO_memcmp(tag.data(), in + (n - 1) * B, B) == 0 ? ProcessDone : ProcessTagMismatch;
+    if (CRYPTO_memcmp(tag.data(), in + (n - 1) * B, B) == 0)
+        return ProcessDone;
+    fDigestPlain = nullptr;
+    return ProcessTagMismatch;
 }
 
 int TADCipherAES::Reseal(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, std::uint32_t APageNum,

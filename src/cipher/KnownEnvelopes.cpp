@@ -38,11 +38,28 @@ bool NotesHold(const KnownEnvelopes &known, const PageCodec &codec, const TADCip
     return known.PageSize == pageSize && known.Cipher == cipher && known.Salt == codec.Salt;
 }
 
-void Note(PageCodec &codec, std::uint32_t pageNumber, const std::uint8_t *plain, const std::uint8_t *stored,
-          int pageSize)
+// The digest of the plaintext `plain` that `slot` just opened or sealed: made in the same pass when the
+// slot's cipher could, else worked out here. The cipher is told to make the next ones itself.
+TAESBlock DigestOf(const KnownEnvelopes &known, CodecKeySlot &slot, std::uint32_t pageNumber, const std::uint8_t *plain,
+                   std::size_t length)
+{
+    TAESBlock digest;
+    if (slot.CipherClass == TADCipherAES::ClassRef() && slot.Cipher) {
+        auto *cipher = static_cast<TADCipherAES *>(slot.Cipher.get());
+        const bool made = cipher->TakePlaintextDigest(pageNumber, plain, digest);
+        cipher->DigestPlaintexts(known.Digest.get());
+        if (made)
+            return digest;
+    }
+    return known.Digest->Of(plain, length);
+}
+
+void Note(PageCodec &codec, CodecKeySlot &slot, std::uint32_t pageNumber, const std::uint8_t *plain,
+          const std::uint8_t *stored, int pageSize)
 {
     TADCipherAES *cipher = TaggedReadCipher(codec);
-    if (!cipher || pageNumber == 0 || pageNumber > MaxNotedPages || pageSize < 512)
+    if (!cipher || pageNumber == 0 || pageNumber > MaxNotedPages || pageSize < 512
+        || static_cast<std::size_t>(pageSize) > PlaintextDigest::MaxLength || !PlaintextDigest::Available())
         return;
     KnownEnvelopes &known = codec.Known;
     try {
@@ -61,7 +78,7 @@ void Note(PageCodec &codec, std::uint32_t pageNumber, const std::uint8_t *plain,
         const std::size_t at = RegionOffset(pageNumber);
         std::memcpy(note.Nonce.data(), stored + at, BlockSize);
         std::memcpy(note.Tag.data(), stored + pageSize - BlockSize, BlockSize);
-        note.Digest = known.Digest->Of(plain + at, ContentLength(pageNumber, pageSize));
+        note.Digest = DigestOf(known, slot, pageNumber, plain + at, ContentLength(pageNumber, pageSize));
         note.Known = true;
     } catch (const std::exception &) {
         // Notes only save work: without them every record is sealed anew.
@@ -77,7 +94,7 @@ KnownEnvelopes::~KnownEnvelopes() = default;
 void NoteReadEnvelope(PageCodec &codec, std::uint32_t pageNumber, const std::uint8_t *stored, const std::uint8_t *plain,
                       int pageSize)
 {
-    Note(codec, pageNumber, plain, stored, pageSize);
+    Note(codec, codec.ReadSlot, pageNumber, plain, stored, pageSize);
 }
 
 void NoteWrittenEnvelope(PageCodec &codec, std::uint32_t pageNumber, const std::uint8_t *plain,
@@ -89,7 +106,7 @@ void NoteWrittenEnvelope(PageCodec &codec, std::uint32_t pageNumber, const std::
     if (write.NeedsInit || write.CipherClass != read.CipherClass || write.KeyBytes != read.KeyBytes
         || write.KeyMaterial != read.KeyMaterial)
         return;
-    Note(codec, pageNumber, plain, stored, pageSize);
+    Note(codec, codec.WriteSlot, pageNumber, plain, stored, pageSize);
 }
 
 void ForgetEnvelopes(PageCodec &codec)

@@ -10,9 +10,11 @@
 // of the file (an I/O error cannot be met or lost there). A page whose digest differs, or that has no
 // note, is sealed afresh.
 //
-// Notes are kept for pages read while the file holds the write lock (a page read then is one the engine
-// may journal) and for pages written under the read key; a key or salt set up again, or another page size,
-// voids them all. Only the tagged modes keep notes: without a tag, sealing anew costs the same.
+// Notes are kept for every page read (the engine journals pages it read before it took the write lock as
+// well) and for pages written under the read key; a key or salt set up again, or another page size, voids
+// them all. The digest of a page read or written comes out of the envelope's own pass where the processor
+// allows, so keeping the note costs next to nothing. Only the tagged modes keep notes: without a tag,
+// sealing anew costs the same.
 #pragma once
 
 #include "cipher/AESBlock.h"

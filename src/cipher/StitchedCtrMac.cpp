@@ -1,4 +1,5 @@
 #include "cipher/StitchedCtrMac.h"
+#include "cipher/CarrylessSum.h"
 
 #include <cstring>
 
@@ -13,7 +14,7 @@ namespace cipher {
 
 namespace {
 
-#define AES_TARGET __attribute__((target("aes,sse4.1")))
+#define AES_TARGET __attribute__((target("aes,pclmul,sse4.1")))
 
 // SubWord of a word: with the word in all four columns, ShiftRows moves nothing, so the last round with a
 // zero round key is SubBytes alone.
@@ -45,11 +46,15 @@ AES_TARGET __m128i Next(__m128i counter)
     return _mm_shuffle_epi8(n, swap);
 }
 
-template <int Rounds>
+// With Digesting, the plaintext blocks also go into the page digest's sum (key block j for block j): the
+// carry-less products, like the counter blocks, run while the chain waits.
+template <int Rounds, bool Digesting>
 AES_TARGET void CtrMacRounds(const __m128i *ek, const __m128i *mk, __m128i counter, __m128i &chain,
-                             const std::uint8_t *in, std::uint8_t *out, std::size_t count, bool encrypt)
+                             const std::uint8_t *in, std::uint8_t *out, std::size_t count, bool encrypt,
+                             const __m128i *digestKeys, CarrylessLanes *sum)
 {
     __m128i c = chain;
+    CarrylessLanes lanes = Digesting ? *sum : NoCarrylessLanes();
     for (std::size_t j = 0; j < count; ++j) {
         __m128i k = _mm_xor_si128(counter, ek[0]);
         counter = Next(counter);
@@ -59,6 +64,8 @@ AES_TARGET void CtrMacRounds(const __m128i *ek, const __m128i *mk, __m128i count
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 16 * j));
         const __m128i y = _mm_xor_si128(x, k);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16 * j), y);
+        if constexpr (Digesting)
+            AddCarrylessProduct(lanes, encrypt ? x : y, _mm_loadu_si128(digestKeys + j));
         // Out-of-order execution runs the next counter blocks while this chain step waits on its rounds.
         c = _mm_xor_si128(c, _mm_xor_si128(encrypt ? y : x, mk[0]));
         for (int r = 1; r < Rounds; ++r)
@@ -66,6 +73,26 @@ AES_TARGET void CtrMacRounds(const __m128i *ek, const __m128i *mk, __m128i count
         c = _mm_aesenclast_si128(c, mk[Rounds]);
     }
     chain = c;
+    if constexpr (Digesting)
+        *sum = lanes;
+}
+
+template <bool Digesting>
+AES_TARGET void CtrMacKeys(const AesRoundKeys &enc, const AesRoundKeys &mac, const TAESBlock &counter0,
+                           TAESBlock &chain, const std::uint8_t *in, std::uint8_t *out, std::size_t count, bool encrypt,
+                           const std::uint8_t *digestKeys, CarrylessLanes *sum)
+{
+    const auto *ek = reinterpret_cast<const __m128i *>(enc.Bytes);
+    const auto *mk = reinterpret_cast<const __m128i *>(mac.Bytes);
+    const auto *dk = reinterpret_cast<const __m128i *>(digestKeys);
+    const __m128i counter = _mm_loadu_si128(reinterpret_cast<const __m128i *>(counter0.data()));
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chain.data()));
+    switch (enc.Rounds) {
+    case 10: CtrMacRounds<10, Digesting>(ek, mk, counter, c, in, out, count, encrypt, dk, sum); break;
+    case 12: CtrMacRounds<12, Digesting>(ek, mk, counter, c, in, out, count, encrypt, dk, sum); break;
+    default: CtrMacRounds<14, Digesting>(ek, mk, counter, c, in, out, count, encrypt, dk, sum); break;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(chain.data()), c);
 }
 
 } // namespace
@@ -115,19 +142,17 @@ AES_TARGET void ChainBlocks(const AesRoundKeys &mac, TAESBlock &chain, const std
     _mm_storeu_si128(reinterpret_cast<__m128i *>(chain.data()), c);
 }
 
-AES_TARGET void CtrMac(const AesRoundKeys &enc, const AesRoundKeys &mac, const TAESBlock &counter0, TAESBlock &chain,
-                       const std::uint8_t *in, std::uint8_t *out, std::size_t count, bool encrypt)
+void CtrMac(const AesRoundKeys &enc, const AesRoundKeys &mac, const TAESBlock &counter0, TAESBlock &chain,
+            const std::uint8_t *in, std::uint8_t *out, std::size_t count, bool encrypt)
 {
-    const auto *ek = reinterpret_cast<const __m128i *>(enc.Bytes);
-    const auto *mk = reinterpret_cast<const __m128i *>(mac.Bytes);
-    const __m128i counter = _mm_loadu_si128(reinterpret_cast<const __m128i *>(counter0.data()));
-    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chain.data()));
-    switch (enc.Rounds) {
-    case 10: CtrMacRounds<10>(ek, mk, counter, c, in, out, count, encrypt); break;
-    case 12: CtrMacRounds<12>(ek, mk, counter, c, in, out, count, encrypt); break;
-    default: CtrMacRounds<14>(ek, mk, counter, c, in, out, count, encrypt); break;
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(chain.data()), c);
+    CtrMacKeys<false>(enc, mac, counter0, chain, in, out, count, encrypt, nullptr, nullptr);
+}
+
+void CtrMacDigest(const AesRoundKeys &enc, const AesRoundKeys &mac, const TAESBlock &counter0, TAESBlock &chain,
+                  const std::uint8_t *in, std::uint8_t *out, std::size_t count, bool encrypt,
+                  const std::uint8_t *digestKeys, CarrylessLanes &sum)
+{
+    CtrMacKeys<true>(enc, mac, counter0, chain, in, out, count, encrypt, digestKeys, &sum);
 }
 
 #else
@@ -146,6 +171,11 @@ void ChainBlocks(const AesRoundKeys &, TAESBlock &, const std::uint8_t *, std::s
 
 void CtrMac(const AesRoundKeys &, const AesRoundKeys &, const TAESBlock &, TAESBlock &, const std::uint8_t *,
             std::uint8_t *, std::size_t, bool)
+{
+}
+
+void CtrMacDigest(const AesRoundKeys &, const AesRoundKeys &, const TAESBlock &, TAESBlock &, const std::uint8_t *,
+                  std::uint8_t *, std::size_t, bool, const std::uint8_t *, CarrylessLanes &)
 {
 }
 

@@ -12,6 +12,8 @@
 
 namespace cipher {
 
+struct CarrylessLanes;
+
 // The expanded encryption key as the AES instructions take it: Rounds + 1 round keys.
 struct AesRoundKeys
 {
@@ -24,13 +26,19 @@ bool ProcessorHasAes();
 // FIPS-197 key expansion for encryption; keyBits 128, 192 or 256. Leaves Rounds 0 without AES instructions.
 void ExpandEncryptionKey(const std::uint8_t *key, unsigned keyBits, AesRoundKeys &keys);
 
-// For j = 0 .. count-1, with K_j := E_enc(counter0 + j) (the counter a 128-bit big-endian number):
-// decrypting, out_j := in_j xor K_j and the chain takes in_j; encrypting, out_j := in_j xor K_j and the
-// chain takes out_j. The chain rule: chain := E_mac(chain xor block). Both keys must be available.
 // chain := E_mac(chain xor block) for each of count blocks of data.
 void ChainBlocks(const AesRoundKeys &mac, TAESBlock &chain, const std::uint8_t *data, std::size_t count);
 
+// For j = 0 .. count-1, with K_j := E_enc(counter0 + j) (the counter a 128-bit big-endian number):
+// decrypting, out_j := in_j xor K_j and the chain takes in_j; encrypting, out_j := in_j xor K_j and the
+// chain takes out_j. The chain rule: chain := E_mac(chain xor block). Both keys must be available.
 void CtrMac(const AesRoundKeys &enc, const AesRoundKeys &mac, const TAESBlock &counter0, TAESBlock &chain,
             const std::uint8_t *in, std::uint8_t *out, std::size_t count, bool encrypt);
+
+// The same, adding each plaintext block j (in_j encrypting, out_j decrypting) times digestKeys block j into
+// `sum`, as PlaintextDigest does; the processor must also have its carry-less multiply.
+void CtrMacDigest(const AesRoundKeys &enc, const AesRoundKeys &mac, const TAESBlock &counter0, TAESBlock &chain,
+                  const std::uint8_t *in, std::uint8_t *out, std::size_t count, bool encrypt,
+                  const std::uint8_t *digestKeys, CarrylessLanes &sum);
 
 } // namespace cipher

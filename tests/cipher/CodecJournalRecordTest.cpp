@@ -108,13 +108,19 @@ TEST(JournalRecordFromNote, IsRefusedWhenTheNoteDoesNotHoldExactlyThisPageUnderT
              WriteThroughCodec(c, p, kPage);
          }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        KeyedCodec keyed;
-        std::vector<std::uint8_t> page = EnginePage(42);
-        WriteThroughCodec(keyed.codec, page, kPage);
-        c.change(keyed.codec, page);
-        EXPECT_TRUE(Record(keyed.codec, page, c.journaled).empty());
+    // The first page a codec notes gets its digest worked out on its own; later ones come out of the
+    // envelope's pass. Both must tell the difference.
+    for (const bool digestFromPass : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (digestFromPass ? ", digest from the pass" : ""));
+            KeyedCodec keyed;
+            if (digestFromPass)
+                WriteThroughCodec(keyed.codec, EnginePage(41), kPage + 5);
+            std::vector<std::uint8_t> page = EnginePage(42);
+            WriteThroughCodec(keyed.codec, page, kPage);
+            c.change(keyed.codec, page);
+            EXPECT_TRUE(Record(keyed.codec, page, c.journaled).empty());
+        }
     }
 }
 
