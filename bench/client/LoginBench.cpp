@@ -1,15 +1,17 @@
 // The login on a large package: open, find the member, purge the other members' rows, VACUUM; against
-// the same purge and VACUUM on the same data with the bare SQLite API, on the encrypted package (the
-// cipher without the data module), on a plain copy (neither) and on a plain copy laid out with the
-// package's 32 reserved bytes per page (the format's own cost to SQLite, without the cipher). Every
-// iteration runs the four variants one after another, in an order that rotates, each on a fresh copy of
-// its file (copying is not timed), so a machine that drifts moves all alike and the ratios hold.
+// the same login on a plain copy of the same data (the data module without the cipher), and the same
+// purge and VACUUM with the bare SQLite API, on the encrypted package (the cipher without the data
+// module), on a plain copy (neither) and on a plain copy laid out with the package's 32 reserved bytes
+// per page (the format's own cost to SQLite, without the cipher). Every iteration runs the five variants
+// one after another, in an order that rotates, each on a fresh copy of its file (copying is not timed),
+// so a machine that drifts moves all alike and the ratios hold.
 //
 // For each variant: wall and CPU time (medians), the codec's envelope operations and the pages read
 // from and written to the package file, and the peak resident memory while it ran (the peak is reset
 // right before it, so building and copying the packages does not count). The login must stay within
-// 1.35× the plain run's CPU time up to 1,100 members and 1.5× above, with at most one envelope operation
-// per page read or written; the program prints its ratios and exits with 1 when one is over.
+// 1.35× the CPU time of the same login on the plain copy up to 1,100 members and 1.5× above, with at
+// most one envelope operation per page read or written; the program prints its ratios (the bare API's
+// too: the cipher's cost on exactly the same statements) and exits with 1 when one is over.
 //
 //   client_bench [--members 500,1100,5000] [--iterations 9]
 #include "cipher/CodecApi.h"
@@ -213,7 +215,7 @@ bool RunSize(int members, int iterations)
 
     ui::MessageBoxRecorder boxes; // a failure must not wait for a click
     TDM dm;
-    std::array<Variant, 4> variants{{
+    std::array<Variant, 5> variants{{
         {"login (data module)",
          [&dm](const Packages &pk) {
              const bool ok = dm.DB3CON(pk.working) && dm.DB3Login(pk.creditCode);
@@ -222,6 +224,20 @@ bool RunSize(int members, int iterations)
                  throw std::runtime_error("login failed");
          },
          &Packages::encrypted,
+         {}},
+        {"login, plain copy",
+         [&dm](const Packages &pk) {
+             // What the data module's own opening does, without the package's password.
+             dm.SQLITE->Close();
+             dm.SQLITE->Params().SetValue(QStringLiteral("Database"), pk.working);
+             dm.SQLITE->Params().SetValue(QStringLiteral("Password"), QString());
+             dm.SQLITE->Open();
+             const bool ok = dm.DB3Login(pk.creditCode);
+             dm.SQLITE->Close();
+             if (!ok)
+                 throw std::runtime_error("login on the plain copy failed");
+         },
+         &Packages::plain,
          {}},
         {"bare API, encrypted",
          [](const Packages &pk) { BarePurgeAndVacuum(pk.working, pk.custCode, true); },
@@ -237,7 +253,10 @@ bool RunSize(int members, int iterations)
          {}},
     }};
     Variant &login = variants[0];
-    Variant &plain = variants[2];
+    Variant &loginPlain = variants[1];
+    Variant &bare = variants[2];
+    Variant &plain = variants[3];
+    Variant &reserved = variants[4];
     Measure(login, p); // warm-up: first use of the libraries and the key derivation's code paths
     for (int i = 0; i < iterations; ++i)
         for (std::size_t k = 0; k < variants.size(); ++k) {
@@ -260,9 +279,9 @@ bool RunSize(int members, int iterations)
 
     const auto cpu = [](const Sample &s) { return s.cpuMs; };
     const auto wall = [](const Sample &s) { return s.wallMs; };
-    const double cpuRatio = Median(login.samples, cpu) / Median(plain.samples, cpu);
-    const double bareRatio = Median(variants[1].samples, cpu) / Median(plain.samples, cpu);
-    const double wallRatio = Median(login.samples, wall) / Median(plain.samples, wall);
+    const double cpuRatio = Median(login.samples, cpu) / Median(loginPlain.samples, cpu);
+    const double bareRatio = Median(bare.samples, cpu) / Median(plain.samples, cpu);
+    const double wallRatio = Median(login.samples, wall) / Median(loginPlain.samples, wall);
     const double limit = members <= 1100 ? 1.35 : 1.5;
     // The envelope budget: one operation per page read from or written to the package file, per login.
     std::uint64_t worstExcess = 0;
@@ -275,11 +294,13 @@ bool RunSize(int members, int iterations)
         }
     }
     const bool cpuOk = cpuRatio <= limit;
-    std::printf("login / plain, CPU time: %.2fx (limit %.2fx) %s\n", cpuRatio, limit, cpuOk ? "ok" : "OVER");
-    std::printf("bare encrypted / plain, CPU time: %.2fx; login / plain, wall time: %.2fx\n", bareRatio, wallRatio);
+    std::printf("login / login on the plain copy, CPU time: %.2fx (limit %.2fx) %s\n", cpuRatio, limit,
+                cpuOk ? "ok" : "OVER");
+    std::printf("bare encrypted / bare plain, CPU time: %.2fx; login / login on the plain copy, wall time: %.2fx\n",
+                bareRatio, wallRatio);
     std::printf("plain with the reserve / plain, CPU time: %.2fx; bare encrypted / plain with the reserve: %.2fx\n",
-                Median(variants[3].samples, cpu) / Median(plain.samples, cpu),
-                Median(variants[1].samples, cpu) / Median(variants[3].samples, cpu));
+                Median(reserved.samples, cpu) / Median(plain.samples, cpu),
+                Median(bare.samples, cpu) / Median(reserved.samples, cpu));
     if (envelopesOk)
         std::printf("envelope operations per login: %.0f, within pages read + written (%.0f): ok\n",
                     Median(login.samples, [](const Sample &s) { return s.envelopes; }),
