@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace ciphertest {
@@ -100,6 +101,15 @@ std::string SampleDigest(sqlite3 *db)
 {
     return Scalar(db, "SELECT count(*) || ':' || total(length(body)) || ':' || total(id) || ':' ||"
                       " min(code) || ':' || max(code) FROM sample");
+}
+
+std::vector<std::uint8_t> RandomBytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(n);
+    for (auto &b : bytes)
+        b = static_cast<std::uint8_t>(random());
+    return bytes;
 }
 
 } // namespace ciphertest

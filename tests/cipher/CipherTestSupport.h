@@ -52,6 +52,9 @@ struct CodecError
 };
 CodecError LastCodecError(sqlite3 *db);
 
+// n bytes of a fixed pseudo-random sequence: the same for the same seed.
+std::vector<std::uint8_t> RandomBytes(std::size_t n, unsigned seed);
+
 std::vector<std::uint8_t> ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::vector<std::uint8_t> &bytes);
 

@@ -4,24 +4,18 @@
 #include "cipher/PlaintextDigest.h"
 #include "cipher/Cipher.h"
 
+#include "CipherTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace {
 
-using cipher::PlaintextDigest;
+using ciphertest::RandomBytes;
 
-std::vector<std::uint8_t> RandomBytes(std::size_t n, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<std::uint8_t> bytes(n);
-    for (auto &b : bytes)
-        b = static_cast<std::uint8_t>(random());
-    return bytes;
-}
+using cipher::PlaintextDigest;
 
 // 128-bit polynomials over GF(2), bit i of the little-endian number the coefficient of x^i.
 struct Poly

@@ -3,21 +3,15 @@
 #include "cipher/StitchedCtrMac.h"
 #include "cipher/TADBlockAESCryptor.h"
 
+#include "CipherTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 namespace {
 
-std::vector<std::uint8_t> RandomBytes(std::size_t n, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<std::uint8_t> bytes(n);
-    for (auto &b : bytes)
-        b = static_cast<std::uint8_t>(random());
-    return bytes;
-}
+using ciphertest::RandomBytes;
 
 TEST(StitchedCtrMac, MatchesTheSeparateLibraryPasses)
 {
