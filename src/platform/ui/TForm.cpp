@@ -137,6 +137,10 @@ void TForm::ApplyPosition()
 
 void TForm::showEvent(QShowEvent *event)
 {
+    // The first show places the window, whether it comes from a modal loop or, like the
+    // application's main form, from a plain show; the show event arrives before the window is mapped.
+    if (!event->spontaneous() && !positioned_)
+        ApplyPosition();
     QWidget::showEvent(event);
     if (!event->spontaneous())
         ui::Guarded([this] { FormShow(); });
