@@ -199,6 +199,21 @@ TEST(FormLook, ScreenCentredAlsoWhenShownWithoutAModalLoop)
     form->hide();
 }
 
+// A form wider or taller than the screen (the products form is 1200 wide) keeps its caption bar
+// and its left edge on the screen instead of being centred past the screen's corner.
+TEST(FormLook, AFormLargerThanTheScreenKeepsItsTopLeftOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    Counters n;
+    auto form = CreateForm<ProbeForm>(n);
+    form->SetBorderStyle(bsSingle);
+    form->SetClientSize(area.width() + 200, area.height() + 100);
+    form->SetPosition(poScreenCenter);
+    form->show();
+    EXPECT_EQ(form->pos(), area.topLeft());
+    form->hide();
+}
+
 TEST(FormComponents, KeptInOrderAndFoundByName)
 {
     Counters n;
