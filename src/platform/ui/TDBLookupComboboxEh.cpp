@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTableView>
 
@@ -68,7 +69,7 @@ TDBLookupComboboxEh::TDBLookupComboboxEh(QWidget *parent) : TCustomDBEditEh(pare
     popup_->horizontalHeader()->setStretchLastSection(true);
     popup_->installEventFilter(this);
     connect(popup_, &QTableView::clicked, this, [this] { CloseUp(true); });
-    QLineEdit::setReadOnly(true);
+    SyncEditable();
 }
 
 TDBLookupComboboxEh::~TDBLookupComboboxEh()
@@ -217,9 +218,60 @@ void TDBLookupComboboxEh::StepKey(int delta)
     SetKeyValue(ds->ViewValue(row, kf->Index()));
 }
 
+void TDBLookupComboboxEh::SyncEditable()
+{
+    // The box shows list texts only: typed text would never reach the field, so typing picks a
+    // row instead (TypeAhead), also through an input method while the key may change.
+    QLineEdit::setReadOnly(true);
+    setAttribute(Qt::WA_InputMethodEnabled, CanChange());
+}
+
+void TDBLookupComboboxEh::TypeAhead(const QString &text)
+{
+    TDataSet *ds = ListDataSet();
+    TField *kf = ds && ds->Active() ? ds->FindField(KeyField) : nullptr;
+    TField *lf = kf ? ds->FindField(ShownListField()) : nullptr;
+    if (!lf)
+        return;
+    // Letters typed within a second of each other narrow the search; a pause starts afresh.
+    if (!typedAt_.isValid() || typedAt_.elapsed() > 1000)
+        typed_.clear();
+    typedAt_.restart();
+    QStringList tries{typed_ + text};
+    if (!typed_.isEmpty())
+        tries << text;
+    for (const QString &wanted : tries) {
+        for (int r = 0; r < ds->ViewRowCount(); ++r) {
+            if (data::ValueToText(lf->DataType(), ds->ViewValue(r, lf->Index()))
+                    .startsWith(wanted, Qt::CaseInsensitive)) {
+                typed_ = wanted;
+                SetKeyValue(ds->ViewValue(r, kf->Index()));
+                return;
+            }
+        }
+    }
+    typed_.clear();
+}
+
+void TDBLookupComboboxEh::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (CanChange() && !e->commitString().isEmpty()) {
+        TypeAhead(e->commitString());
+        e->accept();
+        return;
+    }
+    TCustomDBEditEh::inputMethodEvent(e);
+}
+
 void TDBLookupComboboxEh::keyPressEvent(QKeyEvent *e)
 {
     const bool alt = e->modifiers() & Qt::AltModifier;
+    const bool command = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!command && !e->text().isEmpty() && e->text().at(0).isPrint() && CanChange()) {
+        TypeAhead(e->text());
+        e->accept();
+        return;
+    }
     if (e->key() == Qt::Key_F4 || (alt && e->key() == Qt::Key_Down)) {
         DropDown();
         return;
@@ -229,6 +281,7 @@ void TDBLookupComboboxEh::keyPressEvent(QKeyEvent *e)
         return;
     }
     if ((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && CanChange()) {
+        typed_.clear();
         SetKeyValue(QVariant());
         return;
     }

@@ -5,6 +5,7 @@
 // and reports each change through OnKeyValueChanged.
 #include "platform/ui/TDBEditEh.h"
 
+#include <QElapsedTimer>
 #include <QVariant>
 
 #include <functional>
@@ -60,7 +61,9 @@ public:
 protected:
     QString FieldText(bool forEditing) const override;
     void WriteField(TField *field) override;
+    void SyncEditable() override;
     void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
@@ -68,9 +71,13 @@ private:
     int RowOfKey(const QVariant &key) const;
     QString ShownListField() const;
     void StepKey(int delta);
+    // Takes the first list row whose shown text begins with what was typed in a quick run.
+    void TypeAhead(const QString &text);
 
     DBControlLinkEh list_;
     QVariant ownKey_;
     QTableView *popup_ = nullptr;
     LookupListModelEh *model_ = nullptr;
+    QString typed_;
+    QElapsedTimer typedAt_;
 };

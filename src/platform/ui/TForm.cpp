@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -132,11 +133,18 @@ void TForm::ApplyPosition()
             return;
         area = screen->availableGeometry();
     }
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    // Centred, but never past the area's top-left corner: a form larger than the screen keeps its
+    // caption bar and its left edge where the member can reach them.
+    const QPoint centred = area.center() - QPoint(width() / 2, height() / 2);
+    move(std::max(centred.x(), area.left()), std::max(centred.y(), area.top()));
 }
 
 void TForm::showEvent(QShowEvent *event)
 {
+    // The first show places the window, whether it comes from a modal loop or, like the
+    // application's main form, from a plain show; the show event arrives before the window is mapped.
+    if (!event->spontaneous() && !positioned_)
+        ApplyPosition();
     QWidget::showEvent(event);
     if (!event->spontaneous())
         ui::Guarded([this] { FormShow(); });

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -171,6 +173,51 @@ TEST_F(DBEditsTest, LookupWritesKeysFromItsList)
     EXPECT_TRUE(F("Duty")->IsNull());
     table.Cancel();
     EXPECT_EQ(duty.text(), QStringLiteral("经理"));
+}
+
+// Members type the start of a duty instead of opening the list: the first row whose text begins
+// with what was typed is taken, letters typed in a quick run narrow it down, and the box never
+// holds text of its own that would be dropped when the record is saved.
+TEST_F(DBEditsTest, TypingInTheLookupPicksTheFirstRowThatBeginsWithIt)
+{
+    duties.Append();
+    duties.FieldByName(QStringLiteral("Code"))->SetAsInteger(3);
+    duties.FieldByName(QStringLiteral("Title"))->SetAsString(QStringLiteral("经销主管"));
+    duties.Post();
+    // Chinese characters arrive as key presses that carry their text.
+    const auto type = [this](const QString &text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&duty, &press);
+        }
+    };
+    table.Next(); // no duty yet
+    duty.setFocus();
+    type(QStringLiteral("经"));
+    EXPECT_TRUE(F("Duty")->IsNull()) << "browsing: typing changes nothing";
+
+    table.Edit();
+    EXPECT_TRUE(duty.isReadOnly()) << "the box shows list texts only";
+    type(QStringLiteral("会"));
+    EXPECT_EQ(F("Duty")->AsInteger(), 2);
+    EXPECT_EQ(duty.text(), QStringLiteral("会计"));
+    type(QStringLiteral("经"));
+    EXPECT_EQ(F("Duty")->AsInteger(), 1) << "no row begins with 会经: the new letter starts afresh";
+    type(QStringLiteral("销"));
+    EXPECT_EQ(F("Duty")->AsInteger(), 3);
+    EXPECT_EQ(duty.text(), QStringLiteral("经销主管"));
+    type(QStringLiteral("x"));
+    EXPECT_EQ(F("Duty")->AsInteger(), 3) << "a letter no row begins with keeps the choice";
+    EXPECT_EQ(duty.text(), QStringLiteral("经销主管"));
+
+    // An input method hands over the finished characters at once.
+    QInputMethodEvent ime;
+    ime.setCommitString(QStringLiteral("会计"));
+    QApplication::sendEvent(&duty, &ime);
+    EXPECT_EQ(F("Duty")->AsInteger(), 2);
+    table.Post();
+    EXPECT_EQ(F("Duty")->AsInteger(), 2);
+    EXPECT_EQ(duty.text(), QStringLiteral("会计"));
 }
 
 TEST(DBLookup, UnboundBoxKeepsItsKeyAndReportsChanges)

@@ -183,6 +183,37 @@ TEST(FormLook, BorderStyleSizeAndPosition)
     form->ShowModal();
 }
 
+// The application shows its main form with a plain show, not through a modal loop; a
+// screen-centred main window must not come up in the screen's corner.
+TEST(FormLook, ScreenCentredAlsoWhenShownWithoutAModalLoop)
+{
+    Counters n;
+    auto form = CreateForm<ProbeForm>(n);
+    form->SetBorderStyle(bsSingle);
+    form->SetClientSize(300, 200);
+    form->SetPosition(poScreenCenter);
+    form->show();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_NEAR(form->x() + form->width() / 2, area.center().x(), 2);
+    EXPECT_NEAR(form->y() + form->height() / 2, area.center().y(), 2);
+    form->hide();
+}
+
+// A form wider or taller than the screen (the products form is 1200 wide) keeps its caption bar
+// and its left edge on the screen instead of being centred past the screen's corner.
+TEST(FormLook, AFormLargerThanTheScreenKeepsItsTopLeftOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    Counters n;
+    auto form = CreateForm<ProbeForm>(n);
+    form->SetBorderStyle(bsSingle);
+    form->SetClientSize(area.width() + 200, area.height() + 100);
+    form->SetPosition(poScreenCenter);
+    form->show();
+    EXPECT_EQ(form->pos(), area.topLeft());
+    form->hide();
+}
+
 TEST(FormComponents, KeptInOrderAndFoundByName)
 {
     Counters n;
