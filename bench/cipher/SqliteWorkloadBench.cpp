@@ -11,12 +11,14 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,23 +94,36 @@ double Seconds(F &&work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The times of both variants, iteration by iteration.
+struct Pairs
+{
+    std::vector<double> plain;
+    std::vector<double> codec;
+};
+
 // One iteration of both variants, the first going first in every other iteration: what one run leaves
 // behind (dirty pages the system writes back, a warmer cache) then weighs on both alike.
 template <class Plain, class Codec>
-void Both(benchmark::State &state, std::size_t iteration, double &plain, double &codec, Plain &&runPlain,
-          Codec &&runCodec)
+void Both(benchmark::State &state, Pairs &pairs, Plain &&runPlain, Codec &&runCodec)
 {
     double p = 0, c = 0;
-    if (iteration % 2 == 0) {
+    if (pairs.plain.size() % 2 == 0) {
         p = Seconds(runPlain);
         c = Seconds(runCodec);
     } else {
         c = Seconds(runCodec);
         p = Seconds(runPlain);
     }
-    plain += p;
-    codec += c;
+    pairs.plain.push_back(p);
+    pairs.codec.push_back(c);
     state.SetIterationTime(c);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void Insert(const std::string &file, bool codec)
@@ -117,15 +132,22 @@ void Insert(const std::string &file, bool codec)
     Connection(file, codec).Run(kInsert);
 }
 
-// limit: the goal for codec time : plain time, or 0 where there is none.
-void Report(benchmark::State &state, double plain, double codec, const char *goal = nullptr, double limit = 0)
+// The ratio is the median of the iterations' own ratios (codec : plain, both timed back to back), so an
+// iteration the machine slowed down does not move it; the lowest and highest show the spread.
+// limit: the goal for that ratio, or 0 where there is none.
+void Report(benchmark::State &state, const Pairs &pairs, const char *goal = nullptr, double limit = 0)
 {
-    const double n = static_cast<double>(state.iterations());
-    state.counters["plain_ms"] = plain / n * 1e3;
-    state.counters["codec_ms"] = codec / n * 1e3;
-    state.counters["ratio"] = codec / plain;
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < pairs.plain.size(); ++i)
+        ratios.push_back(pairs.codec[i] / pairs.plain[i]);
+    const double ratio = Median(ratios);
+    state.counters["plain_ms"] = Median(pairs.plain) * 1e3;
+    state.counters["codec_ms"] = Median(pairs.codec) * 1e3;
+    state.counters["ratio"] = ratio;
+    state.counters["ratio_low"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_high"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
     if (goal)
-        bench::RecordGoal(goal, codec / plain, limit, true);
+        bench::RecordGoal(goal, ratio, limit, true);
 }
 
 void BM_Insert200k(benchmark::State &state)
@@ -133,12 +155,11 @@ void BM_Insert200k(benchmark::State &state)
     Folder folder;
     const std::string plainFile = (folder.path / "plain.db").string();
     const std::string codecFile = (folder.path / "package.db3").string();
-    double plain = 0, codec = 0;
-    std::size_t i = 0;
+    Pairs pairs;
     for (auto _ : state)
         Both(
-            state, i++, plain, codec, [&] { Insert(plainFile, false); }, [&] { Insert(codecFile, true); });
-    Report(state, plain, codec, "insert 200,000 rows, time vs plain", 1.15);
+            state, pairs, [&] { Insert(plainFile, false); }, [&] { Insert(codecFile, true); });
+    Report(state, pairs, "insert 200,000 rows, time vs plain", 1.15);
 }
 
 // A fresh connection per pass, so every page comes from the file (through the codec, for the package).
@@ -150,11 +171,10 @@ void CompareFreshConnections(benchmark::State &state, Work &&work, const char *g
     const std::string codecFile = (folder.path / "package.db3").string();
     Insert(plainFile, false);
     Insert(codecFile, true);
-    double plain = 0, codec = 0;
-    std::size_t i = 0;
+    Pairs pairs;
     for (auto _ : state)
         Both(
-            state, i++, plain, codec,
+            state, pairs,
             [&] {
                 Connection db(plainFile, false);
                 work(db);
@@ -163,7 +183,7 @@ void CompareFreshConnections(benchmark::State &state, Work &&work, const char *g
                 Connection db(codecFile, true);
                 work(db);
             });
-    Report(state, plain, codec, goal, limit);
+    Report(state, pairs, goal, limit);
 }
 
 void BM_FullScanRows(benchmark::State &state)
@@ -189,12 +209,11 @@ void BM_PointLookups10k(benchmark::State &state)
         c->Run("PRAGMA cache_size=-200000");
         c->Run(kScan);
     }
-    double plain = 0, codec = 0;
-    std::size_t i = 0;
+    Pairs pairs;
     for (auto _ : state)
         Both(
-            state, i++, plain, codec, [&] { plainDb.Run(kLookups); }, [&] { codecDb.Run(kLookups); });
-    Report(state, plain, codec);
+            state, pairs, [&] { plainDb.Run(kLookups); }, [&] { codecDb.Run(kLookups); });
+    Report(state, pairs);
 }
 
 // The same lookups with a cold page cache: a fresh connection per batch whose cache holds a handful of
