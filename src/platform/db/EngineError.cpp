@@ -64,6 +64,13 @@ QString ConstraintSentence(int resultCode, const QString &engineText)
 QString Sentence(int resultCode, const QString &engineText, const QString &file)
 {
     const QString name = QDir::toNativeSeparators(file);
+    // The engine still holds the file it opened, but something else stands at its place now (or
+    // nothing): a save there would go to a file the member no longer has, so it was refused.
+    if (resultCode == SQLITE_READONLY_DBMOVED)
+        return QStringLiteral(
+                   "数据包“%1”在程序运行时被移走、改名、删除或换成了别的文件，修改没有保存。请把原来的数据包放回"
+                   "“%1”后再保存。")
+            .arg(name);
     switch (resultCode & 0xff) {
     case SQLITE_NOTADB: return QStringLiteral("文件“%1”不是有效的数据包，可能已经损坏。").arg(name);
     case SQLITE_CORRUPT: return QStringLiteral("数据包“%1”已经损坏。").arg(name);

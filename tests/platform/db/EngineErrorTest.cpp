@@ -11,7 +11,9 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +34,11 @@ TEST(EngineMessage, EachCommonErrorHasItsChineseSentenceAndKeepsTheEngineText)
          QStringLiteral("磁盘空间已满，数据无法写入数据包“%1”。请清理磁盘后再试。").arg(file)},
         {SQLITE_READONLY_DIRECTORY, "attempt to write a readonly database",
          QStringLiteral("数据包“%1”是只读的，不能保存修改。请检查文件的只读属性和所在文件夹的写入权限。").arg(file)},
+        {SQLITE_READONLY_DBMOVED, "attempt to write a readonly database",
+         QStringLiteral(
+             "数据包“%1”在程序运行时被移走、改名、删除或换成了别的文件，修改没有保存。请把原来的数据包放回“%1”后"
+             "再保存。")
+             .arg(file)},
         {SQLITE_BUSY, "database is locked",
          QStringLiteral("数据包“%1”正在被另一个程序使用。请关闭使用它的程序后再试。").arg(file)},
         {SQLITE_LOCKED, "database table is locked",
@@ -114,6 +121,51 @@ TEST_F(EngineErrorTest, RealFailuresNameTheFileOrTheField)
     auto [readOnly, readOnlyCode] = Failure([&] { conn.ExecSQL(QStringLiteral("DELETE FROM Rept_Cust_Duty")); });
     EXPECT_EQ(readOnlyCode & 0xff, SQLITE_READONLY);
     EXPECT_TRUE(readOnly.startsWith(QStringLiteral("数据包“%1”是只读的").arg(Native()))) << readOnly.toStdString();
+}
+
+// The member's folder tidied while the program runs: the engine keeps writing to the file it opened,
+// which is no longer the package at that place, so a save must be refused and the member told to put
+// the package back; once it is back, the same save goes through.
+TEST_F(EngineErrorTest, APackageMovedAwayWhileOpenRefusesTheSaveUntilItIsBack)
+{
+    const QString aside = dir.filePath(QStringLiteral("aside.DB3"));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> takeAway;
+    } cases[] = {
+        {"renamed", [&] { ASSERT_TRUE(QFile::rename(path, aside)); }},
+        // Deleted; a second name for the same file stands in for the member's copy from the bin.
+        {"deleted",
+         [&] {
+             ASSERT_EQ(::link(path.toLocal8Bit().constData(), aside.toLocal8Bit().constData()), 0);
+             ASSERT_TRUE(QFile::remove(path));
+         }},
+        {"replaced by another file",
+         [&] {
+             ASSERT_TRUE(QFile::rename(path, aside));
+             ASSERT_TRUE(QFile::copy(aside, path));
+         }},
+    };
+    int linkCode = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.takeAway();
+        const QString insert = QStringLiteral("INSERT INTO Rept_Cust_Link (CustCode,LinkCode) VALUES ('C001',%1)");
+        auto [moved, movedCode] = Failure([&] { conn.ExecSQL(insert.arg(linkCode)); });
+        EXPECT_EQ(movedCode & 0xff, SQLITE_READONLY);
+        EXPECT_TRUE(db::IsPlaceError(EDatabaseError(moved, movedCode)));
+        EXPECT_TRUE(moved.startsWith(QStringLiteral("数据包“%1”在程序运行时被移走").arg(Native())))
+            << moved.toStdString();
+        EXPECT_TRUE(moved.contains(QStringLiteral("请把原来的数据包放回")));
+
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::rename(aside, path));
+        EXPECT_NO_THROW(conn.ExecSQL(insert.arg(linkCode)));
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Rept_Cust_Link WHERE LinkCode=%1").arg(linkCode)),
+                  QStringLiteral("1"));
+        ++linkCode;
+    }
 }
 
 TEST_F(EngineErrorTest, AHeldWriteLockIsWaitedForThenReportedAsInUse)
