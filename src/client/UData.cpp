@@ -271,6 +271,11 @@ bool TDM::DB3CON(const QString &Filepath)
         if (!QFileInfo(Filepath).isFile())
             throw EDatabaseError(QStringLiteral("找不到数据包，请把数据包放在这个位置后再登录：\n%1")
                                      .arg(QDir::toNativeSeparators(QFileInfo(Filepath).absoluteFilePath())));
+        // The engine would take an empty file for an empty database and then miss every table.
+        if (QFileInfo(Filepath).size() == 0)
+            throw EDatabaseError(
+                QStringLiteral("文件“%1”是空的，不是有效的数据包。请把协会发来的数据包放在这个位置后再登录。")
+                    .arg(QDir::toNativeSeparators(QFileInfo(Filepath).absoluteFilePath())));
         SQLITE->Params().SetValue(QStringLiteral("Database"), Filepath);
         SQLITE->Params().SetValue(QStringLiteral("Password"), PackagePassword());
         SQLITE->Open();
@@ -318,7 +323,9 @@ bool TDM::DB3Login(const QString &OrganizationCode)
         PurgeAndCompact(SQLITE, FDB3CustCode);
         return result;
     } catch (const std::exception &error) {
-        const QString message = data::ErrorMessage(error);
+        // A file under the package's name that lacks the package's tables is named for what it is.
+        const QString missing = db::MissingPartMessage(error, SQLITE->Params().Value(QStringLiteral("Database")));
+        const QString message = missing.isEmpty() ? data::ErrorMessage(error) : missing;
         query.reset();
         SQLITE->Close();
         App->ShowErr(message);

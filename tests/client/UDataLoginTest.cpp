@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const QString kNotRecognised = QStringLiteral("无法识别的数据包！");
@@ -198,6 +200,51 @@ TEST(DB3Login, PackageThatIsNotAPackageIsReportedAndClosed)
         EXPECT_EQ(f.CustCodes(QStringLiteral("Rept_Cust_Info")).size(), 3) << change << ": nothing purged";
         // The next attempt opens the package again.
         EXPECT_TRUE(f.DM().DB3CON(f.PackagePath()));
+    }
+}
+
+// A package damaged on its way to the member, or a file that only bears its name, is named as such in
+// Chinese: never as a disk error (which sends the member to check a disk that is fine) and never with
+// the engine's English text alone.
+TEST(DB3Login, ADamagedOrEmptyPackageIsCalledSoInChinese)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &)> damage;
+        QString expected; // the start of the first message; %1 is the package
+    } cases[] = {
+        {"one byte flipped in a middle page",
+         [](const QString &path) {
+             QByteArray bytes = filetest::ReadAll(path);
+             bytes[bytes.size() / 2 + 100] = static_cast<char>(bytes[bytes.size() / 2 + 100] ^ 1);
+             filetest::WriteFile(path, bytes);
+         },
+         QStringLiteral("数据包“%1”已经损坏")},
+        {"empty file", [](const QString &path) { filetest::WriteFile(path, QByteArray()); },
+         QStringLiteral("文件“%1”是空的，不是有效的数据包")},
+        {"member table missing",
+         [](const QString &path) { PackageFixture::Exec(path, QStringLiteral("DROP TABLE Rept_Cust_Info")); },
+         QStringLiteral("数据包“%1”缺少这个程序需要的表或字段")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageFixture f;
+        ASSERT_NO_FATAL_FAILURE(c.damage(f.PackagePath()));
+        const QByteArray before = filetest::ReadAll(f.PackagePath());
+        ui::MessageBoxRecorder boxes;
+        TDM &dm = f.DM();
+        if (dm.DB3CON(f.PackagePath())) {
+            EXPECT_FALSE(dm.DB3Login(f.Members()[0].creditCode));
+        }
+        EXPECT_FALSE(dm.SQLITE->Connected());
+        const QStringList texts = boxes.Texts();
+        ASSERT_GE(texts.size(), 1);
+        const QString expected = c.expected.arg(QDir::toNativeSeparators(f.PackagePath()));
+        EXPECT_TRUE(texts[0].startsWith(expected)) << texts[0].toStdString();
+        for (const QString &text : texts)
+            EXPECT_FALSE(text.contains(QStringLiteral("磁盘错误"))) << text.toStdString();
+        EXPECT_EQ(filetest::ReadAll(f.PackagePath()), before) << "the file is left as it was";
     }
 }
 

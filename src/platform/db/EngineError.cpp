@@ -60,6 +60,9 @@ QString ConstraintSentence(int resultCode, const QString &engineText)
     return QStringLiteral("数据不符合数据包的要求，不能保存。");
 }
 
+// What a member with a damaged package can do: the program cannot mend it.
+const QString kDamagedAdvice = QStringLiteral("请换用数据包的备份，或者向协会重新索取数据包。");
+
 // The sentence for the engine's common errors; empty for the others.
 QString Sentence(int resultCode, const QString &engineText, const QString &file)
 {
@@ -71,9 +74,13 @@ QString Sentence(int resultCode, const QString &engineText, const QString &file)
                    "数据包“%1”在程序运行时被移走、改名、删除或换成了别的文件，修改没有保存。请把原来的数据包放回"
                    "“%1”后再保存。")
             .arg(name);
+    // Only the page cipher fails a read this way: a page whose seal does not hold was changed after it
+    // was written, which is damage, not a failing disk.
+    if (resultCode == SQLITE_IOERR_DATA)
+        return QStringLiteral("数据包“%1”已经损坏，有的数据页无法读出。%2").arg(name, kDamagedAdvice);
     switch (resultCode & 0xff) {
     case SQLITE_NOTADB: return QStringLiteral("文件“%1”不是有效的数据包，可能已经损坏。").arg(name);
-    case SQLITE_CORRUPT: return QStringLiteral("数据包“%1”已经损坏。").arg(name);
+    case SQLITE_CORRUPT: return QStringLiteral("数据包“%1”已经损坏。%2").arg(name, kDamagedAdvice);
     case SQLITE_FULL: return QStringLiteral("磁盘空间已满，数据无法写入数据包“%1”。请清理磁盘后再试。").arg(name);
     case SQLITE_READONLY:
         return QStringLiteral("数据包“%1”是只读的，不能保存修改。请检查文件的只读属性和所在文件夹的写入权限。")
@@ -143,6 +150,23 @@ int EnginePrimaryCode(const std::exception &error)
 }
 
 } // namespace
+
+QString MissingPartMessage(const std::exception &error, const QString &file)
+{
+    const auto *db = dynamic_cast<const EDatabaseError *>(&error);
+    if (!db || db->ErrorCode() != SQLITE_ERROR)
+        return {};
+    const QString message = db->Message();
+    const QString detail = QString::fromLatin1(ErrorPrefix);
+    for (const char *prefix : {"no such table: ", "no such column: "}) {
+        const QString start = detail + QLatin1String(prefix);
+        if (message.startsWith(start))
+            return QStringLiteral("数据包“%1”缺少这个程序需要的表或字段[%2]，不是有效的数据包。%3")
+                       .arg(QDir::toNativeSeparators(file), message.mid(start.size()).trimmed(), kDamagedAdvice)
+                   + u'\n' + message;
+    }
+    return {};
+}
 
 bool IsInUseError(const std::exception &error)
 {

@@ -26,6 +26,10 @@ QString CodecMessage(int codecCode, const QString &codecText, const QString &fil
 // An error of the layer itself, behind the same prefix.
 [[noreturn]] void ThrowLayerError(const QString &message, int code = 0);
 
+// For an error that names a table or column missing from `file`: a Chinese sentence saying the file is
+// not a package this program can use, the error's own message below it. Empty for any other error.
+QString MissingPartMessage(const std::exception &error, const QString &file);
+
 // True when the error says that another connection holds the file's lock beyond the busy time-out.
 bool IsInUseError(const std::exception &error);
 // True when the package is sound but its place is not: in use, read-only, or on a full disk. The member

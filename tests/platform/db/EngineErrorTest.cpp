@@ -29,7 +29,12 @@ TEST(EngineMessage, EachCommonErrorHasItsChineseSentenceAndKeepsTheEngineText)
         QString sentence; // empty: the engine's text alone
     } cases[] = {
         {SQLITE_NOTADB, "file is not a database", QStringLiteral("文件“%1”不是有效的数据包，可能已经损坏。").arg(file)},
-        {SQLITE_CORRUPT, "database disk image is malformed", QStringLiteral("数据包“%1”已经损坏。").arg(file)},
+        {SQLITE_CORRUPT, "database disk image is malformed",
+         QStringLiteral("数据包“%1”已经损坏。请换用数据包的备份，或者向协会重新索取数据包。").arg(file)},
+        // A page whose seal does not hold: damage, not a failing disk.
+        {SQLITE_IOERR_DATA, "disk I/O error",
+         QStringLiteral("数据包“%1”已经损坏，有的数据页无法读出。请换用数据包的备份，或者向协会重新索取数据包。")
+             .arg(file)},
         {SQLITE_FULL, "database or disk is full",
          QStringLiteral("磁盘空间已满，数据无法写入数据包“%1”。请清理磁盘后再试。").arg(file)},
         {SQLITE_READONLY_DIRECTORY, "attempt to write a readonly database",
