@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -97,6 +98,22 @@ void PurgeAndCompact(TADConnection *connection, const QString &custCode)
     PurgeAtomically(connection, custCode);
     connection->ExecSQL(QStringLiteral("VACUUM;"));
     connection->ExecSQL(QStringLiteral("PRAGMA secure_delete=%1;").arg(secureDelete.toInt() ? 1 : 0));
+}
+
+// The file format's write and read versions sit in the package's plain header bytes 18 and 19; the
+// engine knows 1 (rollback journal) and 2 (write-ahead log). A later write version would open read-only
+// and fail the login's purge as if the file's attributes were wrong; a later read version not at all.
+bool IsNewerFileFormat(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(24);
+    // Bytes 21 to 23 (the payload fractions 64, 32, 32) are fixed in every version: without them the
+    // file is no database at all, and the engine says so.
+    if (header.size() < 24 || header.mid(21, 3) != QByteArray("\x40\x20\x20", 3))
+        return false;
+    return static_cast<quint8>(header[18]) > 2 || static_cast<quint8>(header[19]) > 2;
 }
 
 // The wait cursor while a command that may take a while runs on the GUI thread.
@@ -275,6 +292,12 @@ bool TDM::DB3CON(const QString &Filepath)
         if (QFileInfo(Filepath).size() == 0)
             throw EDatabaseError(
                 QStringLiteral("文件“%1”是空的，不是有效的数据包。请把协会发来的数据包放在这个位置后再登录。")
+                    .arg(QDir::toNativeSeparators(QFileInfo(Filepath).absoluteFilePath())));
+        if (IsNewerFileFormat(Filepath))
+            throw EDatabaseError(
+                QStringLiteral(
+                    "数据包“%1”的文件格式比这个程序新，这个程序不能读写它。请使用新版本的程序，或者向协会索取"
+                    "这个程序能用的数据包。")
                     .arg(QDir::toNativeSeparators(QFileInfo(Filepath).absoluteFilePath())));
         SQLITE->Params().SetValue(QStringLiteral("Database"), Filepath);
         SQLITE->Params().SetValue(QStringLiteral("Password"), PackagePassword());

@@ -381,6 +381,31 @@ TEST(DB3CON, FilesThatAreNoPackageShowTheEnginesMessage)
     }
 }
 
+// A package written by a later version of the file format: the engine would take it as read-only (a
+// newer write version) or as no database at all (a newer read version). The member hears which it is,
+// not that the file's attributes are wrong, and the file is not touched.
+TEST(DB3CON, APackageOfANewerFileFormatIsSaidSoAndLeftAlone)
+{
+    for (const int headerByte : {18, 19}) {
+        SCOPED_TRACE(headerByte);
+        PackageFixture f;
+        QByteArray bytes = filetest::ReadAll(f.PackagePath());
+        bytes[headerByte] = 3;
+        ASSERT_NO_FATAL_FAILURE(filetest::WriteFile(f.PackagePath(), bytes));
+        ui::MessageBoxRecorder boxes;
+        TDM &dm = f.DM();
+        if (dm.DB3CON(f.PackagePath())) {
+            EXPECT_FALSE(dm.DB3Login(f.Members()[0].creditCode));
+        }
+        EXPECT_FALSE(dm.SQLITE->Connected());
+        ASSERT_EQ(boxes.Texts().size(), 1);
+        EXPECT_TRUE(boxes.Texts()[0].startsWith(
+            QStringLiteral("数据包“%1”的文件格式比这个程序新").arg(QDir::toNativeSeparators(f.PackagePath()))))
+            << boxes.Texts()[0].toStdString();
+        EXPECT_EQ(filetest::ReadAll(f.PackagePath()), bytes);
+    }
+}
+
 TEST(DB3CON, SecondOpenClosesTheFirstAndGuardSeesOpenConnection)
 {
     PackageFixture a;
