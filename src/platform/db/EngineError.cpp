@@ -7,6 +7,7 @@
 #include "platform/text/AnsiCodePage.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -136,7 +137,11 @@ void ThrowEngineError(sqlite3 *handle, int resultCode)
     if (handle && CodecGetLastError(handle, &text, &length, &code) && code != 0 && text)
         throw EDatabaseError(CodecMessage(code, text::FromAnsi(QByteArrayView(text, length)), file), code);
     const char *message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(resultCode);
-    const int extended = handle ? sqlite3_extended_errcode(handle) : resultCode;
+    int extended = handle ? sqlite3_extended_errcode(handle) : resultCode;
+    // The package itself is open; what could not be opened is the journal a save creates beside it.
+    // A folder that refuses new files makes the package read-only, and the member is told that.
+    if (handle && (extended & 0xff) == SQLITE_CANTOPEN && !file.isEmpty() && QFileInfo(file).isFile())
+        extended = SQLITE_READONLY_DIRECTORY;
     throw EDatabaseError(EngineMessage(extended, QString::fromUtf8(message), file), extended);
 }
 

@@ -11,7 +11,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -171,6 +174,39 @@ TEST_F(EngineErrorTest, APackageMovedAwayWhileOpenRefusesTheSaveUntilItIsBack)
                   QStringLiteral("1"));
         ++linkCode;
     }
+}
+
+// Makes a folder refuse new files even to root (the immutable flag); false where the file system has
+// no such flag.
+bool SetImmutable(const QString &folder, bool on)
+{
+    const int fd = ::open(folder.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A save needs its journal beside the package. A folder that refuses it makes the package as good as
+// read-only: the member is told so, not that the package (open all along) cannot be opened.
+TEST_F(EngineErrorTest, AFolderThatRefusesTheJournalIsReportedAsReadOnly)
+{
+    if (!SetImmutable(dir.path(), true))
+        GTEST_SKIP() << "no immutable flag on this file system";
+    auto [refused, refusedCode] =
+        Failure([&] { conn.ExecSQL(QStringLiteral("DELETE FROM Rept_Cust_Link WHERE LinkCode=7")); });
+    ASSERT_TRUE(SetImmutable(dir.path(), false));
+    EXPECT_EQ(refusedCode & 0xff, SQLITE_READONLY);
+    EXPECT_TRUE(db::IsPlaceError(EDatabaseError(refused, refusedCode)));
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("数据包“%1”是只读的").arg(Native()))) << refused.toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Rept_Cust_Link WHERE LinkCode=7")), QStringLiteral("1"));
+
+    EXPECT_NO_THROW(conn.ExecSQL(QStringLiteral("DELETE FROM Rept_Cust_Link WHERE LinkCode=7")));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Rept_Cust_Link WHERE LinkCode=7")), QStringLiteral("0"));
 }
 
 TEST_F(EngineErrorTest, AHeldWriteLockIsWaitedForThenReportedAsInUse)
