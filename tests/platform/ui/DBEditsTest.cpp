@@ -1,6 +1,7 @@
 // Data-aware edits: they follow the cursor, are read-only while the dataset browses, write
 // their field as the user types (in the field's own type), and the lookup box writes keys.
 #include "common/RowsProvider.h"
+#include "platform/data/DataErrors.h"
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
@@ -382,6 +383,46 @@ TEST_F(DBEditsTest, NumberEditStoresTheTypedFigureNotItsRoundedDisplay)
         leaveFocus();
         table.Post();
         EXPECT_EQ(stored(), c.stored ? c.stored : "<null>");
+    }
+}
+
+// A figure the edit cannot take is refused with what the member should type instead: a figure
+// beyond the largest the package holds names that largest; a text without digits asks for a number.
+TEST_F(DBEditsTest, ANumberEditRefusesAnOutOfRangeFigureNamingTheLargest)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *expected; // a piece of the message; nil: taken
+    } cases[] = {
+        {"99999999999999999999.9999", "最大为999,999,999,999,999.999"},
+        {"-1000000000000000", "最大为999,999,999,999,999.999"},
+        {"999999999999999.999", nullptr},
+        {"-", "请输入数字"},
+        {".", "请输入数字"},
+    };
+    amount.SetDecimalPlaces(3);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        table.First();
+        table.Edit();
+        amount.selectAll();
+        QTest::keyClick(&amount, Qt::Key_Backspace);
+        QTest::keyClicks(&amount, QString::fromLatin1(c.typed));
+        QString message;
+        try {
+            amount.Value();
+        } catch (const EDatabaseError &e) {
+            message = e.Message();
+        }
+        if (c.expected) {
+            EXPECT_TRUE(message.startsWith(QStringLiteral("“%1”").arg(QString::fromLatin1(c.typed))))
+                << message.toStdString();
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.expected))) << message.toStdString();
+        } else {
+            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        }
+        table.Cancel();
     }
 }
 
