@@ -24,12 +24,31 @@ public:
     }
 };
 
+// The frozen-column overlay. A double click reaches the grid only after the overlay has
+// handled it as a click on the row pressed: a node folded by the grid's handler moves other
+// rows under the mouse, and the overlay's own handling would then make one of them current.
+class FrozenViewEh : public QTableView
+{
+public:
+    explicit FrozenViewEh(GridViewEh *view) : QTableView(view), view_(view) {}
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        QTableView::mouseDoubleClickEvent(event);
+        view_->DoubleClickedAt(viewport(), event->position().toPoint());
+    }
+
+private:
+    GridViewEh *view_;
+};
+
 } // namespace
 
 GridViewEh::GridViewEh(TBaseDBGridEh *grid) : QTableView(grid), grid_(grid)
 {
     setHorizontalScrollBar(new StripScrollBarEh(Qt::Horizontal, this));
-    frozen_ = new QTableView(this);
+    frozen_ = new FrozenViewEh(this);
     frozenTitle_ = new TitleHeaderEh(grid, frozen_);
     frozen_->setHorizontalHeader(frozenTitle_);
     frozen_->verticalHeader()->hide();
@@ -158,7 +177,12 @@ void GridViewEh::resizeEvent(QResizeEvent *event)
 void GridViewEh::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTableView::mouseDoubleClickEvent(event);
-    grid_->OnDoubleClicked(viewport()->mapTo(grid_, event->position().toPoint()));
+    DoubleClickedAt(viewport(), event->position().toPoint());
+}
+
+void GridViewEh::DoubleClickedAt(QWidget *viewport, const QPoint &pos)
+{
+    grid_->OnDoubleClicked(viewport->mapTo(grid_, pos));
 }
 
 QModelIndex GridViewEh::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)

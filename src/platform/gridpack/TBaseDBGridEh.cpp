@@ -962,10 +962,6 @@ bool TBaseDBGridEh::eventFilter(QObject *watched, QEvent *e)
         // After the views have moved the current cell.
         QTimer::singleShot(0, this, [this, pos] { OnCellReleased(pos); });
     }
-    if (watched == view_->Frozen()->viewport() && e->type() == QEvent::MouseButtonDblClick) {
-        auto *vp = static_cast<QWidget *>(watched);
-        OnDoubleClicked(vp->mapTo(this, static_cast<QMouseEvent *>(e)->position().toPoint()));
-    }
     if (e->type() == QEvent::MouseButtonPress && options_.Contains(dgMultiSelect) && dataViewport) {
         auto *me = static_cast<QMouseEvent *>(e);
         const int row = view_->rowAt(me->position().toPoint().y());
