@@ -87,6 +87,11 @@ TBaseDBGridEh::TBaseDBGridEh(QWidget *parent) : QWidget(parent), link_(new GridD
     connect(title_, &QHeaderView::sectionResized, this, &TBaseDBGridEh::OnSectionResized);
     connect(view_->FrozenTitle(), &QHeaderView::sectionResized, this, &TBaseDBGridEh::OnSectionResized);
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, view_->Footer(), qOverload<>(&QWidget::update));
+    // A row line dragged in the indicator sizes every row, as the grid has one row height.
+    connect(indicator_, &QHeaderView::sectionResized, this, [this](int, int, int newSize) {
+        if (!syncingRowHeight_ && rowLines_ == 0 && newSize != rowHeight_ && newSize > 0)
+            SetRowHeight(newSize);
+    });
     SyncRowHeight();
 }
 
@@ -350,8 +355,10 @@ void TBaseDBGridEh::SyncRowHeight()
 {
     int h = rowLines_ > 0 ? rowLines_ * fontMetrics().height() + 4 : rowHeight_;
     h = std::max(h, 1);
+    syncingRowHeight_ = true;
     indicator_->setDefaultSectionSize(h);
     view_->Frozen()->verticalHeader()->setDefaultSectionSize(h);
+    syncingRowHeight_ = false;
 }
 
 void TBaseDBGridEh::SetMultiTitle(bool on)

@@ -117,7 +117,7 @@ public:
     bool Flat = false;
     bool DrawMemoText = false;
     bool SortLocal = false;
-    bool RowSizingAllowed = false;
+    bool RowSizingAllowed = false; // the member may drag a row line in the indicator to size every row
     bool DoubleBuffered = false;
     QColor Color() const { return color_; }
     void SetColor(const QColor &c);
@@ -350,6 +350,7 @@ private:
     QColor color_;
     int rowHeight_ = 0;
     int rowLines_ = 0;
+    bool syncingRowHeight_ = false;
     int frozenCols_ = 0;
     bool autoFit_ = false;
     int footerRows_ = 0;

@@ -254,6 +254,38 @@ TEST_F(BaseGridTest, LayoutFileRoundTripsWidthsAndRowHeight)
     EXPECT_EQ(grid.RowHeight(), 12);
 }
 
+TEST_F(BaseGridTest, DraggingARowLineInTheIndicatorSizesEveryRowWhenAllowed)
+{
+    grid.SetOptions(grid.Options() + dgIndicator);
+    grid.SetRowHeight(26);
+    QApplication::processEvents();
+    QHeaderView *rows = grid.View()->verticalHeader();
+    QHeaderView *frozenRows = grid.FrozenView()->verticalHeader();
+    const auto dragFirstRowLine = [&](int by) {
+        const int line = rows->sectionViewportPosition(0) + rows->sectionSize(0) - 1;
+        const int x = rows->width() / 2;
+        QTest::mousePress(rows->viewport(), Qt::LeftButton, {}, QPoint(x, line));
+        QTest::mouseMove(rows->viewport(), QPoint(x, line + by / 2));
+        QTest::mouseMove(rows->viewport(), QPoint(x, line + by));
+        QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, QPoint(x, line + by));
+        QApplication::processEvents();
+    };
+    struct Case
+    {
+        bool allowed;
+        int expected;
+    };
+    for (const Case c : {Case{false, 26}, Case{true, 46}}) {
+        grid.SetRowHeight(26);
+        grid.RowSizingAllowed = c.allowed;
+        dragFirstRowLine(20);
+        EXPECT_EQ(grid.RowHeight(), c.expected) << "allowed " << c.allowed;
+        // Every row takes the height, the frozen part too, so rows stay lined up.
+        EXPECT_EQ(rows->sectionSize(1), c.expected) << "allowed " << c.allowed;
+        EXPECT_EQ(frozenRows->defaultSectionSize(), c.expected) << "allowed " << c.allowed;
+    }
+}
+
 TEST_F(BaseGridTest, ColumnsChangedDirectlyReachTheViewAtTheNextPaint)
 {
     grid.Columns()[1]->Width = 77;
