@@ -244,23 +244,10 @@ void TBaseDBGridEh::SyncColumns()
         frozen->setColumnHidden(c, !col->Visible || title_->visualIndex(c) >= frozenCols_);
     }
     // Widths: the columns' own, or fitted to the view's width.
-    const int avail = view_->viewport()->width();
-    int total = 0;
-    for (int c = 0; c < n; ++c)
-        if (columns_[c]->Visible)
-            total += std::max(columns_[c]->Width, columns_[c]->MinWidth);
-    int used = 0, lastVisible = -1;
-    for (int c = 0; c < n; ++c)
-        if (columns_[c]->Visible)
-            lastVisible = c;
+    const std::vector<int> fitted = autoFit_ ? FittedWidths(n, view_->viewport()->width()) : std::vector<int>();
     for (int c = 0; c < n; ++c) {
         const TColumnEh *col = columns_[c];
-        int w = std::max(col->Width, col->MinWidth);
-        if (autoFit_ && total > 0 && avail > 0 && col->Visible) {
-            w = c == lastVisible ? std::max(col->MinWidth, avail - used)
-                                 : std::max(col->MinWidth, int(qint64(w) * avail / total));
-            used += w;
-        }
+        int w = fitted.empty() ? std::max(col->Width, col->MinWidth) : fitted[size_t(c)];
         w = std::max(w, 4);
         if (title_->sectionSize(c) != w)
             title_->resizeSection(c, w);
@@ -284,6 +271,56 @@ void TBaseDBGridEh::SyncColumns()
     syncing_ = oldSync;
     view_->viewport()->update();
     view_->Footer()->update();
+}
+
+std::vector<int> TBaseDBGridEh::FittedWidths(int n, int avail) const
+{
+    std::vector<int> widths(size_t(n), 0);
+    std::vector<bool> fixed(size_t(n), false);
+    for (int c = 0; c < n; ++c) {
+        const TColumnEh *col = columns_[c];
+        widths[size_t(c)] = std::max(col->Width, col->MinWidth);
+        fixed[size_t(c)] = !col->Visible;
+    }
+    if (avail <= 0)
+        return widths;
+    // The room is shared in proportion to the columns' widths; a column that its share would
+    // take past its maximum or below its minimum keeps that limit, and the others share again
+    // what is left, until every share is within its column's limits.
+    for (;;) {
+        int room = avail;
+        qint64 total = 0;
+        int last = -1;
+        for (int c = 0; c < n; ++c) {
+            if (fixed[size_t(c)]) {
+                if (columns_[c]->Visible)
+                    room -= widths[size_t(c)];
+            } else {
+                total += std::max(1, std::max(columns_[c]->Width, columns_[c]->MinWidth));
+                last = c;
+            }
+        }
+        if (last < 0)
+            return widths;
+        bool settled = true;
+        int used = 0;
+        for (int c = 0; c < n; ++c) {
+            if (fixed[size_t(c)])
+                continue;
+            const TColumnEh *col = columns_[c];
+            const int base = std::max(1, std::max(col->Width, col->MinWidth));
+            int w = c == last ? room - used : int(qint64(base) * std::max(room, 0) / total);
+            used += w;
+            const int limited = std::max(col->MinWidth, col->MaxWidth > 0 ? std::min(w, col->MaxWidth) : w);
+            if (limited != w) {
+                fixed[size_t(c)] = true;
+                settled = false;
+            }
+            widths[size_t(c)] = limited;
+        }
+        if (settled)
+            return widths;
+    }
 }
 
 void TBaseDBGridEh::OnSectionResized(int logical, int, int newSize)

@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class TDataSource;
 class GridModelEh;
@@ -335,6 +336,9 @@ private:
     void SyncColumns();
     void SyncRowHeight();
     bool ColumnsOutOfStep() const;
+    // Widths of the first n columns fitted to a view avail pixels wide, within each column's
+    // minimum and maximum.
+    std::vector<int> FittedWidths(int n, int avail) const;
 
     GridDataLinkEh *link_;
     TColumnsEh columns_;
