@@ -2,6 +2,7 @@
 // column, sorting by title clicks, footers, frozen columns, search and the layout file.
 #include "../../common/ProductTreeFixture.h"
 
+#include "TextPaintRecorder.h"
 #include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
 
@@ -109,6 +110,32 @@ TEST_F(BaseGridTest, TitleClickSortsLocallyAndMarkerClearRestoresOrder)
     grid.Columns()[2]->Title.TitleButton = false;
     ClickTitle(2);
     EXPECT_EQ(grid.Columns()[2]->Title.SortMarker, smNoneEh);
+}
+
+TEST_F(BaseGridTest, SortMarkersOfSeveralColumnsShowTheirOrder)
+{
+    grid.SetOptionsEh(grid.OptionsEh() + dghMultiSortMarking);
+    const auto titleTexts = [&] {
+        TextPaintRecorder rec;
+        grid.TitleHeader()->viewport()->render(&rec);
+        QStringList out;
+        for (const TextPaintRecorder::Text &t : rec.Texts())
+            out << t.text;
+        return out;
+    };
+    // One sorted column needs no number.
+    ClickTitle(2);
+    EXPECT_FALSE(titleTexts().contains(QStringLiteral("1")));
+    // Ctrl+click adds a second sort column: the member sees which one sorts first.
+    ClickTitle(1, Qt::ControlModifier);
+    ASSERT_EQ(grid.Columns()[2]->Title.SortIndex, 1);
+    ASSERT_EQ(grid.Columns()[1]->Title.SortIndex, 2);
+    const QStringList texts = titleTexts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("1")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("2")));
+    // A plain click sorts by one column again.
+    ClickTitle(1);
+    EXPECT_FALSE(titleTexts().contains(QStringLiteral("1")));
 }
 
 TEST_F(BaseGridTest, QuotedTitleLevelShowsUnquoted)
