@@ -185,14 +185,7 @@ int GridSelectionEh::LeftColumn() const
 
 QList<int> GridSelectionEh::VisibleColumnsInOrder() const
 {
-    QList<int> out;
-    const TitleHeaderEh *title = grid_->TitleHeader();
-    for (int v = 0; v < title->count(); ++v) {
-        const int logical = title->logicalIndex(v);
-        if (logical < grid_->Columns().Count() && grid_->Columns()[logical]->Visible)
-            out.append(logical);
-    }
-    return out;
+    return grid_->ShownColumns();
 }
 
 QString GridSelectionEh::AsText(bool all) const

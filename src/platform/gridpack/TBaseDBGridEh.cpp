@@ -346,6 +346,22 @@ void TBaseDBGridEh::OnSectionResized(int logical, int, int newSize)
     QTimer::singleShot(0, this, [this] { SyncColumns(); });
 }
 
+QList<int> TBaseDBGridEh::ShownColumns() const
+{
+    QList<int> out;
+    const int n = columns_.Count();
+    for (int v = 0; v < title_->count(); ++v) {
+        const int logical = title_->logicalIndex(v);
+        if (logical >= 0 && logical < n && columns_[logical]->Visible)
+            out.append(logical);
+    }
+    // Columns the view does not know yet (added since it was last laid out) follow in order.
+    for (int c = title_->count(); c < n; ++c)
+        if (columns_[c]->Visible)
+            out.append(c);
+    return out;
+}
+
 int TBaseDBGridEh::DisplayWidth(int column) const
 {
     return title_->sectionSize(column);

@@ -200,6 +200,9 @@ public:
     // ---- rows and cells --------------------------------------------------------------------
     int Row() const; // current visible row, -1 when none
     int RowCount() const;
+    // The indexes of the visible columns in the order they are shown: a column moved by its
+    // title stands where the member put it.
+    QList<int> ShownColumns() const;
     int SelectedIndex() const { return selectedIndex_; }
     void SetSelectedIndex(int column);
     TColumnEh *SelectedColumn() const;
