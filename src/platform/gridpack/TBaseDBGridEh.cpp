@@ -1015,6 +1015,13 @@ bool TBaseDBGridEh::eventFilter(QObject *watched, QEvent *e)
         && ColumnsOutOfStep())
         QTimer::singleShot(0, this, [this] { LayoutChanged(); });
     const bool dataViewport = watched == view_->viewport() || watched == view_->Frozen()->viewport();
+    // Only the left button picks a cell: the grid has no menu, and a right or middle click
+    // must not move the member off the record chosen.
+    if (dataViewport
+        && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick
+            || e->type() == QEvent::MouseButtonRelease)
+        && static_cast<QMouseEvent *>(e)->button() != Qt::LeftButton)
+        return true;
     if (dataViewport && e->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
         auto *vp = static_cast<QWidget *>(watched);

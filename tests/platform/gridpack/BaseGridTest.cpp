@@ -75,6 +75,20 @@ TEST_F(BaseGridTest, RowsAndCursorFollowEachOther)
     EXPECT_EQ(data.table.RecNo(), 5);
 }
 
+TEST_F(BaseGridTest, OnlyTheLeftButtonMovesTheCurrentRecord)
+{
+    grid.GotoRow(5);
+    QWidget *vp = grid.View()->viewport();
+    const QPoint onRow1 = vp->mapFrom(&grid, grid.CellRect(1, 1).center());
+    // The grid has no menu: a right or middle click leaves the member on the record chosen.
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(vp, button, {}, onRow1);
+        EXPECT_EQ(data.table.RecNo(), 6) << "button " << int(button);
+    }
+    QTest::mouseClick(vp, Qt::LeftButton, {}, onRow1);
+    EXPECT_EQ(data.table.RecNo(), 2);
+}
+
 TEST_F(BaseGridTest, TreeColumnCollapsesAndExpands)
 {
     GridDataLinkEh *link = grid.DataLink();
