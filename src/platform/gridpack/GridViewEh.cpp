@@ -187,7 +187,22 @@ void GridViewEh::DoubleClickedAt(QWidget *viewport, const QPoint &pos)
 
 QModelIndex GridViewEh::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
+    const QModelIndex before = currentIndex();
     QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    // Tab past the last cell of the last row (or Shift+Tab before the first cell of the first
+    // row) stays on that row instead of jumping to the other end of the list.
+    if (before.isValid() && current.isValid()
+        && ((cursorAction == MoveNext && current.row() < before.row())
+            || (cursorAction == MovePrevious && current.row() > before.row()))) {
+        QHeaderView *h = horizontalHeader();
+        const bool forward = cursorAction == MoveNext;
+        for (int n = 0; n < h->count(); ++n) {
+            const int logical = h->logicalIndex(forward ? n : h->count() - 1 - n);
+            if (!isColumnHidden(logical))
+                return model()->index(before.row(), logical);
+        }
+        return before;
+    }
     // Keep a cell that moved left under the frozen overlay in sight.
     if (cursorAction == MoveLeft && current.isValid() && frozenCount_ > 0
         && horizontalHeader()->visualIndex(current.column()) >= frozenCount_) {

@@ -89,6 +89,30 @@ TEST_F(BaseGridTest, OnlyTheLeftButtonMovesTheCurrentRecord)
     EXPECT_EQ(data.table.RecNo(), 2);
 }
 
+TEST_F(BaseGridTest, TabAtTheEdgeOfTheLastOrFirstRowStaysOnThatRow)
+{
+    const int lastRow = grid.RowCount() - 1;
+    grid.View()->setFocus();
+    // Tab walks the cells of a row and goes on to the next row's first cell.
+    grid.GotoRow(2);
+    grid.SetSelectedIndex(2);
+    QTest::keyClick(grid.View(), Qt::Key_Tab);
+    EXPECT_EQ(grid.Row(), 3);
+    EXPECT_EQ(grid.SelectedIndex(), 0);
+    // From the last cell of the last row it does not jump back to the top of a long list.
+    grid.GotoRow(lastRow);
+    grid.SetSelectedIndex(2);
+    QTest::keyClick(grid.View(), Qt::Key_Tab);
+    EXPECT_EQ(grid.Row(), lastRow);
+    EXPECT_EQ(grid.SelectedIndex(), 0);
+    // Nor does Shift+Tab from the first cell of the first row jump to the bottom.
+    grid.GotoRow(0);
+    grid.SetSelectedIndex(0);
+    QTest::keyClick(grid.View(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid.Row(), 0);
+    EXPECT_EQ(grid.SelectedIndex(), 2);
+}
+
 TEST_F(BaseGridTest, TreeColumnCollapsesAndExpands)
 {
     GridDataLinkEh *link = grid.DataLink();
