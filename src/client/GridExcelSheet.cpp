@@ -199,9 +199,10 @@ void WriteGridSheet(excel::Worksheet &sheet, const TBaseDBGridEh &grid, const QS
     // With paths the first column is replaced by them; its title stands in the corner above.
     std::vector<const TColumnEh *> columns;
     std::vector<QStringList> titles;
-    for (int k = 0; k < grid.Columns().Count(); ++k) {
+    // In the order the member sees them; with paths the grid's first column gives way to them.
+    for (int k : grid.ShownColumns()) {
         const TColumnEh *col = grid.Columns()[k];
-        if (!col->Visible || (depth > 0 && k == 0))
+        if (depth > 0 && k == 0)
             continue;
         columns.push_back(col);
         titles.push_back(text::SplitTitleLevels(col->TitleCaption()));

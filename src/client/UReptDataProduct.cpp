@@ -209,6 +209,7 @@ void TFrmReptDataProduct::FormCreate()
             column->Footer.ValueType = fvtStaticText;
             column->Footer.Value = QStringLiteral("合计：");
             column->Footer.Alignment = taCenter;
+            column->Footer.AlignmentSet = true;
             column->Footer.ToolTips = true;
             continue;
         }

@@ -56,9 +56,10 @@ bool HasNoFolder(const QString &fileName)
 bool ExportToExcel(TCustomDBGridEh &grid, const QString &fileName, QString *savedFileName)
 {
     QStringList fields;
-    for (TColumnEh *c : grid.Columns())
-        if (c->Visible)
-            fields << QStringLiteral("%1=%2").arg(c->FieldName, c->TitleCaption());
+    for (int k : grid.ShownColumns()) {
+        const TColumnEh *c = grid.Columns()[k];
+        fields << QStringLiteral("%1=%2").arg(c->FieldName, c->TitleCaption());
+    }
     const TDBGridEhExcelOptions &options = grid.OptionsEhExcel();
     const QStringList merged = text::ParseCommaText(options.FieldMerged().trimmed());
     const QStringList widths = text::ParseCommaText(options.FieldWidth().trimmed());

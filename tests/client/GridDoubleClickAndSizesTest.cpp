@@ -9,6 +9,7 @@
 #include "grid/DBGridEh.h"
 #include "platform/gridpack/GridDataLinkEh.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,6 +35,35 @@ TEST_F(MemberPackageTest, DoubleClickOnTheFrozenNameColumnTogglesTheNode)
     QCursor::setPos(grid->mapToGlobal(at));
     QTest::mouseDClick(frozen, Qt::LeftButton, {}, frozen->mapFrom(grid, at));
     EXPECT_NE(link->Expanded(row), expanded);
+    formtest::Close(form, FrmReptDataProduct);
+}
+
+TEST_F(MemberPackageTest, DoubleClickOnTheFrozenNameColumnKeepsTheNodeCurrentWhenTheRowsScroll)
+{
+    auto form = formtest::Open(FrmReptDataProduct);
+    TDBGridEh *grid = form->DBGrid_Product_Data;
+    GridDataLinkEh *link = grid->DataLink();
+    // The last node with children: folding it near the end scrolls the rows under the cursor.
+    int row = -1;
+    for (int r = grid->RowCount() - 1; r >= 0 && row < 0; --r)
+        if (link->HasChildren(r) && link->Expanded(r))
+            row = r;
+    ASSERT_GE(row, 0);
+    grid->GotoRow(grid->RowCount() - 1);
+    QApplication::processEvents();
+    grid->GotoRow(row);
+    QApplication::processEvents();
+    QWidget *frozen = grid->FrozenView()->viewport();
+    const QRect cell = grid->CellRect(row, 0);
+    ASSERT_FALSE(cell.isEmpty());
+    const QPoint at(cell.right() - 10, cell.center().y());
+    QCursor::setPos(grid->mapToGlobal(at));
+    QTest::mouseDClick(frozen, Qt::LeftButton, {}, frozen->mapFrom(grid, at));
+    QApplication::processEvents();
+    EXPECT_FALSE(link->Expanded(row));
+    // The member folded this product group; the row to edit is still that group, not the
+    // product that slid under the mouse.
+    EXPECT_EQ(link->CurrentRow(), row);
     formtest::Close(form, FrmReptDataProduct);
 }
 

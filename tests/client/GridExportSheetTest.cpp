@@ -9,6 +9,7 @@
 #include "platform/excel/Worksheet.h"
 
 #include <QDate>
+#include <QHeaderView>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -270,6 +271,22 @@ TEST(GridExportSheet, HiddenColumnsStayOutAndAMissingFieldIsReported)
     } catch (const EDatabaseError &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Nowhere"))) << e.what();
     }
+}
+
+TEST(GridExportSheet, ColumnsGoInTheOrderTheMemberMovedThemTo)
+{
+    ExportGrid g({{"A", ftWideString, "甲"}, {"B", ftWideString, "乙"}, {"C", ftWideString, "丙"}},
+                 {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}}, QStringLiteral("表"));
+    // The member drags 丙 in front of 甲 by its title.
+    QHeaderView *titles = g.grid->View()->horizontalHeader();
+    titles->moveSection(titles->visualIndex(2), 0);
+    const excel::Worksheet &sheet = g.Export();
+    EXPECT_EQ(excel::CellValueText(sheet.Value(2, 1)), QStringLiteral("丙"));
+    EXPECT_EQ(excel::CellValueText(sheet.Value(2, 2)), QStringLiteral("甲"));
+    EXPECT_EQ(excel::CellValueText(sheet.Value(2, 3)), QStringLiteral("乙"));
+    EXPECT_EQ(excel::CellValueText(sheet.Value(3, 1)), QStringLiteral("c"));
+    EXPECT_EQ(excel::CellValueText(sheet.Value(3, 2)), QStringLiteral("a"));
+    EXPECT_EQ(excel::CellValueText(sheet.Value(3, 3)), QStringLiteral("b"));
 }
 
 } // namespace

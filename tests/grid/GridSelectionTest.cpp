@@ -5,8 +5,10 @@
 #include "platform/gridpack/GridSelectionEh.h"
 #include "platform/gridpack/TBaseDBGridEh.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -133,4 +135,23 @@ TEST_F(GridSelectionTest, CopiesTheSelectionOrTheWholeGridAsTabSeparatedText)
     grid.View()->setFocus();
     QTest::keyClick(grid.View(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("D\r\n"));
+}
+
+TEST_F(GridSelectionTest, ARectangleOverMovedColumnsHoldsTheColumnsShownBetweenItsCorners)
+{
+    grid.EditActions = {geaCopyEh};
+    // The member drags the amount column in front: amount, code, name.
+    QHeaderView *titles = grid.View()->horizontalHeader();
+    titles->moveSection(titles->visualIndex(2), 0);
+    QApplication::processEvents();
+    // From the amount of the first row to the code of the second, Shift+click.
+    Click(0, 2, {});
+    Click(1, 0, Qt::ShiftModifier);
+    ASSERT_EQ(grid.SelectionType(), gstRectangle);
+    EXPECT_TRUE(grid.IsCellSelected(0, 2));
+    EXPECT_TRUE(grid.IsCellSelected(1, 0));
+    EXPECT_FALSE(grid.IsCellSelected(0, 1)); // the name stands outside the corners
+    EXPECT_EQ(grid.Selection().LeftColumn(), 2);
+    ASSERT_TRUE(grid.CopyToClipboard(false));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1.5\t1\r\n2\t2\r\n"));
 }

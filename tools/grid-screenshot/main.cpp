@@ -105,10 +105,12 @@ int main(int argc, char **argv)
             c->Footer.ValueType = fvtStaticText;
             c->Footer.Value = QStringLiteral("合计：");
             c->Footer.Alignment = taCenter;
+            c->Footer.AlignmentSet = true;
         } else {
             c->Footer.ValueType = fvtSum;
             c->Footer.DisplayFormat = QStringLiteral("#,##0.###");
             c->Footer.Alignment = taRightJustify;
+            c->Footer.AlignmentSet = true;
         }
     }
     grid->EndUpdate();

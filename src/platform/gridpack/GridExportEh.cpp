@@ -66,12 +66,9 @@ void TDBGridEhExport::ExportToFile(const TBaseDBGridEh &grid, const QString &fil
     const GridSelectionEh &selection = grid.Selection();
     const TDBGridEhSelectionType type = allRows ? gstAll : selection.SelectionType();
     std::vector<int> columns;
-    for (int c = 0; c < grid.Columns().Count(); ++c) {
-        if (!grid.Columns()[c]->Visible)
-            continue;
-        const bool inSelection =
-            (type == gstRectangle && c >= selection.Rectangle().left && c <= selection.Rectangle().right)
-            || (type == gstColumns && selection.SelectedColumns().contains(c));
+    for (int c : grid.ShownColumns()) {
+        const bool inSelection = (type == gstRectangle && selection.RectangleHasColumn(c))
+                                 || (type == gstColumns && selection.SelectedColumns().contains(c));
         if (inSelection || (type != gstRectangle && type != gstColumns))
             columns.push_back(c);
     }

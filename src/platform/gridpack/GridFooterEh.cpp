@@ -24,11 +24,14 @@ void GridFooterEh::PaintColumn(QPainter &p, int logical, int x, int width)
     const QString text = grid_->FooterShownText(logical);
     if (text.isEmpty())
         return;
+    // A footer without an alignment of its own lines up with its column's cells, so a sum
+    // stands under the figures it adds.
     const TAlignmentEh a = col->Footer.Alignment;
-    const int align = Qt::AlignVCenter
-                      | (a == taCenter         ? Qt::AlignHCenter
-                         : a == taRightJustify ? Qt::AlignRight
-                                               : Qt::AlignLeft);
+    const int horizontal = !col->Footer.AlignmentSet ? grid_->CellAlignment(logical) & Qt::AlignHorizontal_Mask
+                           : a == taCenter           ? Qt::AlignHCenter
+                           : a == taRightJustify     ? Qt::AlignRight
+                                                     : Qt::AlignLeft;
+    const int align = Qt::AlignVCenter | horizontal;
     p.setPen(palette().color(QPalette::WindowText));
     const int m = TBaseDBGridEh::FooterTextMargin;
     p.drawText(r.adjusted(m, 0, -m, 0), align, text);

@@ -115,7 +115,10 @@ void GridSelectionEh::SelectRow(int row)
 void GridSelectionEh::SelectRectangle(int row1, int column1, int row2, int column2)
 {
     Reset(gstNon);
-    rect_ = {std::min(row1, row2), std::min(column1, column2), std::max(row1, row2), std::max(column1, column2)};
+    // Left and right as the member sees them: a moved column is not where its index says.
+    if (ShownPosition(column1) > ShownPosition(column2))
+        std::swap(column1, column2);
+    rect_ = {std::min(row1, row2), column1, std::max(row1, row2), column2};
     type_ = rect_.top < 0 || rect_.left < 0 ? gstNon : gstRectangle;
     if (type_ == gstNon)
         rect_ = {};
@@ -147,11 +150,26 @@ bool GridSelectionEh::Contains(int row, int column) const
 {
     switch (type_) {
     case gstRecordBookmarks: return rows_.contains(row);
-    case gstRectangle: return row >= rect_.top && row <= rect_.bottom && column >= rect_.left && column <= rect_.right;
+    case gstRectangle: return row >= rect_.top && row <= rect_.bottom && RectangleHasColumn(column);
     case gstColumns: return columns_.contains(column);
     case gstAll: return true;
     default: return false;
     }
+}
+
+int GridSelectionEh::ShownPosition(int column) const
+{
+    const TitleHeaderEh *title = grid_->TitleHeader();
+    const int shown = title && column >= 0 && column < title->count() ? title->visualIndex(column) : -1;
+    return shown >= 0 ? shown : column;
+}
+
+bool GridSelectionEh::RectangleHasColumn(int column) const
+{
+    if (type_ != gstRectangle || column < 0)
+        return false;
+    const int at = ShownPosition(column);
+    return at >= ShownPosition(rect_.left) && at <= ShownPosition(rect_.right);
 }
 
 int GridSelectionEh::LeftColumn() const
@@ -167,14 +185,7 @@ int GridSelectionEh::LeftColumn() const
 
 QList<int> GridSelectionEh::VisibleColumnsInOrder() const
 {
-    QList<int> out;
-    const TitleHeaderEh *title = grid_->TitleHeader();
-    for (int v = 0; v < title->count(); ++v) {
-        const int logical = title->logicalIndex(v);
-        if (logical < grid_->Columns().Count() && grid_->Columns()[logical]->Visible)
-            out.append(logical);
-    }
-    return out;
+    return grid_->ShownColumns();
 }
 
 QString GridSelectionEh::AsText(bool all) const
@@ -194,7 +205,7 @@ QString GridSelectionEh::AsText(bool all) const
         for (int r = rect_.top; r <= rect_.bottom && r < rowCount; ++r)
             rows.append(r);
         for (int c : visible)
-            if (c >= rect_.left && c <= rect_.right)
+            if (RectangleHasColumn(c))
                 columns.append(c);
         break;
     case gstColumns:

@@ -28,13 +28,16 @@ public:
     bool IsRowListed(int row) const { return rows_.contains(row); }
     void ToggleRow(int row);
     void SelectRow(int row);
-    // The rectangle: top and bottom rows, left and right column indexes (inclusive).
+    // The rectangle: top and bottom rows, and the column indexes of its left and right corner
+    // columns as they are shown (inclusive); the columns between them are those shown between.
     struct Rect
     {
         int top = -1, left = -1, bottom = -1, right = -1;
     };
     const Rect &Rectangle() const { return rect_; }
     void SelectRectangle(int row1, int column1, int row2, int column2);
+    // Whether a column stands, as shown, between the rectangle's corner columns.
+    bool RectangleHasColumn(int column) const;
     // Whole columns, in the order they were selected.
     const QList<int> &SelectedColumns() const { return columns_; }
     void ToggleColumn(int column);
@@ -71,6 +74,8 @@ private:
     int RowOf(std::uint32_t slot) const;
     void RememberRecords();
     QList<int> VisibleColumnsInOrder() const;
+    // A column's place as shown (columns may have been moved by their titles).
+    int ShownPosition(int column) const;
 
     TBaseDBGridEh *grid_;
     TDBGridEhSelectionType type_ = gstNon;

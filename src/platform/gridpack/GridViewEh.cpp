@@ -24,12 +24,31 @@ public:
     }
 };
 
+// The frozen-column overlay. A double click reaches the grid only after the overlay has
+// handled it as a click on the row pressed: a node folded by the grid's handler moves other
+// rows under the mouse, and the overlay's own handling would then make one of them current.
+class FrozenViewEh : public QTableView
+{
+public:
+    explicit FrozenViewEh(GridViewEh *view) : QTableView(view), view_(view) {}
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        QTableView::mouseDoubleClickEvent(event);
+        view_->DoubleClickedAt(viewport(), event->position().toPoint());
+    }
+
+private:
+    GridViewEh *view_;
+};
+
 } // namespace
 
 GridViewEh::GridViewEh(TBaseDBGridEh *grid) : QTableView(grid), grid_(grid)
 {
     setHorizontalScrollBar(new StripScrollBarEh(Qt::Horizontal, this));
-    frozen_ = new QTableView(this);
+    frozen_ = new FrozenViewEh(this);
     frozenTitle_ = new TitleHeaderEh(grid, frozen_);
     frozen_->setHorizontalHeader(frozenTitle_);
     frozen_->verticalHeader()->hide();
@@ -158,12 +177,32 @@ void GridViewEh::resizeEvent(QResizeEvent *event)
 void GridViewEh::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTableView::mouseDoubleClickEvent(event);
-    grid_->OnDoubleClicked(viewport()->mapTo(grid_, event->position().toPoint()));
+    DoubleClickedAt(viewport(), event->position().toPoint());
+}
+
+void GridViewEh::DoubleClickedAt(QWidget *viewport, const QPoint &pos)
+{
+    grid_->OnDoubleClicked(viewport->mapTo(grid_, pos));
 }
 
 QModelIndex GridViewEh::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
+    const QModelIndex before = currentIndex();
     QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    // Tab past the last cell of the last row (or Shift+Tab before the first cell of the first
+    // row) stays on that row instead of jumping to the other end of the list.
+    if (before.isValid() && current.isValid()
+        && ((cursorAction == MoveNext && current.row() < before.row())
+            || (cursorAction == MovePrevious && current.row() > before.row()))) {
+        QHeaderView *h = horizontalHeader();
+        const bool forward = cursorAction == MoveNext;
+        for (int n = 0; n < h->count(); ++n) {
+            const int logical = h->logicalIndex(forward ? n : h->count() - 1 - n);
+            if (!isColumnHidden(logical))
+                return model()->index(before.row(), logical);
+        }
+        return before;
+    }
     // Keep a cell that moved left under the frozen overlay in sight.
     if (cursorAction == MoveLeft && current.isValid() && frozenCount_ > 0
         && horizontalHeader()->visualIndex(current.column()) >= frozenCount_) {

@@ -18,6 +18,8 @@ public:
     GridFooterEh *Footer() const { return footer_; }
     void SetFrozenCount(int n);
     int FrozenCount() const { return frozenCount_; }
+    // A double click that the main view or the frozen overlay has handled, at a point of its viewport.
+    void DoubleClickedAt(QWidget *viewport, const QPoint &pos);
     int FrozenWidth() const;
     void SetFooterHeight(int h);
     int FooterHeight() const { return footerHeight_; }

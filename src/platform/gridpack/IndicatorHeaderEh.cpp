@@ -2,6 +2,7 @@
 
 #include "platform/gridpack/TBaseDBGridEh.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 
@@ -11,6 +12,29 @@ IndicatorHeaderEh::IndicatorHeaderEh(TBaseDBGridEh *grid, QWidget *parent)
     setSectionsClickable(false);
     setHighlightSections(false);
     setSectionResizeMode(QHeaderView::Fixed);
+}
+
+void IndicatorHeaderEh::FollowRowSizing()
+{
+    const bool sizable = grid_->RowSizingAllowed && grid_->RowLines() == 0;
+    if (sizable == sizable_)
+        return;
+    sizable_ = sizable;
+    setSectionResizeMode(sizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
+void IndicatorHeaderEh::mousePressEvent(QMouseEvent *e)
+{
+    FollowRowSizing();
+    QHeaderView::mousePressEvent(e);
+}
+
+void IndicatorHeaderEh::mouseMoveEvent(QMouseEvent *e)
+{
+    // Not while a line is being dragged: the mode stays as the drag began.
+    if (e->buttons() == Qt::NoButton)
+        FollowRowSizing();
+    QHeaderView::mouseMoveEvent(e);
 }
 
 QSize IndicatorHeaderEh::sizeHint() const

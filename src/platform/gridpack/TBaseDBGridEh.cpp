@@ -87,6 +87,11 @@ TBaseDBGridEh::TBaseDBGridEh(QWidget *parent) : QWidget(parent), link_(new GridD
     connect(title_, &QHeaderView::sectionResized, this, &TBaseDBGridEh::OnSectionResized);
     connect(view_->FrozenTitle(), &QHeaderView::sectionResized, this, &TBaseDBGridEh::OnSectionResized);
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, view_->Footer(), qOverload<>(&QWidget::update));
+    // A row line dragged in the indicator sizes every row, as the grid has one row height.
+    connect(indicator_, &QHeaderView::sectionResized, this, [this](int, int, int newSize) {
+        if (!syncingRowHeight_ && rowLines_ == 0 && newSize != rowHeight_ && newSize > 0)
+            SetRowHeight(newSize);
+    });
     SyncRowHeight();
 }
 
@@ -239,23 +244,10 @@ void TBaseDBGridEh::SyncColumns()
         frozen->setColumnHidden(c, !col->Visible || title_->visualIndex(c) >= frozenCols_);
     }
     // Widths: the columns' own, or fitted to the view's width.
-    const int avail = view_->viewport()->width();
-    int total = 0;
-    for (int c = 0; c < n; ++c)
-        if (columns_[c]->Visible)
-            total += std::max(columns_[c]->Width, columns_[c]->MinWidth);
-    int used = 0, lastVisible = -1;
-    for (int c = 0; c < n; ++c)
-        if (columns_[c]->Visible)
-            lastVisible = c;
+    const std::vector<int> fitted = autoFit_ ? FittedWidths(n, view_->viewport()->width()) : std::vector<int>();
     for (int c = 0; c < n; ++c) {
         const TColumnEh *col = columns_[c];
-        int w = std::max(col->Width, col->MinWidth);
-        if (autoFit_ && total > 0 && avail > 0 && col->Visible) {
-            w = c == lastVisible ? std::max(col->MinWidth, avail - used)
-                                 : std::max(col->MinWidth, int(qint64(w) * avail / total));
-            used += w;
-        }
+        int w = fitted.empty() ? std::max(col->Width, col->MinWidth) : fitted[size_t(c)];
         w = std::max(w, 4);
         if (title_->sectionSize(c) != w)
             title_->resizeSection(c, w);
@@ -281,6 +273,56 @@ void TBaseDBGridEh::SyncColumns()
     view_->Footer()->update();
 }
 
+std::vector<int> TBaseDBGridEh::FittedWidths(int n, int avail) const
+{
+    std::vector<int> widths(size_t(n), 0);
+    std::vector<bool> fixed(size_t(n), false);
+    for (int c = 0; c < n; ++c) {
+        const TColumnEh *col = columns_[c];
+        widths[size_t(c)] = std::max(col->Width, col->MinWidth);
+        fixed[size_t(c)] = !col->Visible;
+    }
+    if (avail <= 0)
+        return widths;
+    // The room is shared in proportion to the columns' widths; a column that its share would
+    // take past its maximum or below its minimum keeps that limit, and the others share again
+    // what is left, until every share is within its column's limits.
+    for (;;) {
+        int room = avail;
+        qint64 total = 0;
+        int last = -1;
+        for (int c = 0; c < n; ++c) {
+            if (fixed[size_t(c)]) {
+                if (columns_[c]->Visible)
+                    room -= widths[size_t(c)];
+            } else {
+                total += std::max(1, std::max(columns_[c]->Width, columns_[c]->MinWidth));
+                last = c;
+            }
+        }
+        if (last < 0)
+            return widths;
+        bool settled = true;
+        int used = 0;
+        for (int c = 0; c < n; ++c) {
+            if (fixed[size_t(c)])
+                continue;
+            const TColumnEh *col = columns_[c];
+            const int base = std::max(1, std::max(col->Width, col->MinWidth));
+            int w = c == last ? room - used : int(qint64(base) * std::max(room, 0) / total);
+            used += w;
+            const int limited = std::max(col->MinWidth, col->MaxWidth > 0 ? std::min(w, col->MaxWidth) : w);
+            if (limited != w) {
+                fixed[size_t(c)] = true;
+                settled = false;
+            }
+            widths[size_t(c)] = limited;
+        }
+        if (settled)
+            return widths;
+    }
+}
+
 void TBaseDBGridEh::OnSectionResized(int logical, int, int newSize)
 {
     if (syncing_ || logical >= columns_.Count())
@@ -302,6 +344,22 @@ void TBaseDBGridEh::OnSectionResized(int logical, int, int newSize)
     if (col->MaxWidth > 0)
         col->Width = std::min(col->Width, col->MaxWidth);
     QTimer::singleShot(0, this, [this] { SyncColumns(); });
+}
+
+QList<int> TBaseDBGridEh::ShownColumns() const
+{
+    QList<int> out;
+    const int n = columns_.Count();
+    for (int v = 0; v < title_->count(); ++v) {
+        const int logical = title_->logicalIndex(v);
+        if (logical >= 0 && logical < n && columns_[logical]->Visible)
+            out.append(logical);
+    }
+    // Columns the view does not know yet (added since it was last laid out) follow in order.
+    for (int c = title_->count(); c < n; ++c)
+        if (columns_[c]->Visible)
+            out.append(c);
+    return out;
 }
 
 int TBaseDBGridEh::DisplayWidth(int column) const
@@ -350,8 +408,10 @@ void TBaseDBGridEh::SyncRowHeight()
 {
     int h = rowLines_ > 0 ? rowLines_ * fontMetrics().height() + 4 : rowHeight_;
     h = std::max(h, 1);
+    syncingRowHeight_ = true;
     indicator_->setDefaultSectionSize(h);
     view_->Frozen()->verticalHeader()->setDefaultSectionSize(h);
+    syncingRowHeight_ = false;
 }
 
 void TBaseDBGridEh::SetMultiTitle(bool on)
@@ -955,16 +1015,19 @@ bool TBaseDBGridEh::eventFilter(QObject *watched, QEvent *e)
         && ColumnsOutOfStep())
         QTimer::singleShot(0, this, [this] { LayoutChanged(); });
     const bool dataViewport = watched == view_->viewport() || watched == view_->Frozen()->viewport();
+    // Only the left button picks a cell: the grid has no menu, and a right or middle click
+    // must not move the member off the record chosen.
+    if (dataViewport
+        && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick
+            || e->type() == QEvent::MouseButtonRelease)
+        && static_cast<QMouseEvent *>(e)->button() != Qt::LeftButton)
+        return true;
     if (dataViewport && e->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
         auto *vp = static_cast<QWidget *>(watched);
         const QPoint pos = vp->mapTo(this, static_cast<QMouseEvent *>(e)->position().toPoint());
         // After the views have moved the current cell.
         QTimer::singleShot(0, this, [this, pos] { OnCellReleased(pos); });
-    }
-    if (watched == view_->Frozen()->viewport() && e->type() == QEvent::MouseButtonDblClick) {
-        auto *vp = static_cast<QWidget *>(watched);
-        OnDoubleClicked(vp->mapTo(this, static_cast<QMouseEvent *>(e)->position().toPoint()));
     }
     if (e->type() == QEvent::MouseButtonPress && options_.Contains(dgMultiSelect) && dataViewport) {
         auto *me = static_cast<QMouseEvent *>(e);

@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class TDataSource;
 class GridModelEh;
@@ -117,7 +118,7 @@ public:
     bool Flat = false;
     bool DrawMemoText = false;
     bool SortLocal = false;
-    bool RowSizingAllowed = false;
+    bool RowSizingAllowed = false; // the member may drag a row line in the indicator to size every row
     bool DoubleBuffered = false;
     QColor Color() const { return color_; }
     void SetColor(const QColor &c);
@@ -199,6 +200,9 @@ public:
     // ---- rows and cells --------------------------------------------------------------------
     int Row() const; // current visible row, -1 when none
     int RowCount() const;
+    // The indexes of the visible columns in the order they are shown: a column moved by its
+    // title stands where the member put it.
+    QList<int> ShownColumns() const;
     int SelectedIndex() const { return selectedIndex_; }
     void SetSelectedIndex(int column);
     TColumnEh *SelectedColumn() const;
@@ -335,6 +339,9 @@ private:
     void SyncColumns();
     void SyncRowHeight();
     bool ColumnsOutOfStep() const;
+    // Widths of the first n columns fitted to a view avail pixels wide, within each column's
+    // minimum and maximum.
+    std::vector<int> FittedWidths(int n, int avail) const;
 
     GridDataLinkEh *link_;
     TColumnsEh columns_;
@@ -350,6 +357,7 @@ private:
     QColor color_;
     int rowHeight_ = 0;
     int rowLines_ = 0;
+    bool syncingRowHeight_ = false;
     int frozenCols_ = 0;
     bool autoFit_ = false;
     int footerRows_ = 0;

@@ -36,6 +36,7 @@ struct TColumnFooterEh
     QString FieldName; // summed field; empty = the column's own field
     QString DisplayFormat;
     TAlignmentEh Alignment = taLeftJustify;
+    bool AlignmentSet = false; // false = as the column's cells (a sum under its figures)
     bool ToolTips = false;
     QColor Color;
 };

@@ -2,9 +2,12 @@
 
 #include "platform/gridpack/TBaseDBGridEh.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+
+#include <algorithm>
 
 using gridpack::TitleCell;
 
@@ -88,6 +91,17 @@ void TitleHeaderEh::paintEvent(QPaintEvent *event)
     const QRect clip = event->rect();
     const QColor lines = palette().color(QPalette::Mid);
     p.fillRect(clip, grid_->TitleColor());
+    // With more than one sorted column each marker carries its place in the sort order.
+    int sortedColumns = 0;
+    for (const TColumnEh *c : grid_->Columns())
+        if (c->Title.SortMarker != smNoneEh)
+            ++sortedColumns;
+    QFont orderFont = font();
+    if (orderFont.pointSizeF() > 0)
+        orderFont.setPointSizeF(std::max(6.0, orderFont.pointSizeF() * 0.75));
+    else if (orderFont.pixelSize() > 0)
+        orderFont.setPixelSize(std::max(8, orderFont.pixelSize() * 3 / 4));
+    const QFontMetrics orderMetrics(orderFont);
     for (const TitleCell &cell : layout_.cells) {
         const QRect r = CellRect(cell);
         if (!r.intersects(clip))
@@ -100,8 +114,14 @@ void TitleHeaderEh::paintEvent(QPaintEvent *event)
         p.drawLine(r.topRight(), r.bottomRight());
         p.drawLine(r.bottomLeft(), r.bottomRight());
         int markerRoom = 0;
-        if (cell.leaf && col->Title.SortMarker != smNoneEh)
+        QString order;
+        if (cell.leaf && col->Title.SortMarker != smNoneEh) {
             markerRoom = 12;
+            if (sortedColumns > 1 && col->Title.SortIndex > 0) {
+                order = QString::number(col->Title.SortIndex);
+                markerRoom += orderMetrics.horizontalAdvance(order) + 1;
+            }
+        }
         int align = Qt::AlignVCenter | Qt::TextWordWrap;
         const TAlignmentEh a = cell.leaf ? col->Title.Alignment : taCenter;
         align |= a == taCenter ? Qt::AlignHCenter : (a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft);
@@ -124,6 +144,14 @@ void TitleHeaderEh::paintEvent(QPaintEvent *event)
             p.setPen(Qt::NoPen);
             p.drawPolygon(tri);
             p.setBrush(Qt::NoBrush);
+            if (!order.isEmpty()) {
+                p.save();
+                p.setFont(orderFont);
+                p.setPen(palette().color(QPalette::ButtonText));
+                const int w = orderMetrics.horizontalAdvance(order);
+                p.drawText(QRect(cx - 5 - w, r.top(), w + 1, r.height()), Qt::AlignRight | Qt::AlignVCenter, order);
+                p.restore();
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 // column, sorting by title clicks, footers, frozen columns, search and the layout file.
 #include "../../common/ProductTreeFixture.h"
 
+#include "TextPaintRecorder.h"
 #include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
 
@@ -74,6 +75,44 @@ TEST_F(BaseGridTest, RowsAndCursorFollowEachOther)
     EXPECT_EQ(data.table.RecNo(), 5);
 }
 
+TEST_F(BaseGridTest, OnlyTheLeftButtonMovesTheCurrentRecord)
+{
+    grid.GotoRow(5);
+    QWidget *vp = grid.View()->viewport();
+    const QPoint onRow1 = vp->mapFrom(&grid, grid.CellRect(1, 1).center());
+    // The grid has no menu: a right or middle click leaves the member on the record chosen.
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(vp, button, {}, onRow1);
+        EXPECT_EQ(data.table.RecNo(), 6) << "button " << int(button);
+    }
+    QTest::mouseClick(vp, Qt::LeftButton, {}, onRow1);
+    EXPECT_EQ(data.table.RecNo(), 2);
+}
+
+TEST_F(BaseGridTest, TabAtTheEdgeOfTheLastOrFirstRowStaysOnThatRow)
+{
+    const int lastRow = grid.RowCount() - 1;
+    grid.View()->setFocus();
+    // Tab walks the cells of a row and goes on to the next row's first cell.
+    grid.GotoRow(2);
+    grid.SetSelectedIndex(2);
+    QTest::keyClick(grid.View(), Qt::Key_Tab);
+    EXPECT_EQ(grid.Row(), 3);
+    EXPECT_EQ(grid.SelectedIndex(), 0);
+    // From the last cell of the last row it does not jump back to the top of a long list.
+    grid.GotoRow(lastRow);
+    grid.SetSelectedIndex(2);
+    QTest::keyClick(grid.View(), Qt::Key_Tab);
+    EXPECT_EQ(grid.Row(), lastRow);
+    EXPECT_EQ(grid.SelectedIndex(), 0);
+    // Nor does Shift+Tab from the first cell of the first row jump to the bottom.
+    grid.GotoRow(0);
+    grid.SetSelectedIndex(0);
+    QTest::keyClick(grid.View(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid.Row(), 0);
+    EXPECT_EQ(grid.SelectedIndex(), 2);
+}
+
 TEST_F(BaseGridTest, TreeColumnCollapsesAndExpands)
 {
     GridDataLinkEh *link = grid.DataLink();
@@ -109,6 +148,32 @@ TEST_F(BaseGridTest, TitleClickSortsLocallyAndMarkerClearRestoresOrder)
     grid.Columns()[2]->Title.TitleButton = false;
     ClickTitle(2);
     EXPECT_EQ(grid.Columns()[2]->Title.SortMarker, smNoneEh);
+}
+
+TEST_F(BaseGridTest, SortMarkersOfSeveralColumnsShowTheirOrder)
+{
+    grid.SetOptionsEh(grid.OptionsEh() + dghMultiSortMarking);
+    const auto titleTexts = [&] {
+        TextPaintRecorder rec;
+        grid.TitleHeader()->viewport()->render(&rec);
+        QStringList out;
+        for (const TextPaintRecorder::Text &t : rec.Texts())
+            out << t.text;
+        return out;
+    };
+    // One sorted column needs no number.
+    ClickTitle(2);
+    EXPECT_FALSE(titleTexts().contains(QStringLiteral("1")));
+    // Ctrl+click adds a second sort column: the member sees which one sorts first.
+    ClickTitle(1, Qt::ControlModifier);
+    ASSERT_EQ(grid.Columns()[2]->Title.SortIndex, 1);
+    ASSERT_EQ(grid.Columns()[1]->Title.SortIndex, 2);
+    const QStringList texts = titleTexts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("1")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("2")));
+    // A plain click sorts by one column again.
+    ClickTitle(1);
+    EXPECT_FALSE(titleTexts().contains(QStringLiteral("1")));
 }
 
 TEST_F(BaseGridTest, QuotedTitleLevelShowsUnquoted)
@@ -252,6 +317,38 @@ TEST_F(BaseGridTest, LayoutFileRoundTripsWidthsAndRowHeight)
     grid.SetRowHeight(12);
     grid.RestoreGridLayoutIni(file, QStringLiteral("DBGrid"), {grpColWidthsEh});
     EXPECT_EQ(grid.RowHeight(), 12);
+}
+
+TEST_F(BaseGridTest, DraggingARowLineInTheIndicatorSizesEveryRowWhenAllowed)
+{
+    grid.SetOptions(grid.Options() + dgIndicator);
+    grid.SetRowHeight(26);
+    QApplication::processEvents();
+    QHeaderView *rows = grid.View()->verticalHeader();
+    QHeaderView *frozenRows = grid.FrozenView()->verticalHeader();
+    const auto dragFirstRowLine = [&](int by) {
+        const int line = rows->sectionViewportPosition(0) + rows->sectionSize(0) - 1;
+        const int x = rows->width() / 2;
+        QTest::mousePress(rows->viewport(), Qt::LeftButton, {}, QPoint(x, line));
+        QTest::mouseMove(rows->viewport(), QPoint(x, line + by / 2));
+        QTest::mouseMove(rows->viewport(), QPoint(x, line + by));
+        QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, QPoint(x, line + by));
+        QApplication::processEvents();
+    };
+    struct Case
+    {
+        bool allowed;
+        int expected;
+    };
+    for (const Case c : {Case{false, 26}, Case{true, 46}}) {
+        grid.SetRowHeight(26);
+        grid.RowSizingAllowed = c.allowed;
+        dragFirstRowLine(20);
+        EXPECT_EQ(grid.RowHeight(), c.expected) << "allowed " << c.allowed;
+        // Every row takes the height, the frozen part too, so rows stay lined up.
+        EXPECT_EQ(rows->sectionSize(1), c.expected) << "allowed " << c.allowed;
+        EXPECT_EQ(frozenRows->defaultSectionSize(), c.expected) << "allowed " << c.allowed;
+    }
 }
 
 TEST_F(BaseGridTest, ColumnsChangedDirectlyReachTheViewAtTheNextPaint)

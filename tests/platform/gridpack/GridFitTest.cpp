@@ -127,6 +127,30 @@ TEST_F(GridFitTest, DraggedBorderOfAFittedGridWidensByWhatWasDragged)
     EXPECT_NEAR(total, grid.View()->viewport()->width(), 3); // still fitted
 }
 
+TEST_F(GridFitTest, AFittedGridKeepsColumnsWithinTheirLimitsAndGivesTheRestToTheOthers)
+{
+    // The products' figure columns are fixed at 80: the room left goes to the name column,
+    // whose long names would otherwise be cut.
+    for (int c = 1; c < 3; ++c)
+        grid.Columns()[c]->MinWidth = grid.Columns()[c]->MaxWidth = grid.Columns()[c]->Width = 80;
+    grid.Columns()[0]->Width = 132;
+    grid.SetAutoFitColWidths(true);
+    Show();
+    QTest::qWait(20);
+    TitleHeaderEh *h = grid.TitleHeader();
+    const int avail = grid.View()->viewport()->width();
+    ASSERT_GT(avail, 132 + 160);
+    EXPECT_EQ(h->sectionSize(1), 80);
+    EXPECT_EQ(h->sectionSize(2), 80);
+    EXPECT_EQ(h->sectionSize(0), avail - 160);
+    // A narrow view shrinks no column below its minimum.
+    grid.Columns()[0]->MinWidth = 60;
+    grid.resize(200, 300);
+    QTest::qWait(20);
+    EXPECT_EQ(h->sectionSize(1), 80);
+    EXPECT_GE(h->sectionSize(0), 60);
+}
+
 TEST_F(GridFitTest, SearchBoxIsAsTallAsItsFontNeeds)
 {
     grid.SearchPanel.Enabled = true;

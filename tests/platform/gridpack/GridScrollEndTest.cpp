@@ -3,6 +3,7 @@
 // footer, and a footer sum too wide for its cell is never cut into another number.
 #include "../../common/ProductTreeFixture.h"
 
+#include "TextPaintRecorder.h"
 #include "platform/gridpack/TBaseDBGridEh.h"
 
 #include <QHeaderView>
@@ -137,4 +138,37 @@ TEST_F(GridScrollEndTest, AFooterSumTooWideIsElidedNeverCut)
     QApplication::processEvents();
     EXPECT_EQ(grid.FooterShownText(2), sum);
     EXPECT_EQ(grid.FooterShownText(0), QStringLiteral("合计："));
+}
+
+TEST_F(GridScrollEndTest, AFooterIsAlignedAsItsColumnUnlessItSaysOtherwise)
+{
+    grid.Columns()[0]->Width = 100;
+    grid.Columns()[1]->Width = 100;
+    grid.Columns()[2]->Width = 200;
+    grid.LayoutChanged();
+    QApplication::processEvents();
+    QHeaderView *h = grid.View()->horizontalHeader();
+    QHeaderView *numbers = grid.View()->verticalHeader();
+    const int left = numbers->isVisible() ? numbers->width() : 0;
+    const auto drawnAt = [&](const QString &text) {
+        TextPaintRecorder rec;
+        grid.FooterWidget()->render(&rec);
+        for (const TextPaintRecorder::Text &t : rec.Texts())
+            if (t.text == text)
+                return t;
+        ADD_FAILURE() << "not drawn: " << text.toStdString();
+        return TextPaintRecorder::Text{};
+    };
+    const int m = TBaseDBGridEh::FooterTextMargin;
+    // A sum stands under its figures, which stand on the right of their cells.
+    const int sumRight = left + h->sectionViewportPosition(2) + h->sectionSize(2) - m;
+    EXPECT_NEAR(drawnAt(grid.FooterText(2)).right, sumRight, 2);
+    // A text column's footer begins where its texts begin.
+    EXPECT_NEAR(drawnAt(QStringLiteral("合计：")).left, left + h->sectionPosition(0) + m, 2);
+    // An alignment given to the footer wins.
+    grid.Columns()[2]->Footer.Alignment = taLeftJustify;
+    grid.Columns()[2]->Footer.AlignmentSet = true;
+    grid.LayoutChanged();
+    QApplication::processEvents();
+    EXPECT_NEAR(drawnAt(grid.FooterText(2)).left, left + h->sectionViewportPosition(2) + m, 2);
 }
