@@ -14,6 +14,21 @@
 #include <QToolBar>
 #include <QToolButton>
 
+namespace {
+
+// A double click on the name of the node in `row`, right of its expand box, in the frozen column.
+void DoubleClickName(TDBGridEh *grid, int row)
+{
+    QWidget *frozen = grid->FrozenView()->viewport();
+    const QRect cell = grid->CellRect(row, 0);
+    ASSERT_FALSE(cell.isEmpty());
+    const QPoint at(cell.right() - 10, cell.center().y());
+    QCursor::setPos(grid->mapToGlobal(at));
+    QTest::mouseDClick(frozen, Qt::LeftButton, {}, frozen->mapFrom(grid, at));
+}
+
+} // namespace
+
 TEST_F(MemberPackageTest, DoubleClickOnTheFrozenNameColumnTogglesTheNode)
 {
     auto form = formtest::Open(FrmReptDataProduct);
@@ -27,13 +42,7 @@ TEST_F(MemberPackageTest, DoubleClickOnTheFrozenNameColumnTogglesTheNode)
     ASSERT_GE(row, 0);
     grid->GotoRow(row);
     const bool expanded = link->Expanded(row);
-    QWidget *frozen = grid->FrozenView()->viewport();
-    const QRect cell = grid->CellRect(row, 0);
-    ASSERT_FALSE(cell.isEmpty());
-    // Right of the expand box, on the name itself.
-    const QPoint at(cell.right() - 10, cell.center().y());
-    QCursor::setPos(grid->mapToGlobal(at));
-    QTest::mouseDClick(frozen, Qt::LeftButton, {}, frozen->mapFrom(grid, at));
+    DoubleClickName(grid, row);
     EXPECT_NE(link->Expanded(row), expanded);
     formtest::Close(form, FrmReptDataProduct);
 }
@@ -53,12 +62,7 @@ TEST_F(MemberPackageTest, DoubleClickOnTheFrozenNameColumnKeepsTheNodeCurrentWhe
     QApplication::processEvents();
     grid->GotoRow(row);
     QApplication::processEvents();
-    QWidget *frozen = grid->FrozenView()->viewport();
-    const QRect cell = grid->CellRect(row, 0);
-    ASSERT_FALSE(cell.isEmpty());
-    const QPoint at(cell.right() - 10, cell.center().y());
-    QCursor::setPos(grid->mapToGlobal(at));
-    QTest::mouseDClick(frozen, Qt::LeftButton, {}, frozen->mapFrom(grid, at));
+    DoubleClickName(grid, row);
     QApplication::processEvents();
     EXPECT_FALSE(link->Expanded(row));
     // The member folded this product group; the row to edit is still that group, not the
