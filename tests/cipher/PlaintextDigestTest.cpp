@@ -128,32 +128,30 @@ TEST(PlaintextDigest, ComesOutOfTheEnvelopesPassOnlyForThePageItJustProcessed)
         const TAESBlock expected = digest.Of(plain.data(), content);
         std::vector<std::uint8_t> sealed(plain.size()), opened(plain.size());
         TAESBlock made{};
+        const auto seal = [&] {
+            return aes.Process(reinterpret_cast<const TAESBlock *>(plain.data()),
+                               reinterpret_cast<TAESBlock *>(sealed.data()), regionBlocks, 9, true);
+        };
+        const auto open = [&] {
+            return aes.Process(reinterpret_cast<const TAESBlock *>(sealed.data()),
+                               reinterpret_cast<TAESBlock *>(opened.data()), regionBlocks, 9, false);
+        };
 
-        ASSERT_EQ(aes.Process(reinterpret_cast<const TAESBlock *>(plain.data()),
-                              reinterpret_cast<TAESBlock *>(sealed.data()), regionBlocks, 9, true),
-                  ProcessDone);
+        ASSERT_EQ(seal(), ProcessDone);
         EXPECT_FALSE(aes.TakePlaintextDigest(8, plain.data(), made)) << "another page";
-        ASSERT_EQ(aes.Process(reinterpret_cast<const TAESBlock *>(plain.data()),
-                              reinterpret_cast<TAESBlock *>(sealed.data()), regionBlocks, 9, true),
-                  ProcessDone);
+        ASSERT_EQ(seal(), ProcessDone);
         EXPECT_FALSE(aes.TakePlaintextDigest(9, opened.data(), made)) << "another plaintext";
-        ASSERT_EQ(aes.Process(reinterpret_cast<const TAESBlock *>(plain.data()),
-                              reinterpret_cast<TAESBlock *>(sealed.data()), regionBlocks, 9, true),
-                  ProcessDone);
+        ASSERT_EQ(seal(), ProcessDone);
         ASSERT_TRUE(aes.TakePlaintextDigest(9, plain.data(), made));
         EXPECT_EQ(made, expected) << "sealing";
         EXPECT_FALSE(aes.TakePlaintextDigest(9, plain.data(), made)) << "taken twice";
 
-        ASSERT_EQ(aes.Process(reinterpret_cast<const TAESBlock *>(sealed.data()),
-                              reinterpret_cast<TAESBlock *>(opened.data()), regionBlocks, 9, false),
-                  ProcessDone);
+        ASSERT_EQ(open(), ProcessDone);
         ASSERT_TRUE(aes.TakePlaintextDigest(9, opened.data(), made));
         EXPECT_EQ(made, expected) << "opening";
 
         sealed[100] ^= 1;
-        ASSERT_EQ(aes.Process(reinterpret_cast<const TAESBlock *>(sealed.data()),
-                              reinterpret_cast<TAESBlock *>(opened.data()), regionBlocks, 9, false),
-                  ProcessTagMismatch);
+        ASSERT_EQ(open(), ProcessTagMismatch);
         EXPECT_FALSE(aes.TakePlaintextDigest(9, opened.data(), made)) << "a page that failed its tag";
     }
 }
