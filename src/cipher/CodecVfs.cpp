@@ -151,13 +151,6 @@ int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite
         return rc;
     if (self->kind == CodecFileKind::Database && number == 1 && !HeaderFitsMode(self, codec, stored, amount))
         return SQLITE_IOERR_DATA;
-    // A hole: a page the engine allocated and never wrote reads as zeros, as it does without a codec. A
-    // real envelope is never all zeros (its nonce is random).
-    if (self->kind == CodecFileKind::Database && number != 1 && CodecKeyed(codec)
-        && std::all_of(stored, stored + amount, [](std::uint8_t b) { return b == 0; })) {
-        std::memset(buffer, 0, static_cast<std::size_t>(amount));
-        return SQLITE_OK;
-    }
     if (!CodecDecodePage(codec, static_cast<std::uint8_t *>(buffer), amount, number))
         return SQLITE_IOERR_DATA;
     if (self->kind == CodecFileKind::Database)
@@ -298,6 +291,30 @@ int xRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
     return SQLITE_OK;
 }
 
+// A write past the end of the file would leave the pages between as a hole of zeros, which no key opens:
+// they are first written as sealed zero pages, so a page of zeros inside a keyed file is always damage.
+// Page 1 (always written by the commit) and the pending-byte page (never read) are left to the engine.
+int SealGapBefore(CodecFile *self, PageCodec &codec, int amount, sqlite3_int64 offset)
+{
+    sqlite3_int64 size = 0;
+    int rc = self->real->pMethods->xFileSize(self->real, &size);
+    if (rc != SQLITE_OK)
+        return rc;
+    std::vector<std::uint8_t> zeros;
+    for (sqlite3_int64 at = (size + amount - 1) / amount * amount; at < offset; at += amount) {
+        const auto number = static_cast<std::uint32_t>(at / amount + 1);
+        if (number == 1 || number == PendingBytePage(amount))
+            continue;
+        zeros.resize(static_cast<std::size_t>(amount));
+        const std::uint8_t *sealed = CodecEncodePage(codec, codec.WriteSlot, zeros.data(), amount, number);
+        if (!sealed)
+            return SQLITE_IOERR_WRITE;
+        if ((rc = self->real->pMethods->xWrite(self->real, sealed, amount, at)) != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
 int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 offset)
 {
     CodecFile *self = Self(file);
@@ -315,6 +332,10 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
                 return SQLITE_IOERR_WRITE;
             }
             codec.SaltProvisional = false;
+            if (codec.WriteSlot.KeyBytes != 0 && number > 1) {
+                if (const int rc = SealGapBefore(self, codec, amount, offset); rc != SQLITE_OK)
+                    return rc;
+            }
             Count(DatabasePagesWritten);
             out = CodecEncodePage(codec, codec.WriteSlot, page, amount, number);
             if (!out)
