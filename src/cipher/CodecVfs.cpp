@@ -39,6 +39,7 @@ constexpr const char *ShimName = "mirdane-cipher";
 constexpr const char *TextWalRefused = "Cipher: WAL journal mode is not supported for encrypted databases";
 constexpr const char *TextTempStoreRefused = "Cipher: temporary storage of an encrypted database stays in memory";
 constexpr const char *TextReserveMismatch = "the pages do not reserve the envelope space of the cipher";
+constexpr const char *TextPageSizeMismatch = "a page is written at another size than its file's pages";
 // Newer releases read parts of overflow pages directly when a file announces this; the shim cannot.
 constexpr int IocapSubpageRead = 0x00008000;
 // The plain bytes at the start of page 1 that SQLite reads on their own before keying.
@@ -67,6 +68,13 @@ bool IsDatabasePage(int amount, sqlite3_int64 offset)
 bool IsJournalPage(int amount, sqlite3_int64 offset)
 {
     return IsPageSize(amount) && offset >= 4 && offset % 8 == 4;
+}
+
+// The page size that header bytes 16-17 give; 1 stands for 65536, and anything else not a page size is 0.
+int HeaderPageSize(const std::uint8_t *header)
+{
+    const int size = (header[16] << 8) | (header[17] << 16);
+    return IsPageSize(size) ? size : 0;
 }
 
 void ShowHeaderText(void *buffer, int amount, sqlite3_int64 offset)
@@ -329,6 +337,13 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
             // end of every page to the envelope.
             if (number == 1 && codec.WriteSlot.KeyBytes != 0 && page[20] != codec.WriteSlot.ReserveLength) {
                 CodecSetError(codec, ErrorAlgorithm, TextReserveMismatch);
+                return SQLITE_IOERR_WRITE;
+            }
+            // A page 1 whose header gives another page size (a backup or VACUUM from a file of another page
+            // size writes the other file's pages cut to this one's size) would leave pages no key opens.
+            // Page 1 is written first, so nothing of the file has changed yet.
+            if (number == 1 && codec.WriteSlot.KeyBytes != 0 && HeaderPageSize(page) != amount) {
+                CodecSetError(codec, ErrorAlgorithm, TextPageSizeMismatch);
                 return SQLITE_IOERR_WRITE;
             }
             codec.SaltProvisional = false;

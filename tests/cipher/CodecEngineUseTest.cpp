@@ -185,6 +185,76 @@ TEST_F(EngineUse, BackupFromAnOrdinaryFileIntoAKeyedOneFailsCleanly)
     EXPECT_EQ(SampleDigest(db.get()), digest) << "the keyed file keeps what it held";
 }
 
+struct BackupCase
+{
+    const char *key;
+    int sourcePageSize;
+    int targetPageSize; // 0: a new file
+};
+
+void PrintTo(const BackupCase &c, std::ostream *os)
+{
+    *os << c.key << " " << c.sourcePageSize << " to " << c.targetPageSize;
+}
+
+class EngineUseBackup : public EngineUse, public ::testing::WithParamInterface<BackupCase>
+{
+protected:
+    std::string MakeKeyed(const std::string &name, int pageSize, int rows, std::string &digest)
+    {
+        const std::string path = dir_.File(name);
+        Db db = OpenPackage(path, GetParam().key);
+        EXPECT_EQ(Exec(db.get(), "PRAGMA page_size=" + std::to_string(pageSize)), SQLITE_OK);
+        FillSampleRows(db.get(), rows);
+        digest = SampleDigest(db.get());
+        return path;
+    }
+};
+
+// Pages are sealed one by one at their size: a backup between keyed files either gives a target that reads
+// back at the source's page size, or fails with the target's rows untouched; never success over a target no
+// key reads.
+TEST_P(EngineUseBackup, EitherReadsBackOrFailsWithTheTargetUntouched)
+{
+    const BackupCase &c = GetParam();
+    std::string sourceDigest;
+    std::string targetDigest;
+    const std::string source = MakeKeyed("source.db3", c.sourcePageSize, 700, sourceDigest);
+    const std::string target =
+        c.targetPageSize == 0 ? dir_.File("ZELM.DB3") : MakeKeyed("ZELM.DB3", c.targetPageSize, 90, targetDigest);
+    int step = 0;
+    int finish = 0;
+    {
+        Db from = OpenPackage(source, c.key);
+        Db into = OpenPackage(target, c.key);
+        sqlite3_backup *backup = sqlite3_backup_init(into.get(), "main", from.get(), "main");
+        ASSERT_NE(backup, nullptr);
+        step = sqlite3_backup_step(backup, -1);
+        finish = sqlite3_backup_finish(backup);
+    }
+    Db db = OpenPackage(target, c.key);
+    EXPECT_EQ(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
+    if (step == SQLITE_DONE && finish == SQLITE_OK) {
+        EXPECT_EQ(SampleDigest(db.get()), sourceDigest);
+        EXPECT_EQ(Scalar(db.get(), "PRAGMA page_size"), std::to_string(c.sourcePageSize));
+    } else {
+        EXPECT_NE(c.sourcePageSize, c.targetPageSize) << "a backup of the same page size works";
+        EXPECT_EQ(SampleDigest(db.get()), targetDigest);
+    }
+    if (c.targetPageSize == 0 || c.targetPageSize == c.sourcePageSize) {
+        EXPECT_EQ(step, SQLITE_DONE);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSizes, EngineUseBackup,
+                         ::testing::Values(BackupCase{"secret", 1024, 4096}, BackupCase{"secret", 4096, 1024},
+                                           BackupCase{"secret", 512, 65536}, BackupCase{"secret", 65536, 512},
+                                           BackupCase{"secret", 4096, 4096}, BackupCase{"secret", 8192, 0},
+                                           BackupCase{"aes-ctr-256:secret", 1024, 4096},
+                                           BackupCase{"aes-ctr-256:secret", 4096, 1024},
+                                           BackupCase{"aes-ctr-256:secret", 2048, 2048},
+                                           BackupCase{"aes-ctr-256:secret", 1024, 0}));
+
 TEST_F(EngineUse, AttachingAFileOrVacuumingIntoOneIsRefusedNeverWrittenPlain)
 {
     const std::string path = dir_.File("ZELM.DB3");
