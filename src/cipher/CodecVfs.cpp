@@ -39,6 +39,8 @@ constexpr const char *ShimName = "mirdane-cipher";
 constexpr const char *TextWalRefused = "Cipher: WAL journal mode is not supported for encrypted databases";
 constexpr const char *TextTempStoreRefused = "Cipher: temporary storage of an encrypted database stays in memory";
 constexpr const char *TextReserveMismatch = "the pages do not reserve the envelope space of the cipher";
+constexpr const char *TextPageSizeUnknown =
+    "Cipher: the page size of an encrypted database cannot change while its file size cannot be read";
 constexpr const char *TextPageSizeMismatch = "a page is written at another size than its file's pages";
 // Newer releases read parts of overflow pages directly when a file announces this; the shim cannot.
 constexpr int IocapSubpageRead = 0x00008000;
@@ -440,11 +442,18 @@ int xFileControl(sqlite3_file *file, int op, void *arg)
             return SQLITE_ERROR;
         }
         // A stored file keeps its page size: its pages are sealed one by one at that size, and VACUUM
-        // would read them back at the new one. The request is accepted and has no effect.
+        // would read them back at the new one. The request is accepted and has no effect; when the file's
+        // size cannot be learnt, the statement fails rather than let the request through.
         sqlite3_int64 size = 0;
-        if (SameText(name, "page_size") && value && self->real->pMethods->xFileSize(self->real, &size) == SQLITE_OK
-            && size > 0)
-            return SQLITE_OK;
+        if (SameText(name, "page_size") && value) {
+            const int rc = self->real->pMethods->xFileSize(self->real, &size);
+            if (rc != SQLITE_OK) {
+                pragma[0] = sqlite3_mprintf("%s", TextPageSizeUnknown);
+                return rc;
+            }
+            if (size > 0)
+                return SQLITE_OK;
+        }
     }
     return self->real->pMethods->xFileControl(self->real, op, arg);
 }
