@@ -4,8 +4,8 @@
 #include "PackageFixture.h"
 
 #include "client/UData.h"
+#include "common/FakeSession.h"
 #include "common/TestHooks.h"
-#include "platform/ado/FakeSession.h"
 #include "platform/ado/TADODataDriverEh.h"
 #include "platform/data/DataErrors.h"
 #include "platform/data/TDataSource.h"
