@@ -769,7 +769,7 @@ void TestServer::Serve(int fd)
                         if (!call.params[i].output)
                             continue;
                         w.U8(TokReturnValue);
-                        w.U16(quint16(i + 1));
+                        w.U16(quint16(i)); // the parameter's position in the call, from 0
                         w.BVarChar(call.params[i].name);
                         w.U8(0x01);
                         w.U32(0);
