@@ -1,6 +1,6 @@
 #include "tds/BrowserDouble.h"
+#include "tds/TdsTestServer.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,13 +9,7 @@ namespace tds {
 
 BrowserDouble::BrowserDouble(int tcpPort, const QByteArray &instanceName) : fd_(::socket(AF_INET, SOCK_DGRAM, 0))
 {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr *>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    port_ = BindLoopback(fd_);
     thread_ = std::thread([this, tcpPort, instanceName] {
         char buffer[512];
         sockaddr_in from{};
