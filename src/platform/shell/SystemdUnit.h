@@ -11,7 +11,7 @@
 namespace shell {
 
 // A name systemctl can be handed: not blank, and without "/", blanks or
-// control characters, nor the pattern characters "*", "?", "[" and "\\",
+// control characters, nor the pattern characters "*", "?", "[" and backslash,
 // which systemctl would expand against every loaded unit.
 bool IsUsableServiceName(const QString &name);
 
