@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -219,6 +220,43 @@ TEST_F(DBEditsTest, TypingInTheLookupPicksTheFirstRowThatBeginsWithIt)
     table.Post();
     EXPECT_EQ(F("Duty")->AsInteger(), 2);
     EXPECT_EQ(duty.text(), QStringLiteral("会计"));
+}
+
+// A new member must see that the box is a list: it shows the desktop's drop-down button, and
+// one click on the button or in the box opens the list (a second click closes it again).
+TEST_F(DBEditsTest, TheLookupShowsItsDropDownButtonAndOneClickOpensTheList)
+{
+    duty.resize(150, 26);
+    duty.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&duty));
+    QToolButton *button = duty.findChild<QToolButton *>();
+    ASSERT_NE(button, nullptr) << "no drop-down button";
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->arrowType(), Qt::DownArrow);
+    const QRect inside = duty.rect().adjusted(0, 0, 1, 1);
+    EXPECT_TRUE(inside.contains(button->geometry())) << "the button lies within the box";
+    EXPECT_GE(duty.textMargins().right(), button->width()) << "the text stops before the button";
+    EXPECT_FALSE(button->isEnabled()) << "browsing: greyed, as the key may not change";
+
+    table.Edit();
+    ASSERT_TRUE(button->isEnabled());
+    const std::pair<QWidget *, QPoint> clicks[] = {{button, button->rect().center()}, {&duty, QPoint(10, 13)}};
+    for (const auto &[target, at] : clicks) {
+        SCOPED_TRACE(target == button ? "button" : "box");
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(duty.ListVisible()) << "one click opens the list";
+        duty.CloseUp(false);
+        EXPECT_FALSE(duty.ListVisible());
+    }
+    // Picking a row with the mouse after opening it with one click.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    ASSERT_TRUE(duty.ListVisible());
+    QTableView *list = duty.ListView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualRect(list->model()->index(1, 0)).center());
+    EXPECT_FALSE(duty.ListVisible());
+    EXPECT_EQ(F("Duty")->AsInteger(), 2);
+    table.Cancel();
 }
 
 TEST(DBLookup, UnboundBoxKeepsItsKeyAndReportsChanges)
