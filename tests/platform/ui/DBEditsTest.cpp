@@ -569,6 +569,50 @@ TEST_F(DBEditsSizeTest, AStoredOverLongValueShowsWholeAndIsRefusedOnlyWhenChange
     EXPECT_EQ(source.rows[0][1].toString(), QStringLiteral("100000"));
 }
 
+// A one-line edit shows line breaks and tabs as blanks and control characters as nothing, so it
+// stores them that way; a memo keeps its lines and tabs.
+TEST_F(DBEditsSizeTest, AOneLineEditStoresWhatItShows)
+{
+    struct Case
+    {
+        TDBEditEh *edit;
+        QString pasted;
+        QString shown;
+    };
+    const Case cases[] = {
+        {&pivot, QStringLiteral("第一行\n第二行\t制表"), QStringLiteral("第一行 第二行 制表")},
+        {&pivot, QStringLiteral("line1\nline2\r\nline3\rline4"), QStringLiteral("line1 line2 line3 line4")},
+        {&pivot, QStringLiteral("A") + QChar(u'\0') + QStringLiteral("B\x01\x1b\x7f\u2028C"), QStringLiteral("AB C")},
+        {&post, QStringLiteral("12\r\n34\t56789"), QStringLiteral("12 34 56")}, // the blanks count to the size
+    };
+    table.Edit();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        c.edit->selectAll();
+        Paste(c.edit, c.pasted);
+        EXPECT_EQ(c.edit->text(), c.shown);
+        EXPECT_EQ(c.edit->Field()->AsString(), c.shown);
+    }
+    // Typed into the middle, the cursor stays after what came in.
+    pivot.setCursorPosition(1);
+    Paste(&pivot, QStringLiteral("\n"));
+    EXPECT_EQ(pivot.text(), QStringLiteral("A B C"));
+    EXPECT_EQ(pivot.cursorPosition(), 2);
+    Paste(&pivot, QStringLiteral("\t") + QChar(u'\0'));
+    EXPECT_EQ(pivot.text(), QStringLiteral("A  B C"));
+    EXPECT_EQ(pivot.cursorPosition(), 3);
+    EXPECT_NO_THROW(table.Post());
+    ASSERT_EQ(source.applied.size(), 1u);
+    EXPECT_EQ(source.rows[0][2].toString(), QStringLiteral("A  B C"));
+
+    // The memo keeps line breaks and tabs.
+    table.Edit();
+    memo.selectAll();
+    Paste(&memo, QStringLiteral("1\n2\t3"));
+    EXPECT_EQ(F("PostCode")->AsString(), QStringLiteral("1\n2\t3"));
+    table.Cancel();
+}
+
 TEST_F(DBEditsTest, AnUnfocusedEditShowsTheBeginningOfALongText)
 {
     const QString text = QStringLiteral("开头") + QString(15, u'中') + QStringLiteral("结尾"); // 19 of 20
