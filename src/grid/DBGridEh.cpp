@@ -5,11 +5,11 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 #include "platform/gridpack/GridDataLinkEh.h"
+#include "platform/gridpack/GridSettingsFileEh.h"
 #include "platform/text/CommaText.h"
 #include "platform/ui/TForm.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 
 TCustomDBGridEh::TCustomDBGridEh(QWidget *parent) : TBaseDBGridEh(parent)
@@ -113,7 +113,7 @@ bool TCustomDBGridEh::LoadGridlayoutCnfg()
     // An unreadable or damaged file counts as missing: window creation goes on.
     try {
         const QString file = GetCnfgFileName(QStringLiteral("GRIDSTYLE"), false);
-        const bool exists = QFileInfo::exists(file);
+        const bool exists = gridpack::SettingsFileExists(file);
         if (FAutoSaveGridlayout && Columns().Count() > 0 && !FGridlayoutCnfgLoad && exists) {
             const bool autoFit = AutoFitColWidths();
             if (autoFit)

@@ -2,6 +2,7 @@
 
 #include "grid/DBGridEh.h"
 #include "platform/data/TMemTableEh.h"
+#include "platform/gridpack/GridSettingsFileEh.h"
 #include "platform/text/AnsiCodePage.h"
 #include "platform/ui/MessageBox.h"
 
@@ -319,12 +320,11 @@ void TDBGridEhFindDlg::LoadFindList()
     // A damaged or unreadable history is no history: the dialog opens all the same.
     try {
         const QString file = grid->GetCnfgFileName(QStringLiteral("FINDLIST"), false);
-        const bool exists = QFile::exists(file);
+        const bool exists = gridpack::SettingsFileExists(file);
         QStringList lines;
         if (grid->AutoFillFindText() && exists) {
-            QFile f(file);
-            if (f.open(QIODevice::ReadOnly))
-                lines = ReadLines(f.readAll());
+            if (const std::optional<QByteArray> bytes = gridpack::ReadSettingsFile(file))
+                lines = ReadLines(*bytes);
         } else if (exists) {
             QFile::remove(file);
         }
@@ -342,14 +342,10 @@ void TDBGridEhFindDlg::SaveFindList()
     if (!grid || !grid->AutoFillFindText())
         return;
     try {
-        QStringList lines;
+        QByteArray bytes;
         for (int i = 0; i < cbText->count() && i < kHistoryLines; ++i)
-            lines << cbText->itemText(i);
-        QFile f(grid->GetCnfgFileName(QStringLiteral("FINDLIST"), true));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            for (const QString &line : lines)
-                f.write(line.toUtf8() + "\r\n");
-        }
+            bytes += cbText->itemText(i).toUtf8() + "\r\n";
+        gridpack::WriteSettingsFile(grid->GetCnfgFileName(QStringLiteral("FINDLIST"), true), bytes);
     } catch (const std::exception &) {
     }
 }
