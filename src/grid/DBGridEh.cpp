@@ -210,24 +210,25 @@ bool TCustomDBGridEh::LocateText(TBaseDBGridEh *aGrid, const QString &FieldName,
     TDataSet *ds = DataSet();
     if (!EX_OnSearchBegin || !ds || !ds->Active())
         return TBaseDBGridEh::LocateText(aGrid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut);
-    // The records passed over are not the user's moves: AfterScroll runs once, at the end.
-    TDataSetNotifyEvent afterScroll = std::exchange(ds->AfterScroll, nullptr);
-    struct Reattach
-    {
-        TDataSet *ds;
-        TDataSetNotifyEvent &handler;
-        ~Reattach() { ds->AfterScroll = handler; }
+    // The records passed over are not the user's moves: AfterScroll runs once, at the end,
+    // whether the search found, missed or raised.
+    const TDataSetNotifyEvent afterScroll = std::exchange(ds->AfterScroll, nullptr);
+    const auto endSearch = [&] {
+        ds->AfterScroll = afterScroll;
+        if (afterScroll)
+            afterScroll(ds);
+        if (EX_OnSearchEnd)
+            EX_OnSearchEnd(ds);
     };
     bool found = false;
-    {
-        Reattach reattach{ds, afterScroll};
+    try {
         EX_OnSearchBegin(ds);
         found = TBaseDBGridEh::LocateText(aGrid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut);
+    } catch (...) {
+        endSearch();
+        throw;
     }
-    if (afterScroll)
-        afterScroll(ds);
-    if (EX_OnSearchEnd)
-        EX_OnSearchEnd(ds);
+    endSearch();
     return found;
 }
 

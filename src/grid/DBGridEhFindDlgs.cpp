@@ -267,6 +267,9 @@ void TDBGridEhFindDlg::Find(bool ctrlDown)
             cbText->removeItem(at);
         cbText->insertItem(0, text);
     }
+    // A grid that keeps no file still collects its texts; the list holds no more than a file would.
+    while (cbText->count() > kHistoryLines)
+        cbText->removeItem(cbText->count() - 1);
     cbText->setEditText(typed);
     IsFirstTry_ = false;
 }
@@ -321,18 +324,16 @@ void TDBGridEhFindDlg::LoadFindList()
     try {
         const QString file = grid->GetCnfgFileName(QStringLiteral("FINDLIST"), false);
         const bool exists = gridpack::SettingsFileExists(file);
-        QStringList lines;
+        // The dialog is shared: a grid without a history of its own keeps the list as it stands.
         if (grid->AutoFillFindText() && exists) {
-            if (const std::optional<QByteArray> bytes = gridpack::ReadSettingsFile(file))
-                lines = ReadLines(*bytes);
+            if (const std::optional<QByteArray> bytes = gridpack::ReadSettingsFile(file)) {
+                cbText->clear();
+                cbText->addItems(ReadLines(*bytes));
+            }
         } else if (exists) {
             QFile::remove(file);
         }
-        // Each grid its own history: one without a file starts empty.
-        cbText->clear();
-        cbText->addItems(lines);
     } catch (const std::exception &) {
-        cbText->clear();
     }
 }
 
