@@ -1,6 +1,6 @@
 // The aes-256 page envelope on 4 KiB pages against the bare library calls it is made of: AES-256-CTR over
 // the content blocks and AES-256-CBC (the MAC) over the nonce and ciphertext blocks, IVs reset per page.
-#include "BenchGoals.h"
+#include "../common/BenchGoals.h"
 #include "cipher/Cipher.h"
 
 #include <benchmark/benchmark.h>

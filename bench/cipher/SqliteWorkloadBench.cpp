@@ -5,7 +5,7 @@
 // cold, by a fresh connection with a cache of a few pages. Each iteration runs both, so the ratios
 // (codec time : plain time) come from the same run. The statements are those of sqlcipher_workload.sh,
 // which runs them on SQLCipher for comparison.
-#include "BenchGoals.h"
+#include "../common/BenchGoals.h"
 #include "cipher/CodecApi.h"
 
 #include <benchmark/benchmark.h>
