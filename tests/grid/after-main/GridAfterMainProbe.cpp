@@ -1,7 +1,7 @@
 // A program whose grid outlives main: the grid and the application object are statics, so the
 // grid is destroyed after main has returned and after the main thread's thread-locals, before
-// the application object it was made after. Its destructor must still write its layout file. Argument: the folder that stands for the
-// program's own (the layout goes into its "temp" folder).
+// the application object it was made after. Its destructor must still write its layout file.
+// Argument: the folder that stands for the program's own (the layout goes into its "temp" folder).
 #include "grid/DBGridEh.h"
 #include "platform/shell/ProgramLocation.h"
 
