@@ -40,14 +40,13 @@ QVariant TDBNumberEditEh::Value() const
     const auto dec = data::Decimal::Parse(t);
     if (!dec) {
         // The edit takes only digits, signs, separators and a point: with a digit in it the figure is
-        // too large for the package, and the member needs the largest one it holds.
+        // too large for the package.
         if (std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); }))
-            throw EDatabaseError(
-                QStringLiteral("“%1”超出了数值的范围：最大为%2，最小为-%2。请改正后再保存。")
-                    .arg(text(), data::FormatNumber(QStringLiteral("#,##0.000"),
-                                                    data::Decimal::FromThousandths(data::Decimal::MaxThousandths))));
+            data::ThrowOutOfRange(text());
         throw EDatabaseError(QStringLiteral("“%1”不是有效的数值。请输入数字。").arg(text()));
     }
+    if (!dec->ReadsBackFromDouble())
+        data::ThrowTooManyDigits(text());
     return data::DecimalVariant(*dec);
 }
 
