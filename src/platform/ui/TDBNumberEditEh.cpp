@@ -9,10 +9,38 @@
 
 #include <algorithm>
 
+namespace {
+
+// A Chinese input method in full-width mode types "１２３．５" and "－": the same figure to the member.
+QString HalfWidthFigure(QString text)
+{
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= u'０' && u <= u'９') || u == u'．' || u == u'－' || u == u'＋' || u == u'，')
+            c = QChar(char16_t(u - 0xFEE0));
+    }
+    return text;
+}
+
+// Takes full-width digits, point, signs and separators as the ASCII ones, typed, pasted or
+// committed by an input method alike (all pass through here before the text changes).
+class FigureValidator : public QRegularExpressionValidator
+{
+public:
+    using QRegularExpressionValidator::QRegularExpressionValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        input = HalfWidthFigure(input);
+        return QRegularExpressionValidator::validate(input, pos);
+    }
+};
+
+} // namespace
+
 TDBNumberEditEh::TDBNumberEditEh(QWidget *parent) : TCustomDBEditEh(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    numbers_ = new QRegularExpressionValidator(this);
+    numbers_ = new FigureValidator(this);
     setValidator(numbers_);
     SyncValidator();
 }
@@ -33,7 +61,7 @@ void TDBNumberEditEh::SetDecimalPlaces(int places)
 
 QVariant TDBNumberEditEh::Value() const
 {
-    QString t = text().trimmed();
+    QString t = HalfWidthFigure(text()).trimmed();
     t.remove(QLatin1Char(','));
     if (t.isEmpty())
         return {};

@@ -386,6 +386,51 @@ TEST_F(DBEditsTest, NumberEditStoresTheTypedFigureNotItsRoundedDisplay)
     }
 }
 
+// A Chinese input method in full-width mode types full-width digits, point, sign and separator: they
+// count as the ASCII ones whether typed, pasted or committed by the input method.
+TEST_F(DBEditsTest, ANumberEditTakesFullWidthFiguresAsTheAsciiOnes)
+{
+    enum class Way { Typed, Pasted, Committed };
+    struct Case
+    {
+        Way way;
+        const char *text;
+        const char *stored;
+    } cases[] = {
+        {Way::Typed, "１２３．５", "123.5"},     {Way::Typed, "－１，２３４．２５", "-1234.25"},
+        {Way::Pasted, "１２３．５", "123.5"},    {Way::Pasted, "＋７", "7"},
+        {Way::Committed, "－０．７５", "-0.75"},
+    };
+    amount.SetDecimalPlaces(3);
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        table.First();
+        table.Edit();
+        amount.setFocus();
+        amount.selectAll();
+        QTest::keyClick(&amount, Qt::Key_Backspace);
+        switch (c.way) {
+        case Way::Typed:
+            for (QChar ch : text)
+                QTest::sendKeyEvent(QTest::Click, &amount, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            break;
+        case Way::Pasted:
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(&amount, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Way::Committed: {
+            QInputMethodEvent ime;
+            ime.setCommitString(text);
+            QApplication::sendEvent(&amount, &ime);
+            break;
+        }
+        }
+        table.Post();
+        EXPECT_EQ(F("Amount")->AsString().toStdString(), c.stored);
+    }
+}
+
 // A figure the edit cannot take is refused with what the member should type instead: a figure
 // beyond the range, or one the package's 8-byte reals would give back changed, names the real limit
 // (15 significant digits); a text without digits asks for a number.
