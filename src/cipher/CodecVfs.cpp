@@ -202,6 +202,22 @@ int ReadPartOfPages(CodecFile *self, std::uint8_t *buffer, int amount, sqlite3_i
     return result;
 }
 
+// Page 1 asked for at a size other than the stored one: after a crash tore page 1's header the engine
+// plays the journal back, then reads page 1 at its default size to learn the real one. The stored page is
+// decrypted whole at its own size; what lies beyond it in the read is handed up as zeros (the engine reads
+// again once it knows the size).
+int ReadPageOneAtOtherSize(CodecFile *self, std::uint8_t *buffer, int amount, int storedSize)
+{
+    std::vector<std::uint8_t> page(static_cast<std::size_t>(storedSize));
+    const int rc = ReadPage(self, *self->codec, page.data(), storedSize, 0, 1);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        return rc;
+    const int part = std::min(amount, storedSize);
+    std::memcpy(buffer, page.data(), static_cast<std::size_t>(part));
+    std::memset(buffer + part, 0, static_cast<std::size_t>(amount - part));
+    return rc;
+}
+
 // A record of a journal left by a crash that fails to decrypt after the first record passed: the torn
 // last write the journal exists for. It is handed up as a page whose checksum cannot match, which ends
 // playback exactly where SQLite's own checksum would.
@@ -241,6 +257,11 @@ int xRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
     CodecFile *self = Self(file);
     if (self->kind == CodecFileKind::Database && self->codec) {
         AdoptStoredSalt(self, *self->codec);
+        if (offset == 0 && IsPageSize(amount) && CodecKeyed(*self->codec)) {
+            const int storedSize = StoredPageSize(self);
+            if (IsPageSize(storedSize) && storedSize != amount)
+                return ReadPageOneAtOtherSize(self, static_cast<std::uint8_t *>(buffer), amount, storedSize);
+        }
         if (IsDatabasePage(amount, offset))
             return ReadPage(self, *self->codec, buffer, amount, offset,
                             static_cast<std::uint32_t>(offset / amount + 1));

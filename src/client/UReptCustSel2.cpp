@@ -148,6 +148,8 @@ void TFrmReptCustSel2::MMMain_BeforeOpen(TDataSet *DataSet)
     };
     fill(ADODataDriverEh1->SelectCommand(), true);
     fill(ADODataDriverEh1->GetrecCommand(), false);
+    // The rows may carry a DoInit column; reading one record again must never start afresh.
+    ADODataDriverEh1->GetrecCommand().KeptParameters() = QStringList{QStringLiteral("DoInit")};
 }
 
 void TFrmReptCustSel2::MMMain_AfterOpen(TDataSet *DataSet)

@@ -191,13 +191,13 @@ void TFrmReptDataStatus::MMMain_AfterEdit(TDataSet *DataSet)
 void TFrmReptDataStatus::OP_NewExecute()
 {
     TFrmSignFormModul::OP_NewExecute();
-    DM->DS_DO_Insert(MMMain_.get());
+    DM->DS_DO_Insert(MMMain_.get(), FMDBEDit);
 }
 
 void TFrmReptDataStatus::OP_MdfExecute()
 {
     TFrmSignFormModul::OP_MdfExecute();
-    DM->DS_DO_Modify(MMMain_.get());
+    DM->DS_DO_Modify(MMMain_.get(), FMDBEDit);
 }
 
 void TFrmReptDataStatus::OP_UndoExecute()

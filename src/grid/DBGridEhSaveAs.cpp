@@ -120,7 +120,7 @@ bool SaveUnderName(TCustomDBGridEh &grid, ExportKind kind, bool fromFirstDialog,
         return false;
     // The old file is replaced only once the new one is whole.
     if (excel::WorkbookFileInUse(fileName)) {
-        grid.AppShowMSG(QStringLiteral("文件正在使用中，操作被取消！"), ui::MB_ICONINFORMATION);
+        grid.AppShowMSG(excel::FileInUseMessage(), ui::MB_ICONINFORMATION);
         return false;
     }
     if (kind == ekExcel)

@@ -11,9 +11,11 @@
 #include "platform/shell/ProgramLocation.h"
 #include "platform/ui/TForm.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -180,6 +182,22 @@ TEST_F(GridSettingsFilesTest, SavedAtDestructionAndRestoredOnlyOnce)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     EXPECT_EQ(grid->Columns()[0]->Width, 120);
     grid->setParent(form.get());
+}
+
+TEST_F(GridSettingsFilesTest, GridDestroyedAfterMainReturnsStillSavesItsLayout)
+{
+    QProcess probe;
+    probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/grid-after-main-probe"),
+                {tmp.path() + QStringLiteral("/app")});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << probe.readAllStandardError().toStdString();
+    EXPECT_EQ(probe.exitCode(), 0);
+    gridpack::GridLayout layout;
+    ASSERT_TRUE(gridpack::ReadGridLayout(TempDir() + StrToMD5(QStringLiteral("GridAfterMain.GRIDSTYLE")),
+                                         QStringLiteral("GridAfterMain"), layout));
+    ASSERT_EQ(layout.columns.size(), 1);
+    EXPECT_EQ(layout.columns[0].fieldName, QStringLiteral("CustName"));
+    EXPECT_EQ(layout.columns[0].width, 155);
 }
 
 TEST_F(GridSettingsFilesTest, DamagedFileRestoresNothingAndRaisesNothing)
