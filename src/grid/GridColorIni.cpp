@@ -2,8 +2,7 @@
 
 #include "platform/gridpack/GridSettingsFileEh.h"
 #include "platform/text/AnsiCodePage.h"
-
-#include <stdexcept>
+#include "platform/text/UserError.h"
 
 GridColorIni GridColorIni::Load(const QString &fileName)
 {
@@ -38,7 +37,7 @@ void GridColorIni::Save(const QString &fileName) const
             bytes += text::ToAnsi(QStringLiteral("%1=%2\r\n").arg(key, value));
     }
     if (!gridpack::WriteSettingsFile(fileName, bytes))
-        throw std::runtime_error(QStringLiteral("无法写入文件：%1").arg(fileName).toStdString());
+        throw text::UserError(QStringLiteral("无法写入文件：%1").arg(fileName));
 }
 
 GridColorIni::Section *GridColorIni::Find(const QString &name)

@@ -11,7 +11,7 @@ class GridColorIni
 public:
     // An empty file when it cannot be read or is not a regular file.
     static GridColorIni Load(const QString &fileName);
-    // Raises std::runtime_error with a user message when the file cannot be written.
+    // Raises text::UserError when the file cannot be written.
     void Save(const QString &fileName) const;
 
     QString Read(const QString &section, const QString &key, const QString &fallback) const;

@@ -328,17 +328,19 @@ void TMSADO::AppUserLogin(const QString &UserCode, const QString &UserName)
         throw ESupportError(QStringLiteral("无效的用户编号或者用户名称！"));
     const QString oldCode = FAPPUserCode;
     const QString oldName = FAPPUserName;
+    const auto restore = [&] {
+        FAPPUserCode = oldCode;
+        FAPPUserName = oldName;
+    };
     FAPPUserCode = UserCode;
     FAPPUserName = UserName;
     try {
         GetAppName(); // refuses before anything is closed
     } catch (...) {
-        FAPPUserCode = oldCode;
-        FAPPUserName = oldName;
+        restore();
         throw;
     }
-    FAPPUserCode = oldCode;
-    FAPPUserName = oldName;
+    restore();
     SetConnected(false);
     FAPPUserCode = UserCode;
     FAPPUserName = UserName;
