@@ -6,6 +6,7 @@
 #include "cipher/CodecVfs.h"
 #include "cipher/HotJournal.h"
 #include "cipher/JournalSalt.h"
+#include "cipher/KnownEnvelopes.h"
 #include "cipher/SqlHelpers.h"
 
 #include <cstring>
@@ -276,6 +277,35 @@ bool CodecGetLastError(sqlite3 *db, const char **text, int *length, int *code)
     bool notOurs = false;
     cipher::CodecFile *file = cipher::CodecFileOf(db, "main", notOurs);
     return file && cipher::FileError(*file, text, length, code);
+}
+
+bool CodecGetPageFailure(sqlite3 *db, const char **text, int *length, int *code)
+{
+    bool notOurs = false;
+    cipher::CodecFile *file = cipher::CodecFileOf(db, "main", notOurs);
+    if (!file || !file->codec || file->codec->FailureCount == 0)
+        return false;
+    const PageCodec &codec = *file->codec;
+    if (text)
+        *text = codec.FailureText.c_str();
+    if (length)
+        *length = static_cast<int>(codec.FailureText.size());
+    if (code)
+        *code = codec.FailureCode;
+    return true;
+}
+
+void CodecKeepEnvelopeNotes(sqlite3 *db, bool keep)
+{
+    bool notOurs = false;
+    cipher::CodecFile *file = cipher::CodecFileOf(db, "main", notOurs);
+    if (!file || !file->codec)
+        return;
+    file->codec->Known.Kept = keep;
+    if (!keep) {
+        cipher::ForgetEnvelopes(*file->codec);
+        file->codec->Known.ByPage.shrink_to_fit();
+    }
 }
 
 int CodecGetCipherName(sqlite3 *db, const char **name, int *length)
