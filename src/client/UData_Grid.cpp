@@ -95,7 +95,7 @@ void TDM::SaveCnfg(QWidget *Sender)
 void TDM::LoadCnfg_DataSet(TDataSet *Sender)
 {
     if (auto *ado = dynamic_cast<TADODataSet *>(Sender))
-        ado->SetConnection(MSADO1);
+        ado->SetConnection(MSADO1.get());
     if (Sender)
         Sender->Close();
 }

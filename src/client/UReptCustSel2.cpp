@@ -57,7 +57,7 @@ TFrmReptCustSel2::TFrmReptCustSel2(QWidget *owner) : TFrmSignFormModul(owner)
     SetClientSize(860, 529);
 
     ADODataDriverEh1 = std::make_unique<TADODataDriverEh>(QStringLiteral("ADODataDriverEh1"));
-    ADODataDriverEh1->SetADOConnection(DM->MSADO1);
+    ADODataDriverEh1->SetADOConnection(DM->MSADO1.get());
     ADODataDriverEh1->SetKeyFields(QStringLiteral("SelfID"));
     DeclareSelect(ADODataDriverEh1->SelectCommand());
     DeclareSelect(ADODataDriverEh1->GetrecCommand());

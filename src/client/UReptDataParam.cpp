@@ -248,7 +248,7 @@ bool TFrmReptDataParam::DataCheck(bool ShowPass)
 {
     if (!DM->DS_Can_DelAll(MMMain_.get()))
         return false;
-    PackageParamCheckSource source(DM->SQLITE);
+    PackageParamCheckSource source(DM->SQLITE.get());
     const ParamCheckOutcome outcome = RunParamDataCheck(source, [this](int code) { return LocateParamCode(code); });
     using Notice = ParamCheckOutcome::Notice;
     switch (outcome.notice) {

@@ -304,6 +304,21 @@ TEST_F(Pkgcrypt, SourcesFailingTheirIntegrityCheckAreRefusedAndLeftAsTheyWere)
     }
 }
 
+// A power cut that zeroed the last page of a long text's overflow chain: decrypt refuses the package, which
+// stays as it is, instead of handing the text up with NULs.
+TEST_F(Pkgcrypt, APackageWithAZeroedOverflowPageIsRefusedAndLeftAsItIs)
+{
+    const std::string package = dir_.File("ZELM.DB3");
+    ASSERT_EQ(RunTool({"encrypt", plain_, package, "pw"}).exitCode, 0);
+    ASSERT_NE(ZeroLastOverflowPage(package, "pw"), 0u);
+    const auto damaged = ReadFileBytes(package);
+    const ToolRun run = RunTool({"decrypt", package, dir_.File("x.db"), "pw"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "pkgcrypt: error 1603: Cipher: Invalid password is specified or DB is corrupted\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("x.db")));
+    EXPECT_EQ(ReadFileBytes(package), damaged);
+}
+
 // A package that a killed writer (a key change among them) left with its journal: every command that opens
 // it with the right key plays the journal back first, also those that only read it.
 TEST_F(Pkgcrypt, JournalLeftByAKilledWriterIsPlayedBackByEveryCommand)

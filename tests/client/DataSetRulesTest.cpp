@@ -3,7 +3,7 @@
 #include "ContactsFixture.h"
 #include "DataModuleFixture.h"
 
-#include "platform/ado/FakeSession.h"
+#include "common/FakeSession.h"
 #include "platform/ado/TADODataSet.h"
 #include "platform/data/DataErrors.h"
 #include "platform/text/UserError.h"

@@ -386,7 +386,7 @@ TEST_F(ReptCustSel2Test, ServerTreeEditCodeAndRegistrationTime)
                          -1});
     ui::FormPtr<TFrmSignFormModul> form = ui::CreateForm<TFrmSignFormModul>();
     TADODataDriverEh driver("tree");
-    driver.SetADOConnection(dm->MSADO1);
+    driver.SetADOConnection(dm->MSADO1.get());
     driver.SelectCommand().SetCommandText({"[dbo].[XH_Tree]", ":EditCode OUT;"});
     driver.SelectCommand().Parameters().CreateParameter("EditCode", ftString, pdInputOutput, 64, QVariant());
     driver.DeleteCommand().SetCommandText({"[dbo].[XH_Tree_Del]", ":Code,", ":EditCode,", ":DoDel;"});

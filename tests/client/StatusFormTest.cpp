@@ -35,7 +35,7 @@ protected:
     {
         form = ui::CreateForm<TFrmReptDataStatus>();
         FrmReptDataStatus = form.get();
-        DM->DS_DO_DBLoad(DM->MM_HY_Status_Root_);
+        DM->DS_DO_DBLoad(DM->MM_HY_Status_Root_.get());
         form->show();
         form->DBRootCode->SetKeyValue(category);
         ASSERT_TRUE(form->MMMain_->Active());

@@ -29,7 +29,7 @@ QStringList PurgedTables()
 
 int SecureDelete(TDM &dm)
 {
-    auto query = client::PackageQuery(dm.SQLITE, {QStringLiteral("PRAGMA secure_delete;")});
+    auto query = client::PackageQuery(dm.SQLITE.get(), {QStringLiteral("PRAGMA secure_delete;")});
     query->Open();
     return query->Fields(0)->AsInteger();
 }

@@ -175,11 +175,13 @@ int Sync(sqlite3_file *file, int flags)
     return Through(FileCall(Op::Sync, file), [&](int) { return below->pMethods->xSync(below, flags); });
 }
 
-// The rest go straight to the file below.
-int FileSize(sqlite3_file *f, sqlite3_int64 *size)
+int FileSize(sqlite3_file *file, sqlite3_int64 *size)
 {
-    return Below(f)->pMethods->xFileSize(Below(f), size);
+    sqlite3_file *below = Below(file);
+    return Through(FileCall(Op::FileSize, file), [&](int) { return below->pMethods->xFileSize(below, size); });
 }
+
+// The rest go straight to the file below.
 int Lock(sqlite3_file *f, int level)
 {
     return Below(f)->pMethods->xLock(Below(f), level);

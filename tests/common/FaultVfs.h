@@ -13,7 +13,7 @@
 
 namespace testvfs {
 
-enum class Op { Open, Read, Write, Truncate, Sync, Delete };
+enum class Op { Open, Read, Write, Truncate, Sync, FileSize, Delete };
 
 // One call through the layer. file is the file of the layer below (not yet open when Before sees an Open;
 // null for Delete); openFlags are those the file was opened with (0 for Delete).

@@ -424,18 +424,69 @@ TEST_F(DBEditsTest, NumberEditStoresTheTypedFigureNotItsRoundedDisplay)
     }
 }
 
+// A Chinese input method in full-width mode types full-width digits, point, sign and separator: they
+// count as the ASCII ones whether typed, pasted or committed by the input method.
+TEST_F(DBEditsTest, ANumberEditTakesFullWidthFiguresAsTheAsciiOnes)
+{
+    enum class Way { Typed, Pasted, Committed };
+    struct Case
+    {
+        Way way;
+        const char *text;
+        const char *stored;
+    } cases[] = {
+        {Way::Typed, "１２３．５", "123.5"},     {Way::Typed, "－１，２３４．２５", "-1234.25"},
+        {Way::Pasted, "１２３．５", "123.5"},    {Way::Pasted, "＋７", "7"},
+        {Way::Committed, "－０．７５", "-0.75"},
+    };
+    amount.SetDecimalPlaces(3);
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        table.First();
+        table.Edit();
+        amount.setFocus();
+        amount.selectAll();
+        QTest::keyClick(&amount, Qt::Key_Backspace);
+        switch (c.way) {
+        case Way::Typed:
+            for (QChar ch : text)
+                QTest::sendKeyEvent(QTest::Click, &amount, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            break;
+        case Way::Pasted:
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(&amount, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Way::Committed: {
+            QInputMethodEvent ime;
+            ime.setCommitString(text);
+            QApplication::sendEvent(&amount, &ime);
+            break;
+        }
+        }
+        table.Post();
+        EXPECT_EQ(F("Amount")->AsString().toStdString(), c.stored);
+    }
+}
+
 // A figure the edit cannot take is refused with what the member should type instead: a figure
-// beyond the largest the package holds names that largest; a text without digits asks for a number.
-TEST_F(DBEditsTest, ANumberEditRefusesAnOutOfRangeFigureNamingTheLargest)
+// beyond the range, or one the package's 8-byte reals would give back changed, names the real limit
+// (15 significant digits); a text without digits asks for a number.
+TEST_F(DBEditsTest, ANumberEditRefusesAFigureThePackageCannotHoldNamingTheLimit)
 {
     struct Case
     {
         const char *typed;
         const char *expected; // a piece of the message; nil: taken
     } cases[] = {
-        {"99999999999999999999.9999", "最大为999,999,999,999,999.999"},
-        {"-1000000000000000", "最大为999,999,999,999,999.999"},
-        {"999999999999999.999", nullptr},
+        {"99999999999999999999.9999", "超出范围：数据包最多精确保存15位有效数字"},
+        {"-1000000000000000", "超出范围：数据包最多精确保存15位有效数字"},
+        {"999999999999999.999", "位数太多，保存后会被改变：数据包最多精确保存15位有效数字"},
+        {"123456789012345.678", "位数太多"},
+        {"9007199254740.993", "位数太多"},
+        {"-123456789012.3456", nullptr}, // the fourth place is rounded away, 15 digits stay
+        {"999999999999.999", nullptr},
+        {"999999999999999", nullptr},
         {"-", "请输入数字"},
         {".", "请输入数字"},
     };
@@ -454,7 +505,7 @@ TEST_F(DBEditsTest, ANumberEditRefusesAnOutOfRangeFigureNamingTheLargest)
             message = e.Message();
         }
         if (c.expected) {
-            EXPECT_TRUE(message.startsWith(QStringLiteral("“%1”").arg(QString::fromLatin1(c.typed))))
+            EXPECT_TRUE(message.contains(QStringLiteral("“%1”").arg(QString::fromLatin1(c.typed))))
                 << message.toStdString();
             EXPECT_TRUE(message.contains(QString::fromUtf8(c.expected))) << message.toStdString();
         } else {
