@@ -3,6 +3,7 @@
 #include "platform/data/DataErrors.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Statement.h"
+#include "platform/db/StoredBytes.h"
 #include "platform/db/TADQuery.h"
 
 #include "cipher/CodecApi.h"
@@ -95,11 +96,16 @@ sqlite3 *TADConnection::CheckHandle() const
 
 void TADConnection::Exec(const char *sql)
 {
+    ExecOn(m_handle, sql);
+}
+
+void TADConnection::ExecOn(sqlite3 *handle, const char *sql)
+{
     char *error = nullptr;
-    const int rc = sqlite3_exec(m_handle, sql, nullptr, nullptr, &error);
+    const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, &error);
     sqlite3_free(error);
     if (rc != SQLITE_OK)
-        db::ThrowEngineError(m_handle, rc);
+        db::ThrowEngineError(handle, rc);
 }
 
 void TADConnection::Open()
@@ -112,39 +118,42 @@ void TADConnection::Open()
     const QString path = m_params.Value(QStringLiteral("Database")).trimmed();
     if (path.isEmpty())
         db::ThrowLayerError(QStringLiteral("没有指定数据库文件"));
-    OpenHandle(path);
-    auto closeAgain = qScopeGuard([this] {
-        sqlite3_close_v2(m_handle);
-        m_handle = nullptr;
-    });
+    sqlite3 *handle = OpenHandle(path, false);
+    auto closeAgain = qScopeGuard([handle] { sqlite3_close_v2(handle); });
     const QString password = m_params.Value(QStringLiteral("Password"));
     const QString encrypt = m_params.Value(QStringLiteral("Encrypt"));
     if (!password.isEmpty())
-        ApplyKey(m_handle, sqlite3_key, password, encrypt);
-    // Start-up: locking, temporary data in memory, a rollback journal; then read the schema, which
-    // reads page 1 and so tells a wrong password or an unencrypted file at once.
-    Exec(Is(m_params.Value(QStringLiteral("LockingMode")), "Exclusive") ? "PRAGMA locking_mode=EXCLUSIVE"
-                                                                        : "PRAGMA locking_mode=NORMAL");
-    Exec("PRAGMA temp_store=MEMORY");
-    const QString journal = m_params.Value(QStringLiteral("JournalMode"));
-    if (Is(journal, "Truncate"))
-        Exec("PRAGMA journal_mode=TRUNCATE");
-    else if (Is(journal, "Persist"))
-        Exec("PRAGMA journal_mode=PERSIST");
-    else
-        Exec("PRAGMA journal_mode=DELETE");
-    Exec("SELECT COUNT(*) FROM sqlite_master");
+        ApplyKey(handle, sqlite3_key, password, encrypt);
+    SetUp(handle);
     const QString newPassword = m_params.Value(QStringLiteral("NewPassword"));
     if (!newPassword.isEmpty())
-        ApplyKey(m_handle, sqlite3_rekey, newPassword, encrypt);
+        ApplyKey(handle, sqlite3_rekey, newPassword, encrypt);
     closeAgain.dismiss();
+    m_handle = handle;
 }
 
-void TADConnection::OpenHandle(const QString &path)
+void TADConnection::SetUp(sqlite3 *handle) const
+{
+    // Start-up: locking, temporary data in memory, a rollback journal; then read the schema, which
+    // reads page 1 and so tells a wrong password or an unencrypted file at once.
+    ExecOn(handle, Is(m_params.Value(QStringLiteral("LockingMode")), "Exclusive") ? "PRAGMA locking_mode=EXCLUSIVE"
+                                                                                  : "PRAGMA locking_mode=NORMAL");
+    ExecOn(handle, "PRAGMA temp_store=MEMORY");
+    const QString journal = m_params.Value(QStringLiteral("JournalMode"));
+    if (Is(journal, "Truncate"))
+        ExecOn(handle, "PRAGMA journal_mode=TRUNCATE");
+    else if (Is(journal, "Persist"))
+        ExecOn(handle, "PRAGMA journal_mode=PERSIST");
+    else
+        ExecOn(handle, "PRAGMA journal_mode=DELETE");
+    ExecOn(handle, "SELECT COUNT(*) FROM sqlite_master");
+}
+
+sqlite3 *TADConnection::OpenHandle(const QString &path, bool mustExist) const
 {
     const QString mode = m_params.Value(QStringLiteral("OpenMode"));
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (Is(mode, "ReadWrite"))
+    if (Is(mode, "ReadWrite") || mustExist)
         flags = SQLITE_OPEN_READWRITE;
     else if (Is(mode, "ReadOnly"))
         flags = SQLITE_OPEN_READONLY;
@@ -166,7 +175,46 @@ void TADConnection::OpenHandle(const QString &path)
     bool ok = false;
     const int timeout = busy.toInt(&ok);
     sqlite3_busy_timeout(handle, ok && timeout >= 0 ? timeout : kDefaultBusyTimeout);
+    return handle;
+}
+
+bool TADConnection::IsMovedPackage(const EDatabaseError &error)
+{
+    return error.ErrorCode() == SQLITE_READONLY_DBMOVED;
+}
+
+bool TADConnection::ReopenPutBackPackage()
+{
+    if (!m_handle || InTransaction())
+        return false;
+    const QString path = QString::fromUtf8(sqlite3_db_filename(m_handle, "main"));
+    // A journal beside it would be played into the file at the first read: not a state this
+    // connection left, and not to be written into an unproven file.
+    if (path.isEmpty() || !QFileInfo(path).isFile() || QFileInfo::exists(path + QStringLiteral("-journal")))
+        return false;
+    sqlite3 *handle = nullptr;
+    try {
+        handle = OpenHandle(path, true);
+    } catch (const EDatabaseError &) {
+        return false;
+    }
+    auto closeAgain = qScopeGuard([handle] { sqlite3_close_v2(handle); });
+    // Proven on the very file the new handle holds, before it reads or keys anything.
+    if (!db::SameStoredBytes(m_handle, handle))
+        return false;
+    const QString newPassword = m_params.Value(QStringLiteral("NewPassword"));
+    const QString password = newPassword.isEmpty() ? m_params.Value(QStringLiteral("Password")) : newPassword;
+    try {
+        if (!password.isEmpty())
+            ApplyKey(handle, sqlite3_key, password, m_params.Value(QStringLiteral("Encrypt")));
+        SetUp(handle);
+    } catch (const EDatabaseError &) {
+        return false;
+    }
+    closeAgain.dismiss();
+    sqlite3_close_v2(m_handle);
     m_handle = handle;
+    return true;
 }
 
 void TADConnection::Close()

@@ -16,6 +16,8 @@
 //   BusyTimeout  milliseconds to wait for another connection's lock (default 10000)
 //   DriverID     SQLite when given; StringFormat is accepted (texts are always UTF-16 here)
 
+#include "platform/data/DataErrors.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +70,25 @@ public:
     // The cipher mode of the open package ("aes-256"), or "<unencrypted>".
     QString CipherName() const;
 
+    // After a write refused because the file at the package's place is no longer the file open (it was
+    // deleted and put back): when the file there now holds byte for byte what the open one holds, the
+    // package as this connection last wrote it, it is opened in its place and true is returned;
+    // otherwise nothing changes and nothing is written there.
+    bool ReopenPutBackPackage();
+    // Runs a write given the handle; refused because the package was deleted and that very package
+    // put back, it reopens it and runs the write once more there.
+    template <typename Write>
+    auto WriteToPackage(Write &&write) -> decltype(write(static_cast<sqlite3 *>(nullptr)))
+    {
+        try {
+            return write(CheckHandle());
+        } catch (const EDatabaseError &e) {
+            if (!IsMovedPackage(e) || !ReopenPutBackPackage())
+                throw;
+        }
+        return write(CheckHandle());
+    }
+
     sqlite3 *Handle() const { return m_handle; }
     // Raises unless connected.
     sqlite3 *CheckHandle() const;
@@ -77,7 +98,10 @@ public:
     void Detach(TADQuery *query);
 
 private:
-    void OpenHandle(const QString &path);
+    static bool IsMovedPackage(const EDatabaseError &error);
+    sqlite3 *OpenHandle(const QString &path, bool mustExist) const;
+    void SetUp(sqlite3 *handle) const;
+    static void ExecOn(sqlite3 *handle, const char *sql);
     void Exec(const char *sql);
 
     QString m_name;

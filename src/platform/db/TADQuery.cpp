@@ -56,7 +56,13 @@ static sqlite3 *HandleOf(const TADConnection *connection, const QString &query)
 
 int TADQuery::ExecSQL()
 {
-    sqlite3 *handle = HandleOf(m_connection, Name());
+    HandleOf(m_connection, Name());
+    m_rowsAffected = m_connection->WriteToPackage([this](sqlite3 *handle) { return RunText(handle); });
+    return m_rowsAffected;
+}
+
+int TADQuery::RunText(sqlite3 *handle)
+{
     const QByteArray utf8 = m_sql.Text().toUtf8();
     int offset = 0;
     int changed = 0;
@@ -70,7 +76,6 @@ int TADQuery::ExecSQL()
         if (writes)
             changed += sqlite3_total_changes(handle) - before;
     }
-    m_rowsAffected = changed;
     return changed;
 }
 
@@ -116,7 +121,9 @@ void TADQuery::ApplyRecord(data::RecordUpdate &update)
         if (sql.isEmpty())
             return; // a modification that changed no column: nothing to write
     }
-    db::RunRecordStatements(handle, sql, update, OwnParams());
+    // The package deleted while the program ran and the very same file put back: saved there.
+    m_connection->WriteToPackage(
+        [&](sqlite3 *current) { return db::RunRecordStatements(current, sql, update, OwnParams()); });
 }
 
 db::WriteTarget TADQuery::WriteTarget() const

@@ -64,6 +64,8 @@ protected:
 
 private:
     QVariant ParamValue(const QString &name) const;
+    // Runs every statement of the text; the rows they changed.
+    int RunText(sqlite3 *handle);
     db::WriteTarget WriteTarget() const;
     std::function<std::optional<QVariant>(const QString &)> OwnParams() const;
 
