@@ -6,11 +6,15 @@
 
 #include "client/TErrBox.h"
 #include "client/UReptDataParam.h"
+#include "platform/data/TDataSource.h"
+#include "platform/text/UserError.h"
 #include "platform/ui/TDBNumberEditEh.h"
+#include "platform/ui/TTimer.h"
 
 #include <QCheckBox>
 #include <QFile>
 
+#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -217,6 +221,30 @@ TEST_F(ParamFormTest, SavingMovesToTheNextEmptyParameterAndWraps)
     EXPECT_EQ(CurrentCode(*form), 14); // every parameter has a value: the cursor stays
     formtest::Close(form, FrmReptDataParam);
     EXPECT_TRUE(boxes.Requests().empty());
+}
+
+// A handler of the form's data source that raises while the search for the next empty parameter gives the
+// controls back reaches the caller, with the controls enabled again. The search runs in a child process, so
+// that a search that ended the program only fails this test.
+TEST_F(ParamFormTest, ARaisingDataChangeHandlerDuringTheNextEmptySearchReachesTheCaller)
+{
+    SetValue(16, QStringLiteral("NULL"));
+    auto form = formtest::Open(FrmReptDataParam);
+    form->DSMain_->OnDataChange = [](TDataSource *, TField *) {
+        throw text::UserError(QStringLiteral("控件刷新失败"));
+    };
+    EXPECT_EXIT(
+        {
+            try {
+                form->MdfNextTimer->OnTimer(*form->MdfNextTimer);
+            } catch (const std::exception &) {
+                std::_Exit(form->MMMain_->ControlsDisabled() ? 2 : 0);
+            }
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    form->DSMain_->OnDataChange = nullptr;
+    formtest::Close(form, FrmReptDataParam);
 }
 
 } // namespace

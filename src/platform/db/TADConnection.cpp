@@ -108,6 +108,11 @@ void TADConnection::ExecOn(sqlite3 *handle, const char *sql)
         db::ThrowEngineError(handle, rc);
 }
 
+void TADConnection::PrepareKeying()
+{
+    CodecWarmUp();
+}
+
 void TADConnection::Open()
 {
     if (m_handle)
