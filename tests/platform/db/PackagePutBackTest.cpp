@@ -47,11 +47,7 @@ protected:
         other.Params().SetValue(QStringLiteral("Password"), kPassword);
         other.Params().SetValue(QStringLiteral("OpenMode"), QStringLiteral("ReadWrite"));
         other.Open();
-        TADQuery q;
-        q.SetConnection(&other);
-        q.SQL().Add(QStringLiteral("SELECT CustAddress FROM Rept_Cust_Info"));
-        q.Open();
-        return q.Fields(0)->AsString();
+        return ScalarOn(other, QStringLiteral("SELECT CustAddress FROM Rept_Cust_Info"));
     }
     static QByteArray Bytes(const QString &file)
     {
