@@ -32,13 +32,13 @@ public:
     QString Value(const QString &name) const;
     // Replaces the line of that name, or adds one.
     void SetValue(const QString &name, const QString &value);
-    void Add(const QString &line) { m_lines.append(line); }
-    void Clear() { m_lines.clear(); }
-    const QStringList &Lines() const { return m_lines; }
-    int Count() const { return int(m_lines.size()); }
+    void Add(const QString &line) { lines_.append(line); }
+    void Clear() { lines_.clear(); }
+    const QStringList &Lines() const { return lines_; }
+    int Count() const { return int(lines_.size()); }
 
 private:
-    QStringList m_lines;
+    QStringList lines_;
 };
 
 class TADConnection
@@ -49,18 +49,18 @@ public:
     TADConnection(const TADConnection &) = delete;
     TADConnection &operator=(const TADConnection &) = delete;
 
-    const QString &Name() const { return m_name; }
-    TADConnectionParams &Params() { return m_params; }
-    const TADConnectionParams &Params() const { return m_params; }
-    bool LoginPrompt() const { return m_loginPrompt; }
-    void SetLoginPrompt(bool on) { m_loginPrompt = on; }
+    const QString &Name() const { return name_; }
+    TADConnectionParams &Params() { return params_; }
+    const TADConnectionParams &Params() const { return params_; }
+    bool LoginPrompt() const { return loginPrompt_; }
+    void SetLoginPrompt(bool on) { loginPrompt_ = on; }
 
     // Prepares the cipher so that the first keyed Open of this thread does not pay for its start-up.
     static void PrepareKeying();
 
     void Open();
     void Close();
-    bool Connected() const { return m_handle != nullptr; }
+    bool Connected() const { return handle_ != nullptr; }
     void SetConnected(bool connected);
 
     void StartTransaction();
@@ -92,7 +92,7 @@ public:
         return write(CheckHandle());
     }
 
-    sqlite3 *Handle() const { return m_handle; }
+    sqlite3 *Handle() const { return handle_; }
     // Raises unless connected.
     sqlite3 *CheckHandle() const;
 
@@ -107,9 +107,9 @@ private:
     static void ExecOn(sqlite3 *handle, const char *sql);
     void Exec(const char *sql);
 
-    QString m_name;
-    TADConnectionParams m_params;
-    bool m_loginPrompt = false;
-    sqlite3 *m_handle = nullptr;
-    std::vector<TADQuery *> m_queries;
+    QString name_;
+    TADConnectionParams params_;
+    bool loginPrompt_ = false;
+    sqlite3 *handle_ = nullptr;
+    std::vector<TADQuery *> queries_;
 };
