@@ -1,6 +1,9 @@
-// The aes-256 page envelope on 4 KiB pages against the bare library calls it is made of: AES-256-CTR over
-// the content blocks and AES-256-CBC (the MAC) over the nonce and ciphertext blocks, IVs reset per page.
-#include "BenchGoals.h"
+// The aes-256 page envelope on 4 KiB pages against the bare library calls it is made of (AES-256-CTR over
+// the content blocks and AES-256-CBC, the MAC, over the nonce and ciphertext blocks, IVs reset per page),
+// and against its floor: one bare AES-256-CBC chain over the page.
+#include "../common/BenchGoals.h"
+#include "../common/PairedRuns.h"
+#include "BareChain.h"
 #include "cipher/Cipher.h"
 
 #include <benchmark/benchmark.h>
@@ -138,9 +141,62 @@ void BM_EnvelopeVsReferenceRatio(benchmark::State &state)
                       false);
 }
 
+// Against the floor, in rounds: a batch of pages through the bare chain, one through the envelope's
+// encryption and one through its decryption, in an order that rotates; each ratio is the median of the
+// rounds' own ratios (envelope time : chain time).
+void BM_EnvelopeVsChain(benchmark::State &state)
+{
+    auto cipher = Aes256();
+    bench::BareChain chain;
+    Pages pages;
+    Envelope(*cipher, pages.plain, pages.stored, true);
+    constexpr int batch = 256;
+    bench::PairedRuns encrypt, decrypt;
+    int round = 0;
+    for (auto _ : state) {
+        double chainTime = 0, encryptTime = 0, decryptTime = 0;
+        const auto runChain = [&] {
+            chainTime = bench::Seconds([&] {
+                for (int i = 0; i < batch; ++i)
+                    chain.Page(pages.plain.data());
+            });
+        };
+        const auto runEncrypt = [&] {
+            encryptTime = bench::Seconds([&] {
+                for (int i = 0; i < batch; ++i)
+                    Envelope(*cipher, pages.plain, pages.stored, true);
+            });
+        };
+        const auto runDecrypt = [&] {
+            decryptTime = bench::Seconds([&] {
+                for (int i = 0; i < batch; ++i)
+                    Envelope(*cipher, pages.stored, pages.back, false);
+            });
+        };
+        switch (round++ % 3) {
+        case 0: runChain(), runEncrypt(), runDecrypt(); break;
+        case 1: runEncrypt(), runDecrypt(), runChain(); break;
+        default: runDecrypt(), runChain(), runEncrypt(); break;
+        }
+        benchmark::ClobberMemory();
+        encrypt.Add(encryptTime, chainTime);
+        decrypt.Add(decryptTime, chainTime);
+    }
+    state.counters["chain_us_per_page"] = bench::Median(encrypt.Reference()) / batch * 1e6;
+    state.counters["encrypt_us_per_page"] = bench::Median(encrypt.Measured()) / batch * 1e6;
+    state.counters["decrypt_us_per_page"] = bench::Median(decrypt.Measured()) / batch * 1e6;
+    state.counters["encrypt_ratio"] = encrypt.Ratio();
+    state.counters["decrypt_ratio"] = decrypt.Ratio();
+    bench::RecordGoal("envelope encrypt, time vs one bare CBC chain", encrypt.Ratio(), 1.05, true, encrypt.Low(),
+                      encrypt.High());
+    bench::RecordGoal("envelope decrypt, time vs one bare CBC chain", decrypt.Ratio(), 1.05, true, decrypt.Low(),
+                      decrypt.High());
+}
+
 } // namespace
 
 BENCHMARK(BM_EnvelopeAes256Encrypt);
 BENCHMARK(BM_EnvelopeAes256Decrypt);
 BENCHMARK(BM_ReferenceEvpCtrCbc);
 BENCHMARK(BM_EnvelopeVsReferenceRatio)->MinTime(1.0);
+BENCHMARK(BM_EnvelopeVsChain)->Iterations(101);

@@ -3,9 +3,13 @@
 // fetching every row through the API as a grid load does and once summed inside the engine; and 10,000
 // point lookups, once with a page cache that holds the whole file (the codec is never reached) and once
 // cold, by a fresh connection with a cache of a few pages. Each iteration runs both, so the ratios
-// (codec time : plain time) come from the same run. The statements are those of sqlcipher_workload.sh,
-// which runs them on SQLCipher for comparison.
-#include "BenchGoals.h"
+// (codec time : plain time) come from the same run. Each iteration also times one bare AES-256-CBC chain
+// over a page and counts the pages the codec handled: the floor of the codec's run is the plain run plus
+// one chain per such page, and its ratio to that floor says how far the codec is from what the format
+// costs. The statements are those of sqlcipher_workload.sh, which runs them on SQLCipher for comparison.
+#include "../common/BenchGoals.h"
+#include "../common/PairedRuns.h"
+#include "BareChain.h"
 #include "cipher/CodecApi.h"
 
 #include <benchmark/benchmark.h>
@@ -86,44 +90,35 @@ struct Connection
     sqlite3 *db = nullptr;
 };
 
-template <class F>
-double Seconds(F &&work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The times of both variants, iteration by iteration.
+// Both variants iteration by iteration, against plain and against the floor.
 struct Pairs
 {
-    std::vector<double> plain;
-    std::vector<double> codec;
+    bench::PairedRuns vsPlain;
+    bench::PairedRuns vsFloor;
+    std::vector<double> pages;        // pages the codec handled, per iteration
+    std::vector<double> chainPerPage; // seconds of one bare chain over a page, per iteration
+    bench::BareChain chain;
 };
 
-// One iteration of both variants, the first going first in every other iteration: what one run leaves
+// One iteration of both variants, the side going first changing every iteration: what one run leaves
 // behind (dirty pages the system writes back, a warmer cache) then weighs on both alike.
 template <class Plain, class Codec>
 void Both(benchmark::State &state, Pairs &pairs, Plain &&runPlain, Codec &&runCodec)
 {
-    double p = 0, c = 0;
-    if (pairs.plain.size() % 2 == 0) {
-        p = Seconds(runPlain);
-        c = Seconds(runCodec);
-    } else {
-        c = Seconds(runCodec);
-        p = Seconds(runPlain);
-    }
-    pairs.plain.push_back(p);
-    pairs.codec.push_back(c);
-    state.SetIterationTime(c);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    std::uint64_t envelopes = 0;
+    const double codec = pairs.vsPlain.Run(
+        [&] {
+            const std::uint64_t before = CodecGetCounts().envelopes;
+            runCodec();
+            envelopes = CodecGetCounts().envelopes - before;
+        },
+        runPlain);
+    const double plain = pairs.vsPlain.Reference().back();
+    const double chain = pairs.chain.SecondsPerPage(128);
+    pairs.pages.push_back(double(envelopes));
+    pairs.chainPerPage.push_back(chain);
+    pairs.vsFloor.Add(codec, plain + double(envelopes) * chain);
+    state.SetIterationTime(codec);
 }
 
 void Insert(const std::string &file, bool codec)
@@ -132,22 +127,24 @@ void Insert(const std::string &file, bool codec)
     Connection(file, codec).Run(kInsert);
 }
 
-// The ratio is the median of the iterations' own ratios (codec : plain, both timed back to back), so an
-// iteration the machine slowed down does not move it; the lowest and highest show the spread.
-// limit: the goal for that ratio, or 0 where there is none.
-void Report(benchmark::State &state, const Pairs &pairs, const char *goal = nullptr, double limit = 0)
+// Each ratio is the median of the iterations' own ratios (codec : plain, codec : floor, both timed back to
+// back), so an iteration the machine slowed down does not move it; the lowest and highest show the spread.
+// goal and limit: the goal against plain, if any; floorGoal and floorLimit: the goal against the floor.
+void Report(benchmark::State &state, const Pairs &pairs, const char *goal, double limit, const char *floorGoal,
+            double floorLimit)
 {
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < pairs.plain.size(); ++i)
-        ratios.push_back(pairs.codec[i] / pairs.plain[i]);
-    const double ratio = Median(ratios);
-    state.counters["plain_ms"] = Median(pairs.plain) * 1e3;
-    state.counters["codec_ms"] = Median(pairs.codec) * 1e3;
-    state.counters["ratio"] = ratio;
-    state.counters["ratio_low"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_high"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    pairs.vsPlain.Report(state, "codec", "plain");
+    state.counters["codec_pages"] = bench::Median(pairs.pages);
+    state.counters["chain_us_per_page"] = bench::Median(pairs.chainPerPage) * 1e6;
+    state.counters["floor_ms"] = bench::Median(pairs.vsFloor.Reference()) * 1e3;
+    state.counters["floor_ratio"] = pairs.vsFloor.Ratio();
+    state.counters["floor_ratio_low"] = pairs.vsFloor.Low();
+    state.counters["floor_ratio_high"] = pairs.vsFloor.High();
     if (goal)
-        bench::RecordGoal(goal, ratio, limit, true);
+        bench::RecordGoal(goal, pairs.vsPlain.Ratio(), limit, true, pairs.vsPlain.Low(), pairs.vsPlain.High());
+    if (floorGoal)
+        bench::RecordGoal(floorGoal, pairs.vsFloor.Ratio(), floorLimit, true, pairs.vsFloor.Low(),
+                          pairs.vsFloor.High());
 }
 
 void BM_Insert200k(benchmark::State &state)
@@ -159,12 +156,13 @@ void BM_Insert200k(benchmark::State &state)
     for (auto _ : state)
         Both(
             state, pairs, [&] { Insert(plainFile, false); }, [&] { Insert(codecFile, true); });
-    Report(state, pairs, "insert 200,000 rows, time vs plain", 1.15);
+    Report(state, pairs, "insert 200,000 rows, time vs plain", 1.15, "insert 200,000 rows, time vs floor", 1.10);
 }
 
 // A fresh connection per pass, so every page comes from the file (through the codec, for the package).
 template <class Work>
-void CompareFreshConnections(benchmark::State &state, Work &&work, const char *goal = nullptr, double limit = 0)
+void CompareFreshConnections(benchmark::State &state, Work &&work, const char *goal = nullptr, double limit = 0,
+                             const char *floorGoal = nullptr, double floorLimit = 0)
 {
     Folder folder;
     const std::string plainFile = (folder.path / "plain.db").string();
@@ -183,13 +181,14 @@ void CompareFreshConnections(benchmark::State &state, Work &&work, const char *g
                 Connection db(codecFile, true);
                 work(db);
             });
-    Report(state, pairs, goal, limit);
+    Report(state, pairs, goal, limit, floorGoal, floorLimit);
 }
 
 void BM_FullScanRows(benchmark::State &state)
 {
     CompareFreshConnections(
-        state, [](Connection &db) { db.Fetch(kScanRows); }, "full scan, rows fetched, time vs plain", 1.6);
+        state, [](Connection &db) { db.Fetch(kScanRows); }, "full scan, rows fetched, time vs plain", 1.6,
+        "full scan, rows fetched, time vs floor", 1.05);
 }
 
 void BM_FullScanSummed(benchmark::State &state)
@@ -213,7 +212,7 @@ void BM_PointLookups10k(benchmark::State &state)
     for (auto _ : state)
         Both(
             state, pairs, [&] { plainDb.Run(kLookups); }, [&] { codecDb.Run(kLookups); });
-    Report(state, pairs);
+    Report(state, pairs, nullptr, 0, nullptr, 0);
 }
 
 // The same lookups with a cold page cache: a fresh connection per batch whose cache holds a handful of
@@ -221,21 +220,18 @@ void BM_PointLookups10k(benchmark::State &state)
 // keeps the file itself) and, for the package, goes through the codec.
 void BM_PointLookups10kCold(benchmark::State &state)
 {
-    const std::uint64_t envelopesBefore = CodecGetCounts().envelopes;
     CompareFreshConnections(
         state,
         [](Connection &db) {
             db.Run("PRAGMA cache_size=16");
             db.Run(kLookups);
         },
-        "10,000 point lookups, cold cache, time vs plain", 3.0);
-    state.counters["codec_envelopes_per_batch"] =
-        static_cast<double>(CodecGetCounts().envelopes - envelopesBefore) / static_cast<double>(state.iterations());
+        nullptr, 0, "10,000 point lookups, cold cache, time vs floor", 1.10);
 }
 
 } // namespace
 
-BENCHMARK(BM_Insert200k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_Insert200k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_FullScanRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_FullScanSummed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PointLookups10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);

@@ -1,6 +1,8 @@
 // The client's grid export of a 10,000-row, 12-column grid (six text and six decimal columns,
 // two-level titles) into an .xlsx file, against a bare libxlsxwriter loop writing the same cells
-// with ready-made formats, in the same run. Prints the ratio and exits with 1 above 2.
+// with ready-made formats, both in every iteration. Prints the median of the iterations' ratios
+// and exits with 1 above 2.
+#include "../common/PairedRuns.h"
 #include "../common/RatioBenchMain.h"
 
 #include "client/GridExcelSheet.h"
@@ -77,67 +79,65 @@ struct Fixture
     }
 };
 
-Fixture &TheFixture()
+void GridExport(Fixture &f, const QString &path)
 {
-    static Fixture f;
-    return f;
+    excel::Workbook book;
+    client::WriteGridSheet(book.Sheet(1), f.grid, kCaption);
+    book.SaveAs(path);
 }
 
-void GridExport(benchmark::State &state)
+bool BareLibxlsxwriter(const Fixture &f, const std::string &path)
 {
-    Fixture &f = TheFixture();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("export.xlsx"));
-    for (auto _ : state) {
-        excel::Workbook book;
-        client::WriteGridSheet(book.Sheet(1), f.grid, kCaption);
-        book.SaveAs(path);
-    }
-    state.SetItemsProcessed(state.iterations() * kRows * (kTextColumns + kNumberColumns));
-}
-
-void BareLibxlsxwriter(benchmark::State &state)
-{
-    Fixture &f = TheFixture();
-    QTemporaryDir dir;
-    const std::string path = dir.filePath(QStringLiteral("bare.xlsx")).toStdString();
     const std::string caption = kCaption.toStdString();
     constexpr int columns = kTextColumns + kNumberColumns;
-    for (auto _ : state) {
-        lxw_workbook *wb = workbook_new(path.c_str());
-        lxw_worksheet *ws = workbook_add_worksheet(wb, "第一页");
-        lxw_format *framed = workbook_add_format(wb);
-        format_set_border(framed, LXW_BORDER_THIN);
-        lxw_format *text = workbook_add_format(wb);
-        format_set_border(text, LXW_BORDER_THIN);
-        format_set_num_format(text, "@");
-        worksheet_merge_range(ws, 0, 0, 0, columns - 1, caption.c_str(), framed);
-        for (int c = 0; c < columns; c += 2) {
-            const std::string group = Title(c).section(u'|', 0, 0).toStdString();
-            worksheet_merge_range(ws, 1, lxw_col_t(c), 1, lxw_col_t(c + 1), group.c_str(), framed);
-        }
-        for (int c = 0; c < columns; ++c)
-            worksheet_write_string(ws, 2, lxw_col_t(c), Title(c).section(u'|', 1).toStdString().c_str(), framed);
-        for (lxw_row_t r = 0; r < kRows; ++r) {
-            for (lxw_col_t c = 0; c < kTextColumns; ++c)
-                worksheet_write_string(ws, r + 3, c, f.texts[r * kTextColumns + c].c_str(), text);
-            for (lxw_col_t c = 0; c < kNumberColumns; ++c)
-                worksheet_write_number(ws, r + 3, kTextColumns + c, f.numbers[r * kNumberColumns + c], framed);
-        }
-        if (workbook_close(wb) != LXW_NO_ERROR)
-            state.SkipWithError("workbook_close failed");
+    lxw_workbook *wb = workbook_new(path.c_str());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "第一页");
+    lxw_format *framed = workbook_add_format(wb);
+    format_set_border(framed, LXW_BORDER_THIN);
+    lxw_format *text = workbook_add_format(wb);
+    format_set_border(text, LXW_BORDER_THIN);
+    format_set_num_format(text, "@");
+    worksheet_merge_range(ws, 0, 0, 0, columns - 1, caption.c_str(), framed);
+    for (int c = 0; c < columns; c += 2) {
+        const std::string group = Title(c).section(u'|', 0, 0).toStdString();
+        worksheet_merge_range(ws, 1, lxw_col_t(c), 1, lxw_col_t(c + 1), group.c_str(), framed);
     }
-    state.SetItemsProcessed(state.iterations() * kRows * columns);
+    for (int c = 0; c < columns; ++c)
+        worksheet_write_string(ws, 2, lxw_col_t(c), Title(c).section(u'|', 1).toStdString().c_str(), framed);
+    for (lxw_row_t r = 0; r < kRows; ++r) {
+        for (lxw_col_t c = 0; c < kTextColumns; ++c)
+            worksheet_write_string(ws, r + 3, c, f.texts[r * kTextColumns + c].c_str(), text);
+        for (lxw_col_t c = 0; c < kNumberColumns; ++c)
+            worksheet_write_number(ws, r + 3, kTextColumns + c, f.numbers[r * kNumberColumns + c], framed);
+    }
+    return workbook_close(wb) == LXW_NO_ERROR;
 }
 
-BENCHMARK(BareLibxlsxwriter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(GridExport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Both in every iteration; the reported time is the grid export's.
+void BM_GridExportVsBare(benchmark::State &state)
+{
+    Fixture &f = *bench::SharedFixture<Fixture>();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.xlsx"));
+    const std::string barePath = dir.filePath(QStringLiteral("bare.xlsx")).toStdString();
+    bench::PairedRuns runs;
+    bool bareOk = true;
+    for (auto _ : state)
+        state.SetIterationTime(
+            runs.Run([&] { GridExport(f, path); }, [&] { bareOk = BareLibxlsxwriter(f, barePath) && bareOk; }));
+    if (!bareOk)
+        state.SkipWithError("workbook_close failed");
+    state.SetItemsProcessed(state.iterations() * kRows * (kTextColumns + kNumberColumns));
+    runs.Report(state, "export", "bare");
+    bench::RecordGoal("grid export / bare libxlsxwriter loop", runs.Ratio(), 2.0, true, runs.Low(), runs.High());
+}
+
+BENCHMARK(BM_GridExportVsBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return bench::RunRatioBenchmarks(
-        argc, argv, [] { TheFixture(); }, [] {}, "GridExport/min_time:2.000", "BareLibxlsxwriter/min_time:2.000", 2.0,
-        "grid export / bare libxlsxwriter loop");
+    return bench::RunRatioBenchmarks<Fixture>(
+        argc, argv, [] {}, [] {});
 }

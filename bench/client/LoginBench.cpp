@@ -8,18 +8,20 @@
 //
 // For each variant: wall and CPU time (medians), the codec's envelope operations and the pages read
 // from and written to the package file, and the peak resident memory while it ran (the peak is reset
-// right before it, so building and copying the packages does not count). The login must stay within
-// 1.35× the CPU time of the same login on the plain copy up to 1,100 members and 1.5× above, with at
-// most one envelope operation per page read or written; the program prints its ratios (the bare API's
-// too: the cipher's cost on exactly the same statements) and exits with 1 when one is over.
+// right before it, so building and copying the packages does not count). Each ratio is the median of
+// the iterations' own ratios, with the lowest and highest. The login must stay within 1.30× the CPU time
+// of the same login on the plain copy up to 1,100 members and 1.25× above, with at most one envelope
+// operation per page read or written; the program prints its ratios (the bare API's too: the cipher's
+// cost on exactly the same statements) and exits with 1 when one is over.
 //
-//   client_bench [--members 500,1100,5000] [--iterations 9]
+//   client_bench [--members 500,1100,5000] [--iterations 15]
 #include "cipher/CodecApi.h"
 #include "client/UData.h"
 #include "common/TestHooks.h"
 #include "make-demo-package/DemoPackage.h"
 #include "platform/db/TADConnection.h"
 
+#include "../common/PairedRuns.h"
 #include "../common/QtBench.h"
 
 #include <QApplication>
@@ -179,6 +181,21 @@ double Max(const std::vector<Sample> &samples, Field field)
     return most;
 }
 
+// The two variants' figures iteration by iteration (they ran in the same iterations).
+template <class Field>
+bench::PairedRuns Paired(const Variant &measured, const Variant &reference, Field field)
+{
+    bench::PairedRuns pairs;
+    for (std::size_t i = 0; i < measured.samples.size() && i < reference.samples.size(); ++i)
+        pairs.Add(double(field(measured.samples[i])), double(field(reference.samples[i])));
+    return pairs;
+}
+
+void PrintRatio(const char *what, const bench::PairedRuns &pairs)
+{
+    std::printf("%s: %.3fx [%.2f-%.2f]\n", what, pairs.Ratio(), pairs.Low(), pairs.High());
+}
+
 void BuildPackages(Packages &p, int members)
 {
     p.encrypted = p.dir.filePath(QStringLiteral("ZELM-encrypted.DB3"));
@@ -277,12 +294,13 @@ bool RunSize(int members, int iterations)
                     Max(v.samples, [](const Sample &s) { return s.peakRssMB; }),
                     Max(v.samples, [](const Sample &s) { return s.riseMB; }));
 
-    const auto cpu = [](const Sample &s) { return s.cpuMs; };
-    const auto wall = [](const Sample &s) { return s.wallMs; };
-    const double cpuRatio = Median(login.samples, cpu) / Median(loginPlain.samples, cpu);
-    const double bareRatio = Median(bare.samples, cpu) / Median(plain.samples, cpu);
-    const double wallRatio = Median(login.samples, wall) / Median(loginPlain.samples, wall);
-    const double limit = members <= 1100 ? 1.35 : 1.5;
+    const bench::PairedRuns cpuPairs = Paired(login, loginPlain, [](const Sample &s) { return s.cpuMs; });
+    const bench::PairedRuns barePairs = Paired(bare, plain, [](const Sample &s) { return s.cpuMs; });
+    const bench::PairedRuns wallPairs = Paired(login, loginPlain, [](const Sample &s) { return s.wallMs; });
+    const bench::PairedRuns reservedPairs = Paired(reserved, plain, [](const Sample &s) { return s.cpuMs; });
+    const bench::PairedRuns bareReservedPairs = Paired(bare, reserved, [](const Sample &s) { return s.cpuMs; });
+    const double cpuRatio = cpuPairs.Ratio();
+    const double limit = members <= 1100 ? 1.30 : 1.25;
     // The envelope budget: one operation per page read from or written to the package file, per login.
     std::uint64_t worstExcess = 0;
     bool envelopesOk = true;
@@ -294,13 +312,13 @@ bool RunSize(int members, int iterations)
         }
     }
     const bool cpuOk = cpuRatio <= limit;
-    std::printf("login / login on the plain copy, CPU time: %.2fx (limit %.2fx) %s\n", cpuRatio, limit,
-                cpuOk ? "ok" : "OVER");
-    std::printf("bare encrypted / bare plain, CPU time: %.2fx; login / login on the plain copy, wall time: %.2fx\n",
-                bareRatio, wallRatio);
-    std::printf("plain with the reserve / plain, CPU time: %.2fx; bare encrypted / plain with the reserve: %.2fx\n",
-                Median(reserved.samples, cpu) / Median(plain.samples, cpu),
-                Median(bare.samples, cpu) / Median(reserved.samples, cpu));
+    std::printf("medians of the iterations' own ratios [lowest-highest]:\n");
+    std::printf("login / login on the plain copy, CPU time: %.3fx [%.2f-%.2f] (limit %.2fx) %s\n", cpuRatio,
+                cpuPairs.Low(), cpuPairs.High(), limit, cpuOk ? "ok" : "OVER");
+    PrintRatio("login / login on the plain copy, wall time", wallPairs);
+    PrintRatio("bare encrypted / bare plain, CPU time", barePairs);
+    PrintRatio("plain with the reserve / plain, CPU time", reservedPairs);
+    PrintRatio("bare encrypted / plain with the reserve, CPU time", bareReservedPairs);
     if (envelopesOk)
         std::printf("envelope operations per login: %.0f, within pages read + written (%.0f): ok\n",
                     Median(login.samples, [](const Sample &s) { return s.envelopes; }),
@@ -332,7 +350,7 @@ int main(int argc, char **argv)
     bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
     std::vector<int> sizes = {500, 1100, 5000};
-    int iterations = 9;
+    int iterations = 15;
     try {
         for (int i = 1; i < argc; ++i) {
             if (std::strcmp(argv[i], "--members") == 0 && i + 1 < argc)

@@ -1,31 +1,42 @@
-// The main of a widget benchmark that holds our code to a limit against a bare loop: the
-// offscreen application, the shared data built once, the run, the verdict.
+// The main of a widget benchmark that holds our code to a limit against a bare loop: the offscreen
+// application, the shared data built once and destroyed before the application (nothing of it outlives
+// main), the run, the goals.
 #pragma once
 
+#include "BenchGoals.h"
 #include "QtBench.h"
-#include "RecordingReporter.h"
 
 #include <QApplication>
-
-#include <string>
+#include <benchmark/benchmark.h>
 
 namespace bench {
 
-// `prepare` runs before the benchmarks and `finish` after them, both inside the application;
-// the exit code fails when `measured` takes more than `limit` times `reference`.
-template <class Prepare, class Finish>
-int RunRatioBenchmarks(int argc, char **argv, Prepare prepare, Finish finish, const std::string &measured,
-                       const std::string &reference, double limit, const char *what)
+// The data the benchmarks share while RunRatioBenchmarks runs them; null before and after.
+template <class Fixture>
+Fixture *&SharedFixture()
+{
+    static Fixture *fixture = nullptr;
+    return fixture;
+}
+
+// Builds the Fixture, runs `prepared` and the benchmarks, then `finish`, all inside the application; the
+// exit code is 1 when a recorded goal is missed.
+template <class Fixture, class Prepared, class Finish>
+int RunRatioBenchmarks(int argc, char **argv, Prepared prepared, Finish finish)
 {
     UseOffscreenPlatform();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    prepare();
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    Fixture fixture;
+    SharedFixture<Fixture>() = &fixture;
+    prepared();
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     finish();
-    return reporter.CheckRatio(measured, reference, limit, what);
+    SharedFixture<Fixture>() = nullptr;
+    return ReportGoals() ? 0 : 1;
 }
 
 } // namespace bench

@@ -20,6 +20,11 @@
 // Registers the shim over the default VFS once (thread-safe) and returns its name; never the default VFS.
 const char *CodecVfsName();
 
+// Does ahead of time what the first keyed connection of a process would otherwise pay for: seeds OpenSSL's
+// random generator for the calling thread and registers the shim. Call it on the thread that will open the
+// package, at a moment when nobody waits; calling it again costs next to nothing.
+void CodecWarmUp();
+
 extern "C" {
 // Keys the main database of a connection. 0 = success.
 int sqlite3_key(sqlite3 *db, const void *key, int length);

@@ -3,6 +3,7 @@
 #include "client/ClientPictures.h"
 #include "client/UData.h"
 #include "client/UData_App.h"
+#include "platform/db/TADConnection.h"
 #include "platform/ui/TAction.h"
 #include "platform/ui/TImageList.h"
 #include "platform/ui/TLabel.h"
@@ -15,6 +16,7 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 TFrmReptLogin *FrmReptLogin = nullptr;
@@ -135,6 +137,8 @@ void TFrmReptLogin::FormShow()
     if (CheckBox1->isChecked())
         LabeledEdit1->setText(ini->GetINIHex(kSection, QStringLiteral("CODE")));
     LabeledEdit1->setFocus();
+    // While the member types the code, not after the click: the cipher's start-up.
+    QTimer::singleShot(0, this, [] { TADConnection::PrepareKeying(); });
 }
 
 void TFrmReptLogin::FormDestroy()

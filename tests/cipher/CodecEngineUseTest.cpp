@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -48,7 +49,9 @@ TEST_F(EngineUse, AFirstTransactionLargerThanTheCacheKeepsTheSaltItWritesWith)
     EXPECT_EQ(SampleDigest(db.get()), digest);
 }
 
-TEST_F(EngineUse, AStoredPageOfZerosIsAZeroPageAndAnyOtherBadPageIsRefused)
+// Zeroed blocks are a common outcome of a power cut: a page of zeros inside a keyed file is damage like
+// any other changed byte.
+TEST_F(EngineUse, AStoredPageOfZerosIsRefusedLikeAnyOtherBadPage)
 {
     const std::string path = dir_.File("ZELM.DB3");
     Db db = OpenPackage(path, "secret");
@@ -56,17 +59,102 @@ TEST_F(EngineUse, AStoredPageOfZerosIsAZeroPageAndAnyOtherBadPageIsRefused)
     sqlite3_file *file = nullptr;
     ASSERT_EQ(sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file), SQLITE_OK);
     auto bytes = ReadFileBytes(path);
-    const std::size_t hole = bytes.size();
-    bytes.resize(hole + 2 * 4096, 0);
-    bytes[hole + 4096 + 100] = 1; // the second page: zeros but for one byte
+    const std::size_t end = bytes.size();
+    bytes.resize(end + 2 * 4096, 0);
+    bytes[end + 4096 + 100] = 1; // the second page: zeros but for one byte
     WriteFileBytes(path, bytes);
 
     std::vector<std::uint8_t> page(4096, 0xee);
-    EXPECT_EQ(file->pMethods->xRead(file, page.data(), 4096, static_cast<sqlite3_int64>(hole)), SQLITE_OK);
-    EXPECT_EQ(page, std::vector<std::uint8_t>(4096, 0));
-    EXPECT_EQ(file->pMethods->xRead(file, page.data(), 4096, static_cast<sqlite3_int64>(hole + 4096)),
-              SQLITE_IOERR_DATA);
+    for (const std::size_t offset : {end, end + 4096}) {
+        SCOPED_TRACE(offset);
+        EXPECT_EQ(file->pMethods->xRead(file, page.data(), 4096, static_cast<sqlite3_int64>(offset)),
+                  SQLITE_IOERR_DATA);
+        EXPECT_EQ(LastCodecError(db.get()).code, 1603);
+    }
 }
+
+TEST_F(EngineUse, ALongTextWhoseLastOverflowPageWasZeroedIsRefusedAndTheFileStaysAsItIs)
+{
+    const std::string path = dir_.File("ZELM.DB3");
+    {
+        Db db = OpenPackage(path, "secret");
+        FillSampleRows(db.get(), 100);
+    }
+    const std::uint32_t zeroed = ZeroLastOverflowPage(path, "secret");
+    ASSERT_NE(zeroed, 0u);
+    const auto damaged = ReadFileBytes(path);
+    const auto pageOf = [&zeroed](const std::vector<std::uint8_t> &bytes) {
+        return std::vector<std::uint8_t>(bytes.begin() + (zeroed - 1) * 4096, bytes.begin() + zeroed * 4096);
+    };
+    {
+        Db db = OpenPackage(path, "secret");
+        EXPECT_NE(Exec(db.get(), "SELECT length(v), instr(v, char(0)) FROM longtext"), SQLITE_OK);
+        EXPECT_EQ(LastCodecError(db.get()).code, 1603);
+        // What the login does after reading: a purge and a VACUUM, which must not seal the damage in.
+        EXPECT_NE(Exec(db.get(), "DELETE FROM sample WHERE id > 50; VACUUM"), SQLITE_OK);
+    }
+    EXPECT_EQ(pageOf(ReadFileBytes(path)), pageOf(damaged));
+    Db db = OpenPackage(path, "secret");
+    EXPECT_NE(Exec(db.get(), "SELECT length(v) FROM longtext"), SQLITE_OK);
+    EXPECT_EQ(LastCodecError(db.get()).code, 1603);
+}
+
+struct ModeCase
+{
+    const char *key;
+    int pageSize;
+};
+
+void PrintTo(const ModeCase &c, std::ostream *os)
+{
+    *os << c.key << " at " << c.pageSize;
+}
+
+class EngineUseNeverWrittenPages : public EngineUse, public ::testing::WithParamInterface<ModeCase>
+{
+};
+
+// Pages the engine allocates and never writes (freed in the transaction that made them, with secure_delete
+// off) are sealed zero pages, not holes: the file holds no page of zeros, and the pages are used again
+// without an I/O error.
+TEST_P(EngineUseNeverWrittenPages, LeaveNoHoleAndAreUsedAgain)
+{
+    const ModeCase &c = GetParam();
+    const std::string path = dir_.File("ZELM.DB3");
+    Db db = OpenPackage(path, c.key);
+    ASSERT_EQ(Exec(db.get(), "PRAGMA page_size=" + std::to_string(c.pageSize)
+                                 + "; PRAGMA secure_delete=OFF;"
+                                   "PRAGMA cache_size=10; CREATE TABLE t(a, b)"),
+              SQLITE_OK);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // A long value's pages, freed in the transaction that made them, are never written; the engine
+        // writes only the last page of the grown file.
+        ASSERT_EQ(Exec(db.get(), "BEGIN; INSERT INTO t VALUES(1, randomblob(50000)); DELETE FROM t WHERE a=1;"
+                                 "INSERT INTO t VALUES(2, randomblob(100)); COMMIT"),
+                  SQLITE_OK)
+            << LastCodecError(db.get()).text;
+    }
+    const auto bytes = ReadFileBytes(path);
+    const auto size = static_cast<std::size_t>(c.pageSize);
+    int zeroPages = 0;
+    for (std::size_t at = size; at + size <= bytes.size(); at += size)
+        zeroPages += std::all_of(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + size),
+                                 [](std::uint8_t b) { return b == 0; });
+    EXPECT_EQ(zeroPages, 0);
+    db.reset();
+    Db again = OpenPackage(path, c.key);
+    EXPECT_EQ(Exec(again.get(), "PRAGMA secure_delete=ON; INSERT INTO t VALUES(3, randomblob(200000));"
+                                "DELETE FROM t WHERE a = 3"),
+              SQLITE_OK)
+        << LastCodecError(again.get()).text;
+    EXPECT_EQ(Scalar(again.get(), "PRAGMA integrity_check"), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EngineUseNeverWrittenPages,
+                         ::testing::Values(ModeCase{"secret", 1024}, ModeCase{"secret", 4096},
+                                           ModeCase{"aes-ctr-256:secret", 512}, ModeCase{"aes-ctr-256:secret", 8192},
+                                           ModeCase{"aes-ecb-256:secret", 4096}));
 
 TEST_F(EngineUse, BackupFromAnOrdinaryFileIntoAKeyedOneFailsCleanly)
 {
@@ -96,6 +184,76 @@ TEST_F(EngineUse, BackupFromAnOrdinaryFileIntoAKeyedOneFailsCleanly)
     EXPECT_EQ(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(SampleDigest(db.get()), digest) << "the keyed file keeps what it held";
 }
+
+struct BackupCase
+{
+    const char *key;
+    int sourcePageSize;
+    int targetPageSize; // 0: a new file
+};
+
+void PrintTo(const BackupCase &c, std::ostream *os)
+{
+    *os << c.key << " " << c.sourcePageSize << " to " << c.targetPageSize;
+}
+
+class EngineUseBackup : public EngineUse, public ::testing::WithParamInterface<BackupCase>
+{
+protected:
+    std::string MakeKeyed(const std::string &name, int pageSize, int rows, std::string &digest)
+    {
+        const std::string path = dir_.File(name);
+        Db db = OpenPackage(path, GetParam().key);
+        EXPECT_EQ(Exec(db.get(), "PRAGMA page_size=" + std::to_string(pageSize)), SQLITE_OK);
+        FillSampleRows(db.get(), rows);
+        digest = SampleDigest(db.get());
+        return path;
+    }
+};
+
+// Pages are sealed one by one at their size: a backup between keyed files either gives a target that reads
+// back at the source's page size, or fails with the target's rows untouched; never success over a target no
+// key reads.
+TEST_P(EngineUseBackup, EitherReadsBackOrFailsWithTheTargetUntouched)
+{
+    const BackupCase &c = GetParam();
+    std::string sourceDigest;
+    std::string targetDigest;
+    const std::string source = MakeKeyed("source.db3", c.sourcePageSize, 700, sourceDigest);
+    const std::string target =
+        c.targetPageSize == 0 ? dir_.File("ZELM.DB3") : MakeKeyed("ZELM.DB3", c.targetPageSize, 90, targetDigest);
+    int step = 0;
+    int finish = 0;
+    {
+        Db from = OpenPackage(source, c.key);
+        Db into = OpenPackage(target, c.key);
+        sqlite3_backup *backup = sqlite3_backup_init(into.get(), "main", from.get(), "main");
+        ASSERT_NE(backup, nullptr);
+        step = sqlite3_backup_step(backup, -1);
+        finish = sqlite3_backup_finish(backup);
+    }
+    Db db = OpenPackage(target, c.key);
+    EXPECT_EQ(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
+    if (step == SQLITE_DONE && finish == SQLITE_OK) {
+        EXPECT_EQ(SampleDigest(db.get()), sourceDigest);
+        EXPECT_EQ(Scalar(db.get(), "PRAGMA page_size"), std::to_string(c.sourcePageSize));
+    } else {
+        EXPECT_NE(c.sourcePageSize, c.targetPageSize) << "a backup of the same page size works";
+        EXPECT_EQ(SampleDigest(db.get()), targetDigest);
+    }
+    if (c.targetPageSize == 0 || c.targetPageSize == c.sourcePageSize) {
+        EXPECT_EQ(step, SQLITE_DONE);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSizes, EngineUseBackup,
+                         ::testing::Values(BackupCase{"secret", 1024, 4096}, BackupCase{"secret", 4096, 1024},
+                                           BackupCase{"secret", 512, 65536}, BackupCase{"secret", 65536, 512},
+                                           BackupCase{"secret", 4096, 4096}, BackupCase{"secret", 8192, 0},
+                                           BackupCase{"aes-ctr-256:secret", 1024, 4096},
+                                           BackupCase{"aes-ctr-256:secret", 4096, 1024},
+                                           BackupCase{"aes-ctr-256:secret", 2048, 2048},
+                                           BackupCase{"aes-ctr-256:secret", 1024, 0}));
 
 TEST_F(EngineUse, AttachingAFileOrVacuumingIntoOneIsRefusedNeverWrittenPlain)
 {

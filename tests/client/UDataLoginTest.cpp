@@ -29,7 +29,7 @@ QStringList PurgedTables()
 
 int SecureDelete(TDM &dm)
 {
-    auto query = client::PackageQuery(dm.SQLITE, {QStringLiteral("PRAGMA secure_delete;")});
+    auto query = client::PackageQuery(dm.SQLITE.get(), {QStringLiteral("PRAGMA secure_delete;")});
     query->Open();
     return query->Fields(0)->AsInteger();
 }
@@ -94,7 +94,9 @@ TEST(DB3Login, CodesThatMatchNoMemberChangeNothingAndSayNothing)
 {
     PackageFixture f;
     const QMap<QString, int> before = f.RowCounts();
-    const QString member = f.Members()[0].creditCode;
+    // A member whose code has letters, so that its lower-case form is another code.
+    const QString member = f.Members()[2].creditCode;
+    ASSERT_NE(member.toLower(), member);
     const QString codes[] = {
         QStringLiteral("NOT-A-MEMBER"),
         QStringLiteral(" ") + member,  // the login window trims; the module takes the code as given
@@ -107,8 +109,6 @@ TEST(DB3Login, CodesThatMatchNoMemberChangeNothingAndSayNothing)
     TDM &dm = f.DM();
     ASSERT_TRUE(dm.DB3CON(f.PackagePath()));
     for (const QString &code : codes) {
-        if (code.toUpper() == member)
-            continue; // codes are upper case already
         EXPECT_FALSE(dm.DB3Login(code)) << code.toStdString();
         EXPECT_TRUE(dm.SQLITE->Connected()) << "no match leaves the package open";
     }

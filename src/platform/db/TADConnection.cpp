@@ -102,6 +102,11 @@ void TADConnection::Exec(const char *sql)
         db::ThrowEngineError(m_handle, rc);
 }
 
+void TADConnection::PrepareKeying()
+{
+    CodecWarmUp();
+}
+
 void TADConnection::Open()
 {
     if (m_handle)

@@ -53,6 +53,9 @@ public:
     bool LoginPrompt() const { return m_loginPrompt; }
     void SetLoginPrompt(bool on) { m_loginPrompt = on; }
 
+    // Prepares the cipher so that the first keyed Open of this thread does not pay for its start-up.
+    static void PrepareKeying();
+
     void Open();
     void Close();
     bool Connected() const { return m_handle != nullptr; }

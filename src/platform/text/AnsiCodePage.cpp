@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <optional>
 #include <stdexcept>
 
 namespace text {
@@ -15,12 +16,18 @@ namespace {
 class Converter
 {
 public:
-    Converter(const char *to, const char *from) : cd_(iconv_open(to, from))
+    // `closed`, when given, is set once this converter is closed.
+    Converter(const char *to, const char *from, bool *closed = nullptr) : cd_(iconv_open(to, from)), closed_(closed)
     {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error("iconv cannot convert between CP936 and UTF");
     }
-    ~Converter() { iconv_close(cd_); }
+    ~Converter()
+    {
+        iconv_close(cd_);
+        if (closed_)
+            *closed_ = true;
+    }
     Converter(const Converter &) = delete;
     Converter &operator=(const Converter &) = delete;
 
@@ -32,8 +39,10 @@ public:
 
 private:
     iconv_t cd_;
+    bool *closed_;
 };
 
+constexpr const char *kCp936 = "CP936";
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
 constexpr const char *kUtf32 = "UTF-32LE";
 constexpr const char *kUtf16 = "UTF-16LE";
@@ -41,6 +50,36 @@ constexpr const char *kUtf16 = "UTF-16LE";
 constexpr const char *kUtf32 = "UTF-32BE";
 constexpr const char *kUtf16 = "UTF-16BE";
 #endif
+
+// The calling thread's converter from `From` to `To`, kept open between calls. Objects that
+// are destroyed after the thread's own objects (a static destroyed once main has returned
+// runs after the main thread's thread-locals) still convert: they get a converter opened for
+// their call alone.
+template <const char *const &To, const char *const &From>
+class ConverterLease
+{
+public:
+    ConverterLease()
+    {
+        // Trivially destructible, so still readable after the thread's objects are gone.
+        thread_local bool cacheClosed = false;
+        if (!cacheClosed) {
+            thread_local Converter cached(To, From, &cacheClosed);
+            conv_ = &cached;
+        } else {
+            conv_ = &own_.emplace(To, From);
+        }
+    }
+    ConverterLease(const ConverterLease &) = delete;
+    ConverterLease &operator=(const ConverterLease &) = delete;
+
+    // The converter in its initial shift state.
+    iconv_t Reset() { return conv_->reset(); }
+
+private:
+    std::optional<Converter> own_;
+    Converter *conv_;
+};
 
 } // namespace
 
@@ -51,8 +90,8 @@ QByteArray ToAnsi(QStringView s)
     // Through UTF-32 so that one unconvertible character (a surrogate pair
     // included) is skipped as one unit and gives exactly one '?'.
     const QList<uint> ucs4 = s.toUcs4();
-    thread_local Converter conv("CP936", kUtf32);
-    iconv_t cd = conv.reset();
+    ConverterLease<kCp936, kUtf32> conv;
+    iconv_t cd = conv.Reset();
 
     QByteArray out;
     out.resize(ucs4.size() * 2 + 4); // CP936 needs at most two bytes a character
@@ -93,8 +132,8 @@ QString FromAnsi(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return {};
-    thread_local Converter conv(kUtf16, "CP936");
-    iconv_t cd = conv.reset();
+    ConverterLease<kUtf16, kCp936> conv;
+    iconv_t cd = conv.Reset();
 
     QString out;
     out.resize(bytes.size() + 2); // never more UTF-16 units than bytes

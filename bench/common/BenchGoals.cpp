@@ -1,7 +1,5 @@
 #include "BenchGoals.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <vector>
 
@@ -15,6 +13,8 @@ struct Goal
     double ratio;
     double limit;
     bool atMost;
+    double low;
+    double high;
 };
 
 std::vector<Goal> &Goals()
@@ -25,16 +25,16 @@ std::vector<Goal> &Goals()
 
 } // namespace
 
-void RecordGoal(const std::string &what, double ratio, double limit, bool atMost)
+void RecordGoal(const std::string &what, double ratio, double limit, bool atMost, double low, double high)
 {
     // A benchmark function runs more than once while the library sizes its runs: the last run counts.
     for (Goal &goal : Goals()) {
         if (goal.what == what) {
-            goal = {what, ratio, limit, atMost};
+            goal = {what, ratio, limit, atMost, low, high};
             return;
         }
     }
-    Goals().push_back({what, ratio, limit, atMost});
+    Goals().push_back({what, ratio, limit, atMost, low, high});
 }
 
 bool ReportGoals()
@@ -44,20 +44,14 @@ bool ReportGoals()
     for (const Goal &goal : Goals()) {
         const bool met = goal.atMost ? goal.ratio <= goal.limit : goal.ratio >= goal.limit;
         allMet = allMet && met;
-        std::printf("%-52s %.2fx (limit %s %.2fx) %s\n", goal.what.c_str(), goal.ratio,
+        char spread[64] = "";
+        if (goal.high > 0)
+            std::snprintf(spread, sizeof spread, " [%.2f-%.2f]", goal.low, goal.high);
+        std::printf("%-60s %.3fx%s (limit %s %.2fx) %s\n", goal.what.c_str(), goal.ratio, spread,
                     goal.atMost ? "<=" : ">=", goal.limit, met ? "ok" : "MISSED");
     }
+    std::fflush(stdout);
     return allMet;
 }
 
 } // namespace bench
-
-int main(int argc, char **argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return bench::ReportGoals() ? 0 : 1;
-}
