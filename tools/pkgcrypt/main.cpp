@@ -73,6 +73,9 @@ Db OpenChecked(const std::string &path, const std::string &password, int flags, 
     Db db(raw);
     if (rc == SQLITE_OK && !password.empty())
         rc = sqlite3_key(db.get(), password.data(), static_cast<int>(password.size()));
+    // Every command reads or writes the whole file: the codec's per-page notes would only grow with it.
+    if (rc == SQLITE_OK)
+        CodecKeepEnvelopeNotes(db.get(), false);
     // Sort runs and temporary tables stay in memory, as plaintext must; the page cache bounds the memory.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db.get(), CacheSettings, nullptr, nullptr, nullptr);
@@ -126,36 +129,6 @@ int ReserveOf(const std::string &key)
     return static_cast<int>(cipherClass->ReserveLength());
 }
 
-// The check goes on past a page that does not decrypt and reads clean pages after it, which clears the
-// codec's error. Reading every value of every table stops at the first page that fails (an overflow chain's
-// last page included, which only a value's reader reaches) and gets the codec's error back.
-bool FailsAPageRead(sqlite3 *db, const char *&text, int &length, int &code)
-{
-    std::vector<std::string> tables;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type='table' AND rootpage>0", -1, &statement,
-                           nullptr)
-        == SQLITE_OK)
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            tables.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
-    for (const std::string &table : tables) {
-        char *sql = sqlite3_mprintf("SELECT * FROM \"%w\"", table.c_str());
-        int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        sqlite3_free(sql);
-        while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            for (int column = 0; column < sqlite3_column_count(statement); ++column)
-                sqlite3_column_blob(statement, column);
-            rc = SQLITE_OK;
-        }
-        const bool failed = rc != SQLITE_DONE && CodecGetLastError(db, &text, &length, &code);
-        sqlite3_finalize(statement);
-        if (failed)
-            return true;
-    }
-    return false;
-}
-
 // The engine's integrity check of an open database. A page that does not decrypt reports the codec's
 // error; otherwise the message names the file and the check's first findings, on one line.
 bool PassesIntegrityCheck(sqlite3 *db, const std::string &path, Failure &failure)
@@ -174,7 +147,8 @@ bool PassesIntegrityCheck(sqlite3 *db, const std::string &path, Failure &failure
     const char *text = nullptr;
     int length = 0;
     int code = 0;
-    if (CodecGetLastError(db, &text, &length, &code) || FailsAPageRead(db, text, length, code)) {
+    // The check reads on past a page that fails; the pages after it clear the last error, not the failure.
+    if (CodecGetLastError(db, &text, &length, &code) || CodecGetPageFailure(db, &text, &length, &code)) {
         failure = {code, std::string(text, static_cast<std::size_t>(length))};
         return false;
     }
