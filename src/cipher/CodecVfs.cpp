@@ -20,6 +20,7 @@
 // No memory map is offered, and a keyed database refuses write-ahead logging: WAL frames would bypass
 // the journal rules above.
 #include "cipher/CodecVfs.h"
+#include "cipher/AttachedFiles.h"
 #include "cipher/CodecApi.h"
 #include "cipher/CodecCounts.h"
 #include "cipher/HotJournal.h"
@@ -116,6 +117,8 @@ int xClose(sqlite3_file *file)
         rc = self->real->pMethods->xClose(self->real);
     if (self->kind == CodecFileKind::Wal && self->database)
         --self->database->walFiles;
+    if (self->connection)
+        UnlistKeyedConnection(*self);
     delete self->codec;
     self->codec = nullptr;
     self->~CodecFile();
@@ -258,6 +261,8 @@ void AdoptStoredSalt(CodecFile *self, PageCodec &codec)
 int xRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
 {
     CodecFile *self = Self(file);
+    if (self->kind == CodecFileKind::Database && !self->codec && IsDatabasePage(amount, offset))
+        GuardAttachedFile(*self, false);
     if (self->kind == CodecFileKind::Database && self->codec) {
         AdoptStoredSalt(self, *self->codec);
         if (offset == 0 && IsPageSize(amount) && CodecKeyed(*self->codec)) {
@@ -331,6 +336,10 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
     const void *out = buffer;
     const auto *page = static_cast<const std::uint8_t *>(buffer);
 
+    if (self->kind == CodecFileKind::Database && !self->codec) {
+        if (const int rc = GuardAttachedFile(*self, true); rc != SQLITE_OK)
+            return rc;
+    }
     if (self->kind == CodecFileKind::Database && self->codec) {
         PageCodec &codec = *self->codec;
         if (IsDatabasePage(amount, offset)) {

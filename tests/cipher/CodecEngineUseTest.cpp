@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -255,30 +256,97 @@ INSTANTIATE_TEST_SUITE_P(PageSizes, EngineUseBackup,
                                            BackupCase{"aes-ctr-256:secret", 2048, 2048},
                                            BackupCase{"aes-ctr-256:secret", 1024, 0}));
 
-TEST_F(EngineUse, AttachingAFileOrVacuumingIntoOneIsRefusedNeverWrittenPlain)
+enum class Authorizer { Codecs, Callers, Cleared };
+
+int AllowEverything(void *, int, const char *, const char *, const char *, const char *)
+{
+    return SQLITE_OK;
+}
+
+void PrintTo(Authorizer a, std::ostream *os)
+{
+    *os << (a == Authorizer::Codecs ? "Codecs" : a == Authorizer::Callers ? "Callers" : "Cleared");
+}
+
+class EngineUseAttach : public EngineUse, public ::testing::WithParamInterface<Authorizer>
+{
+protected:
+    Db OpenKeyed(const std::string &path)
+    {
+        Db db = OpenPackage(path, "aes-ctr-256:secret");
+        if (GetParam() == Authorizer::Callers)
+            sqlite3_set_authorizer(db.get(), AllowEverything, nullptr);
+        else if (GetParam() == Authorizer::Cleared)
+            sqlite3_set_authorizer(db.get(), nullptr, nullptr);
+        return db;
+    }
+};
+
+// Whatever a caller does with the authorizer, a keyed connection writes no plaintext database file: a new,
+// empty or plain file attached to it, or a VACUUM INTO target, is refused with the codec's text.
+TEST_P(EngineUseAttach, NoPlaintextFileIsWrittenWhateverTheAuthorizer)
 {
     const std::string path = dir_.File("ZELM.DB3");
-    Db db = OpenPackage(path, "secret");
+    const std::string plain = dir_.File("plain.db");
+    {
+        Db db = OpenPlain(plain);
+        ASSERT_EQ(Exec(db.get(), "CREATE TABLE t(v); INSERT INTO t VALUES('old')"), SQLITE_OK);
+    }
+    const auto plainBefore = ReadFileBytes(plain);
+    Db db = OpenKeyed(path);
     FillSampleRows(db.get(), 100);
-    const std::string attached = dir_.File("aux.db");
+    const std::string fresh = dir_.File("aux.db");
     const std::string into = dir_.File("copy.db");
-    for (const std::string &sql : {"ATTACH '" + attached
-                                       + "' AS aux; CREATE TABLE aux.t(v); INSERT INTO aux.t "
-                                         "SELECT body FROM sample",
-                                   "VACUUM INTO '" + into + "'"}) {
+    for (const std::string &sql :
+         {"ATTACH '" + fresh + "' AS aux; CREATE TABLE aux.t(v); INSERT INTO aux.t SELECT body FROM sample",
+          "ATTACH '" + plain + "' AS aux; INSERT INTO aux.t SELECT body FROM sample", "VACUUM INTO '" + into + "'"}) {
         SCOPED_TRACE(sql);
         EXPECT_NE(Exec(db.get(), sql), SQLITE_OK);
         EXPECT_EQ(LastCodecError(db.get()).text,
                   "Cipher: an encrypted database cannot attach a file or VACUUM INTO one: the file would not be "
                   "encrypted");
+        Exec(db.get(), "DETACH aux");
     }
-    EXPECT_FALSE(std::filesystem::exists(attached) && std::filesystem::file_size(attached) > 0);
+    EXPECT_FALSE(std::filesystem::exists(fresh) && std::filesystem::file_size(fresh) > 0);
     EXPECT_FALSE(std::filesystem::exists(into) && std::filesystem::file_size(into) > 0);
+    EXPECT_EQ(ReadFileBytes(plain), plainBefore);
     // Memory stays allowed, and so does VACUUM (its copy lives in memory).
     EXPECT_EQ(Exec(db.get(), "ATTACH ':memory:' AS m; CREATE TABLE m.t(v); DETACH m"), SQLITE_OK);
     EXPECT_EQ(Exec(db.get(), "VACUUM"), SQLITE_OK);
     EXPECT_EQ(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
 }
+
+// A file stored under the main database's key is attached under that key and mode, and stays keyed.
+TEST_P(EngineUseAttach, AFileStoredUnderTheKeyIsAttachedUnderIt)
+{
+    const std::string other = dir_.File("other.db3");
+    {
+        Db db = OpenPackage(other, "aes-ctr-256:secret");
+        FillSampleRows(db.get(), 40);
+    }
+    Db db = OpenKeyed(dir_.File("ZELM.DB3"));
+    FillSampleRows(db.get(), 10);
+    ASSERT_EQ(Exec(db.get(), "ATTACH '" + other + "' AS aux"), SQLITE_OK) << sqlite3_errmsg(db.get());
+    EXPECT_EQ(Scalar(db.get(), "SELECT count(*) FROM aux.sample"), "40");
+    EXPECT_EQ(Exec(db.get(), "INSERT INTO aux.sample(code, body) SELECT code, 'added' FROM main.sample"), SQLITE_OK)
+        << sqlite3_errmsg(db.get());
+    EXPECT_EQ(Exec(db.get(), "DETACH aux"), SQLITE_OK);
+    db.reset();
+    const auto bytes = ReadFileBytes(other);
+    const std::string added = "added";
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), added.begin(), added.end()), bytes.end());
+    Db reopened = OpenPackage(other, "aes-ctr-256:secret");
+    EXPECT_EQ(Scalar(reopened.get(), "SELECT count(*) FROM sample WHERE body='added'"), "10");
+    EXPECT_EQ(Scalar(reopened.get(), "PRAGMA integrity_check"), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Authorizers, EngineUseAttach,
+                         ::testing::Values(Authorizer::Codecs, Authorizer::Callers, Authorizer::Cleared),
+                         [](const ::testing::TestParamInfo<Authorizer> &param) {
+                             std::ostringstream name;
+                             PrintTo(param.param, &name);
+                             return name.str();
+                         });
 
 TEST_F(EngineUse, TheShimNamesItselfInFrontOfTheVfsBelowIt)
 {

@@ -12,6 +12,7 @@
 #include "platform/ui/TTimer.h"
 
 #include <QCheckBox>
+#include <QFile>
 
 #include <cstdlib>
 #include <ostream>
@@ -281,4 +282,44 @@ TEST_F(ParamFormTest, AFigureThePackageCannotHoldIsRefusedAndOneBeyondTheRangeSh
     auto again = formtest::Open(FrmReptDataParam);
     EXPECT_EQ(again->MMMain_->RecordCount(), rows);
     formtest::Close(again, FrmReptDataParam);
+}
+
+// The package deleted while the form is open and a file copied to its place: the very package is
+// reopened and the value typed meanwhile saved there; another package stays refused with advice that
+// says what works, the value still in the edit and nothing written to that file.
+TEST_F(ParamFormTest, APackageDeletedAndPutBackTakesTheSaveAnotherIsRefusedUntouched)
+{
+    const QString copy = dir.filePath(QStringLiteral("copy.DB3"));
+    const QString other = dir.filePath(QStringLiteral("other.DB3"));
+    WriteDemoPackage(other);
+    ASSERT_TRUE(QFile::copy(path, copy));
+    auto form = formtest::Open(FrmReptDataParam);
+    ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ParamCode"), 9));
+
+    // Another package at its place.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(other, path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    Press(form->OP_Mdf);
+    Type(form->DBNumberEditEh1, QStringLiteral("4321.5"));
+    Press(form->OP_Save);
+    EXPECT_EQ(form->MMMain_->State(), dsEdit);
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_TRUE(boxes.Requests()[0].text.contains(QStringLiteral("请关闭程序后重新启动")))
+        << boxes.Requests()[0].text.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+
+    // The package itself copied back: the same save goes through with the value kept.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(copy, path));
+    Press(form->OP_Save);
+    EXPECT_EQ(form->MMMain_->State(), dsBrowse);
+    EXPECT_EQ(boxes.Requests().size(), 1u);
+    formtest::Close(form, FrmReptDataParam);
+    EXPECT_EQ(Stored("ParamValue", 9), QStringLiteral("4321.5"));
 }

@@ -248,6 +248,45 @@ TEST(DB3Login, ADamagedOrEmptyPackageIsCalledSoInChinese)
     }
 }
 
+// A power cut that zeroed the last page of a long text of the member's own: the login refuses the package
+// as one that does not decrypt (1603) instead of sealing the damage in with its VACUUM, so the text never
+// comes back with NULs.
+TEST(DB3Login, AZeroedLastOverflowPageIsRefusedAndNeverSealed)
+{
+    PackageFixture f;
+    const QString own = f.Members()[0].custCode;
+    f.Exec(QStringLiteral("UPDATE Rept_Cust_Info SET BusinessScope=printf('%.*c', 12000, 'x') WHERE CustCode='%1'")
+               .arg(own));
+    const int last = f.Scalar(QStringLiteral("SELECT pageno FROM dbstat WHERE name='Rept_Cust_Info' AND"
+                                             " pagetype='overflow' ORDER BY path DESC LIMIT 1"))
+                         .toInt();
+    const int pageSize = f.Scalar(QStringLiteral("PRAGMA page_size")).toInt();
+    ASSERT_GT(last, 1);
+    QByteArray bytes = filetest::ReadAll(f.PackagePath());
+    bytes.replace(static_cast<qsizetype>(last - 1) * pageSize, pageSize, QByteArray(pageSize, '\0'));
+    filetest::WriteFile(f.PackagePath(), bytes);
+
+    {
+        ui::MessageBoxRecorder boxes;
+        TDM &dm = f.DM();
+        if (dm.DB3CON(f.PackagePath())) {
+            EXPECT_FALSE(dm.DB3Login(f.Members()[0].creditCode));
+        }
+        const QStringList texts = boxes.Texts();
+        ASSERT_GE(texts.size(), 1);
+        EXPECT_TRUE(
+            texts[0].startsWith(QStringLiteral("数据包“%1”无法解密").arg(QDir::toNativeSeparators(f.PackagePath()))))
+            << texts[0].toStdString();
+        f.Restart();
+    }
+    EXPECT_EQ(filetest::ReadAll(f.PackagePath()).mid(static_cast<qsizetype>(last - 1) * pageSize, pageSize),
+              QByteArray(pageSize, '\0'))
+        << "the damaged page is never sealed";
+    EXPECT_THROW(
+        f.Scalar(QStringLiteral("SELECT length(BusinessScope) FROM Rept_Cust_Info WHERE CustCode='%1'").arg(own)),
+        std::exception);
+}
+
 TEST(DB3Login, MemberTableWithoutCodeColumnMatchesNoMember)
 {
     PackageFixture f;

@@ -73,6 +73,9 @@ Db OpenChecked(const std::string &path, const std::string &password, int flags, 
     Db db(raw);
     if (rc == SQLITE_OK && !password.empty())
         rc = sqlite3_key(db.get(), password.data(), static_cast<int>(password.size()));
+    // Every command reads or writes the whole file: the codec's per-page notes would only grow with it.
+    if (rc == SQLITE_OK)
+        CodecKeepEnvelopeNotes(db.get(), false);
     // Sort runs and temporary tables stay in memory, as plaintext must; the page cache bounds the memory.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db.get(), CacheSettings, nullptr, nullptr, nullptr);
@@ -144,7 +147,8 @@ bool PassesIntegrityCheck(sqlite3 *db, const std::string &path, Failure &failure
     const char *text = nullptr;
     int length = 0;
     int code = 0;
-    if (CodecGetLastError(db, &text, &length, &code)) {
+    // The check reads on past a page that fails; the pages after it clear the last error, not the failure.
+    if (CodecGetLastError(db, &text, &length, &code) || CodecGetPageFailure(db, &text, &length, &code)) {
         failure = {code, std::string(text, static_cast<std::size_t>(length))};
         return false;
     }

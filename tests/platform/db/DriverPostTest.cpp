@@ -92,14 +92,7 @@ struct OtherProgram
         connection.Params().SetValue(QStringLiteral("Database"), path);
         connection.Open();
     }
-    QString Scalar(const QString &sql)
-    {
-        TADQuery q;
-        q.SetConnection(&connection);
-        q.SQL().Add(sql);
-        q.Open();
-        return q.IsEmpty() ? QString() : q.Fields(0)->AsString();
-    }
+    QString Scalar(const QString &sql) { return ScalarOn(connection, sql); }
     TADConnection connection;
 };
 

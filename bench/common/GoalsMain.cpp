@@ -1,5 +1,6 @@
-// Runs the cipher benchmarks, then prints every goal; the exit code says whether all were met.
-#include "../common/BenchGoals.h"
+// The main of a benchmark program without widgets: runs the benchmarks, then prints every goal; the exit
+// code says whether all were met.
+#include "BenchGoals.h"
 
 #include <benchmark/benchmark.h>
 
