@@ -1,13 +1,15 @@
-// Peak resident memory and wall time of pkgcrypt's key changes on a large package, each run as a child
-// process: encrypt a plain file, re-key in the same mode, re-key into a mode with another reserve.
+// Peak resident memory and wall time of pkgcrypt on a package at two sizes, each run as a child process:
+// encrypt a plain file, re-key in the same mode, re-key into a mode with another reserve, decrypt.
 //
-//   bench_rekey [--size-mb N] [--dir FOLDER]
+//   bench_rekey [--sizes-mb SMALL,LARGE] [--dir FOLDER]
 //
-// Builds a plain SQLite file of at least N MiB (default 1024, which puts the pending-byte page inside it)
-// in a new folder under FOLDER (default the system's temporary folder), runs the three commands of
-// pkgcrypt (found beside this program), checks the result under the last key (integrity and rows), and
-// removes the folder. Prints each run's peak resident size and wall time; exits with 1 when a run fails or peaks at
-// 100 MB or more.
+// For each size (default 128 and 1024 MiB; 1 GiB puts the pending-byte page inside the file) builds a plain
+// SQLite file of at least that size in a new folder under FOLDER (default the system's temporary folder),
+// runs the four commands of pkgcrypt (found beside this program), checks the re-keyed package and the
+// decrypted copy against the plain file (integrity and rows), and removes the folder. Prints each run's peak
+// resident size and wall time at both sizes; exits with 1 when a run fails, when a peak reaches 40 MB, or
+// when a command's peak at the larger size exceeds its peak at the smaller one by more than 8 MB (memory
+// that grows with the package).
 #include "cipher/CodecApi.h"
 
 #include <sqlite3.h>
@@ -25,7 +27,8 @@
 
 namespace {
 
-constexpr double kLimitMB = 100.0;
+constexpr double kLimitMB = 40.0;
+constexpr double kGrowthLimitMB = 8.0;
 
 struct ChildRun
 {
@@ -147,77 +150,112 @@ std::string ProgramFolder()
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
 }
 
-} // namespace
+constexpr int kSteps = 4;
+const char *const kStepNames[kSteps] = {"encrypt (aes-256)", "rekey, same mode", "rekey, reserve 32 -> 16", "decrypt"};
 
-int main(int argc, char **argv)
+struct SizeRun
 {
-    int megabytes = 1024;
-    std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--size-mb") == 0)
-            megabytes = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--dir") == 0)
-            base = argv[i + 1];
-    }
-    if (megabytes <= 0 || argc % 2 == 0) {
-        std::fprintf(stderr, "usage: bench_rekey [--size-mb N] [--dir FOLDER]\n");
-        return 2;
-    }
+    int megabytes = 0;
+    double fileMiB = 0;
+    ChildRun steps[kSteps];
+    bool intact = false;
+};
+
+// Builds a plain file of `megabytes` MiB in a new folder under base, runs the four commands on it and checks
+// what they made. False when the folder or the file cannot be made.
+bool RunAtSize(const std::filesystem::path &base, int megabytes, SizeRun &out)
+{
     std::string pattern = (base / "bench-rekey-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         std::perror("bench_rekey: mkdtemp");
-        return 2;
+        return false;
     }
     const std::filesystem::path folder = pattern;
     const std::string plain = (folder / "plain.db").string();
     const std::string package = (folder / "ZELM.DB3").string();
+    const std::string decrypted = (folder / "decrypted.db").string();
     const std::string tool = ProgramFolder() + "/pkgcrypt";
-
-    int result = 0;
-    const auto built = std::chrono::steady_clock::now();
-    if (!BuildPlainInChild(plain, megabytes)) {
-        std::fprintf(stderr, "bench_rekey: cannot build %s\n", plain.c_str());
-        result = 2;
-    } else {
-        std::printf("plain file: %.1f MiB, built in %.1f s\n",
-                    static_cast<double>(std::filesystem::file_size(plain)) / 1048576.0,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - built).count());
-        struct Step
-        {
-            const char *name;
-            std::vector<std::string> argv;
-        } const steps[] = {
-            {"encrypt (aes-256)", {tool, "encrypt", plain, package, "VOLK_BEM"}},
-            {"rekey, same mode", {tool, "rekey", package, "VOLK_BEM", "VOLK_BEM2"}},
-            {"rekey, reserve 32 -> 16", {tool, "rekey", package, "VOLK_BEM2", "aes-ctr-256:VOLK_BEM"}},
+    out.megabytes = megabytes;
+    const bool built = BuildPlainInChild(plain, megabytes);
+    if (built) {
+        out.fileMiB = static_cast<double>(std::filesystem::file_size(plain)) / 1048576.0;
+        const std::vector<std::string> argvs[kSteps] = {
+            {tool, "encrypt", plain, package, "VOLK_BEM"},
+            {tool, "rekey", package, "VOLK_BEM", "VOLK_BEM2"},
+            {tool, "rekey", package, "VOLK_BEM2", "aes-ctr-256:VOLK_BEM"},
+            {tool, "decrypt", package, decrypted, "aes-ctr-256:VOLK_BEM"},
         };
-        std::printf("%-26s %12s %10s %s\n", "pkgcrypt run", "peak RSS", "wall", "");
-        for (const Step &step : steps) {
-            const ChildRun run = RunChild(step.argv);
-            const bool over = run.peakMB >= kLimitMB;
-            std::printf("%-26s %9.1f MB %8.1f s %s\n", step.name, run.peakMB, run.seconds,
-                        !run.ok ? "FAILED"
-                        : over  ? "OVER THE LIMIT"
-                                : "");
-            std::fflush(stdout);
-            if (!run.ok || over)
-                result = 1;
-            if (!run.ok)
-                break;
-        }
+        bool ok = true;
+        for (int i = 0; i < kSteps && ok; ++i)
+            ok = (out.steps[i] = RunChild(argvs[i])).ok;
         // Checked after the runs: the check's own memory counts in no peak.
-        if (result == 0) {
+        if (ok) {
             const std::string expected = CheckedSummary(plain, "");
-            const std::string found = CheckedSummary(package, "aes-ctr-256:VOLK_BEM");
-            std::printf("content under the last key: %s\n", found == expected ? "intact" : "DIFFERS");
-            if (found != expected || expected.rfind("ok ", 0) != 0) {
-                std::printf("  plain:   %s\n  package: %s\n", expected.c_str(), found.c_str());
-                result = 1;
-            }
+            out.intact = expected.rfind("ok ", 0) == 0 && CheckedSummary(package, "aes-ctr-256:VOLK_BEM") == expected
+                         && CheckedSummary(decrypted, "") == expected;
         }
-        std::printf("limit: peak resident size below %.0f MB per run\n", kLimitMB);
+    } else {
+        std::fprintf(stderr, "bench_rekey: cannot build %s\n", plain.c_str());
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+    return built;
+}
+
+bool ParseSizes(const char *text, int &small, int &large)
+{
+    return std::sscanf(text, "%d,%d", &small, &large) == 2 && small > 0 && large > small;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int small = 128;
+    int large = 1024;
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    bool usage = argc % 2 == 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--sizes-mb") == 0)
+            usage = usage || !ParseSizes(argv[i + 1], small, large);
+        else if (std::strcmp(argv[i], "--dir") == 0)
+            base = argv[i + 1];
+        else
+            usage = true;
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: bench_rekey [--sizes-mb SMALL,LARGE] [--dir FOLDER]\n");
+        return 2;
+    }
+    SizeRun runs[2];
+    for (int i = 0; i < 2; ++i)
+        if (!RunAtSize(base, i == 0 ? small : large, runs[i]))
+            return 2;
+    int result = 0;
+    std::printf("%-26s %17s %17s %s\n", "pkgcrypt run", (std::to_string(small) + " MiB").c_str(),
+                (std::to_string(large) + " MiB").c_str(), "");
+    for (int step = 0; step < kSteps; ++step) {
+        const ChildRun &a = runs[0].steps[step];
+        const ChildRun &b = runs[1].steps[step];
+        const bool failed = !a.ok || !b.ok;
+        const bool over = a.peakMB >= kLimitMB || b.peakMB >= kLimitMB;
+        const bool grows = b.peakMB - a.peakMB > kGrowthLimitMB;
+        std::printf("%-26s %7.1f MB %5.1f s %7.1f MB %5.1f s %s\n", kStepNames[step], a.peakMB, a.seconds, b.peakMB,
+                    b.seconds,
+                    failed  ? "FAILED"
+                    : over  ? "OVER THE LIMIT"
+                    : grows ? "GROWS WITH THE PACKAGE"
+                            : "");
+        if (failed || over || grows)
+            result = 1;
+    }
+    for (const SizeRun &run : runs) {
+        std::printf("content at %.1f MiB (re-keyed package, decrypted copy): %s\n", run.fileMiB,
+                    run.intact ? "intact" : "DIFFERS");
+        if (!run.intact)
+            result = 1;
+    }
+    std::printf("limits: peak resident size below %.0f MB per run, at most %.0f MB more at the larger size\n", kLimitMB,
+                kGrowthLimitMB);
     return result;
 }

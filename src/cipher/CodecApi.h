@@ -36,8 +36,18 @@ int sqlite3_rekey(sqlite3 *db, const void *key, int length);
 // The text stays valid until the next operation on the connection.
 bool CodecGetLastError(sqlite3 *db, const char **text, int *length, int *code);
 
+// The error of the last page of the main database that failed to decrypt since it was keyed, also when
+// pages read later cleared the last error (a check that reads on past a bad page): text, length, code.
+// False when no page failed.
+bool CodecGetPageFailure(sqlite3 *db, const char **text, int *length, int *code);
+
 // The cipher name of the main database ("aes-256", ...): 0 when found, 1 when the database is not keyed.
 int CodecGetCipherName(sqlite3 *db, const char **name, int *length);
+
+// Whether the main database's codec keeps a note of every page's envelope (on when keyed), which lets the
+// journal take records without sealing them anew at about 50 bytes a page. A connection that copies or
+// re-keys a whole file gains nothing from them and turns them off, so its memory does not grow with the file.
+void CodecKeepEnvelopeNotes(sqlite3 *db, bool keep);
 
 // The driver's "Encrypt" rule: with a mode name (not empty, not "No") and a password that is not empty and
 // holds no ':', the key material is "<mode>:<password>"; otherwise the password unchanged.

@@ -1,10 +1,12 @@
 // Keying a database, changing its key, and what the driver asks of the codec afterwards.
+#include "cipher/AttachedFiles.h"
 #include "cipher/CipherRegistry.h"
 #include "cipher/CodecApi.h"
 #include "cipher/CodecRewrite.h"
 #include "cipher/CodecVfs.h"
 #include "cipher/HotJournal.h"
 #include "cipher/JournalSalt.h"
+#include "cipher/KnownEnvelopes.h"
 #include "cipher/SqlHelpers.h"
 
 #include <cstring>
@@ -21,8 +23,6 @@ constexpr const char *TextReserveFailed = "Cipher: failed to reserve an envelope
 constexpr const char *TextChangeFailed = "Cipher: failed to change the DB password";
 constexpr const char *TextNotShim = "Cipher: the database is not opened through the cipher VFS";
 constexpr const char *TextWal = "Cipher: WAL journal mode is not supported for encrypted databases";
-constexpr const char *TextAttachRefused =
-    "an encrypted database cannot attach a file or VACUUM INTO one: the file would not be encrypted";
 
 int Failed(sqlite3 *db, const std::string &text, int rc = 1)
 {
@@ -72,17 +72,19 @@ bool InMemory(const char *name)
            || (text.rfind("file:", 0) == 0 && text.find("mode=memory") != std::string::npos);
 }
 
-// The shim cannot tell which connection opens a file, so a file attached to a keyed connection (by
-// ATTACH, or by VACUUM INTO for its target) would be written in plaintext. Such statements are refused;
-// databases in memory (VACUUM's own copy among them) stay allowed.
+// A file attached to a keyed connection (by ATTACH, or by VACUUM INTO for its target) takes the main
+// database's key when it is stored under one; any other would be written in plaintext. Such statements are
+// refused here, with the codec's text, before the file is even created; the shim refuses their writes
+// also when a caller replaces or clears this authorizer (AttachedFiles.h). Databases in memory (VACUUM's
+// own copy among them) stay allowed.
 int GuardAttach(void *connection, int action, const char *name, const char *, const char *, const char *)
 {
-    if (action != SQLITE_ATTACH || !name || InMemory(name))
+    if (action != SQLITE_ATTACH || !name || InMemory(name) || cipher::LooksKeyed(name))
         return SQLITE_OK;
     bool notOurs = false;
     if (cipher::CodecFile *file = cipher::CodecFileOf(static_cast<sqlite3 *>(connection), "main", notOurs);
         file && file->codec && CodecKeyed(*file->codec)) {
-        CodecSetError(*file->codec, cipher::ErrorAlgorithm, TextAttachRefused);
+        CodecSetError(*file->codec, cipher::ErrorAlgorithm, cipher::TextAttachRefused);
         return SQLITE_DENY;
     }
     return SQLITE_OK;
@@ -145,8 +147,10 @@ int AttachLocked(sqlite3 *db, int index, const void *key, int length)
     // A new file is laid out with the mode's reserve; an existing one keeps the reserve of its header.
     int reserve = file->codec->ReadSlot.ReserveLength;
     sqlite3_file_control(db, zDb, SQLITE_FCNTL_RESERVE_BYTES, &reserve);
-    if (index == 0)
+    if (index == 0) {
         sqlite3_set_authorizer(db, GuardAttach, db);
+        cipher::ListKeyedConnection(*file, db);
+    }
     // Temporary tables, sort runs and VACUUM copies would otherwise reach the disk as plaintext.
     std::string error;
     if (cipher::ExecSql(db, "PRAGMA temp_store=MEMORY", error) != SQLITE_OK)
@@ -273,6 +277,35 @@ bool CodecGetLastError(sqlite3 *db, const char **text, int *length, int *code)
     bool notOurs = false;
     cipher::CodecFile *file = cipher::CodecFileOf(db, "main", notOurs);
     return file && cipher::FileError(*file, text, length, code);
+}
+
+bool CodecGetPageFailure(sqlite3 *db, const char **text, int *length, int *code)
+{
+    bool notOurs = false;
+    cipher::CodecFile *file = cipher::CodecFileOf(db, "main", notOurs);
+    if (!file || !file->codec || file->codec->FailureCount == 0)
+        return false;
+    const PageCodec &codec = *file->codec;
+    if (text)
+        *text = codec.FailureText.c_str();
+    if (length)
+        *length = static_cast<int>(codec.FailureText.size());
+    if (code)
+        *code = codec.FailureCode;
+    return true;
+}
+
+void CodecKeepEnvelopeNotes(sqlite3 *db, bool keep)
+{
+    bool notOurs = false;
+    cipher::CodecFile *file = cipher::CodecFileOf(db, "main", notOurs);
+    if (!file || !file->codec)
+        return;
+    file->codec->Known.Kept = keep;
+    if (!keep) {
+        cipher::ForgetEnvelopes(*file->codec);
+        file->codec->Known.ByPage.shrink_to_fit();
+    }
 }
 
 int CodecGetCipherName(sqlite3 *db, const char **name, int *length)

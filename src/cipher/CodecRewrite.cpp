@@ -49,6 +49,7 @@ Connection OpenThroughCodec(const std::string &name, int flags, const std::strin
         rc = Failure(SQLITE_ERROR, message, sqlite3_errmsg(db.get()));
         return nullptr;
     }
+    CodecKeepEnvelopeNotes(db.get(), false); // it copies the whole file
     rc = ExecSql(db.get(), "PRAGMA temp_store=MEMORY; PRAGMA cache_size=" + cacheSize, message);
     return rc == SQLITE_OK ? std::move(db) : nullptr;
 }

@@ -20,6 +20,7 @@
 // No memory map is offered, and a keyed database refuses write-ahead logging: WAL frames would bypass
 // the journal rules above.
 #include "cipher/CodecVfs.h"
+#include "cipher/AttachedFiles.h"
 #include "cipher/CodecApi.h"
 #include "cipher/CodecCounts.h"
 #include "cipher/HotJournal.h"
@@ -39,6 +40,9 @@ constexpr const char *ShimName = "mirdane-cipher";
 constexpr const char *TextWalRefused = "Cipher: WAL journal mode is not supported for encrypted databases";
 constexpr const char *TextTempStoreRefused = "Cipher: temporary storage of an encrypted database stays in memory";
 constexpr const char *TextReserveMismatch = "the pages do not reserve the envelope space of the cipher";
+constexpr const char *TextPageSizeUnknown =
+    "Cipher: the page size of an encrypted database cannot change while its file size cannot be read";
+constexpr const char *TextPageSizeMismatch = "a page is written at another size than its file's pages";
 // Newer releases read parts of overflow pages directly when a file announces this; the shim cannot.
 constexpr int IocapSubpageRead = 0x00008000;
 // The plain bytes at the start of page 1 that SQLite reads on their own before keying.
@@ -67,6 +71,13 @@ bool IsDatabasePage(int amount, sqlite3_int64 offset)
 bool IsJournalPage(int amount, sqlite3_int64 offset)
 {
     return IsPageSize(amount) && offset >= 4 && offset % 8 == 4;
+}
+
+// The page size that header bytes 16-17 give; 1 stands for 65536, and anything else not a page size is 0.
+int HeaderPageSize(const std::uint8_t *header)
+{
+    const int size = (header[16] << 8) | (header[17] << 16);
+    return IsPageSize(size) ? size : 0;
 }
 
 void ShowHeaderText(void *buffer, int amount, sqlite3_int64 offset)
@@ -106,6 +117,8 @@ int xClose(sqlite3_file *file)
         rc = self->real->pMethods->xClose(self->real);
     if (self->kind == CodecFileKind::Wal && self->database)
         --self->database->walFiles;
+    if (self->connection)
+        UnlistKeyedConnection(*self);
     delete self->codec;
     self->codec = nullptr;
     self->~CodecFile();
@@ -151,13 +164,6 @@ int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite
         return rc;
     if (self->kind == CodecFileKind::Database && number == 1 && !HeaderFitsMode(self, codec, stored, amount))
         return SQLITE_IOERR_DATA;
-    // A hole: a page the engine allocated and never wrote reads as zeros, as it does without a codec. A
-    // real envelope is never all zeros (its nonce is random).
-    if (self->kind == CodecFileKind::Database && number != 1 && CodecKeyed(codec)
-        && std::all_of(stored, stored + amount, [](std::uint8_t b) { return b == 0; })) {
-        std::memset(buffer, 0, static_cast<std::size_t>(amount));
-        return SQLITE_OK;
-    }
     if (!CodecDecodePage(codec, static_cast<std::uint8_t *>(buffer), amount, number))
         return SQLITE_IOERR_DATA;
     if (self->kind == CodecFileKind::Database)
@@ -202,6 +208,22 @@ int ReadPartOfPages(CodecFile *self, std::uint8_t *buffer, int amount, sqlite3_i
     return result;
 }
 
+// Page 1 asked for at a size other than the stored one: after a crash tore page 1's header the engine
+// plays the journal back, then reads page 1 at its default size to learn the real one. The stored page is
+// decrypted whole at its own size; what lies beyond it in the read is handed up as zeros (the engine reads
+// again once it knows the size).
+int ReadPageOneAtOtherSize(CodecFile *self, std::uint8_t *buffer, int amount, int storedSize)
+{
+    std::vector<std::uint8_t> page(static_cast<std::size_t>(storedSize));
+    const int rc = ReadPage(self, *self->codec, page.data(), storedSize, 0, 1);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        return rc;
+    const int part = std::min(amount, storedSize);
+    std::memcpy(buffer, page.data(), static_cast<std::size_t>(part));
+    std::memset(buffer + part, 0, static_cast<std::size_t>(amount - part));
+    return rc;
+}
+
 // A record of a journal left by a crash that fails to decrypt after the first record passed: the torn
 // last write the journal exists for. It is handed up as a page whose checksum cannot match, which ends
 // playback exactly where SQLite's own checksum would.
@@ -239,8 +261,15 @@ void AdoptStoredSalt(CodecFile *self, PageCodec &codec)
 int xRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
 {
     CodecFile *self = Self(file);
+    if (self->kind == CodecFileKind::Database && !self->codec && IsDatabasePage(amount, offset))
+        GuardAttachedFile(*self, false);
     if (self->kind == CodecFileKind::Database && self->codec) {
         AdoptStoredSalt(self, *self->codec);
+        if (offset == 0 && IsPageSize(amount) && CodecKeyed(*self->codec)) {
+            const int storedSize = StoredPageSize(self);
+            if (IsPageSize(storedSize) && storedSize != amount)
+                return ReadPageOneAtOtherSize(self, static_cast<std::uint8_t *>(buffer), amount, storedSize);
+        }
         if (IsDatabasePage(amount, offset))
             return ReadPage(self, *self->codec, buffer, amount, offset,
                             static_cast<std::uint32_t>(offset / amount + 1));
@@ -277,12 +306,40 @@ int xRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
     return SQLITE_OK;
 }
 
+// A write past the end of the file would leave the pages between as a hole of zeros, which no key opens:
+// they are first written as sealed zero pages, so a page of zeros inside a keyed file is always damage.
+// Page 1 (always written by the commit) and the pending-byte page (never read) are left to the engine.
+int SealGapBefore(CodecFile *self, PageCodec &codec, int amount, sqlite3_int64 offset)
+{
+    sqlite3_int64 size = 0;
+    int rc = self->real->pMethods->xFileSize(self->real, &size);
+    if (rc != SQLITE_OK)
+        return rc;
+    std::vector<std::uint8_t> zeros;
+    for (sqlite3_int64 at = (size + amount - 1) / amount * amount; at < offset; at += amount) {
+        const auto number = static_cast<std::uint32_t>(at / amount + 1);
+        if (number == 1 || number == PendingBytePage(amount))
+            continue;
+        zeros.resize(static_cast<std::size_t>(amount));
+        const std::uint8_t *sealed = CodecEncodePage(codec, codec.WriteSlot, zeros.data(), amount, number);
+        if (!sealed)
+            return SQLITE_IOERR_WRITE;
+        if ((rc = self->real->pMethods->xWrite(self->real, sealed, amount, at)) != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
 int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 offset)
 {
     CodecFile *self = Self(file);
     const void *out = buffer;
     const auto *page = static_cast<const std::uint8_t *>(buffer);
 
+    if (self->kind == CodecFileKind::Database && !self->codec) {
+        if (const int rc = GuardAttachedFile(*self, true); rc != SQLITE_OK)
+            return rc;
+    }
     if (self->kind == CodecFileKind::Database && self->codec) {
         PageCodec &codec = *self->codec;
         if (IsDatabasePage(amount, offset)) {
@@ -293,7 +350,18 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
                 CodecSetError(codec, ErrorAlgorithm, TextReserveMismatch);
                 return SQLITE_IOERR_WRITE;
             }
+            // A page 1 whose header gives another page size (a backup or VACUUM from a file of another page
+            // size writes the other file's pages cut to this one's size) would leave pages no key opens.
+            // Page 1 is written first, so nothing of the file has changed yet.
+            if (number == 1 && codec.WriteSlot.KeyBytes != 0 && HeaderPageSize(page) != amount) {
+                CodecSetError(codec, ErrorAlgorithm, TextPageSizeMismatch);
+                return SQLITE_IOERR_WRITE;
+            }
             codec.SaltProvisional = false;
+            if (codec.WriteSlot.KeyBytes != 0 && number > 1) {
+                if (const int rc = SealGapBefore(self, codec, amount, offset); rc != SQLITE_OK)
+                    return rc;
+            }
             Count(DatabasePagesWritten);
             out = CodecEncodePage(codec, codec.WriteSlot, page, amount, number);
             if (!out)
@@ -383,11 +451,18 @@ int xFileControl(sqlite3_file *file, int op, void *arg)
             return SQLITE_ERROR;
         }
         // A stored file keeps its page size: its pages are sealed one by one at that size, and VACUUM
-        // would read them back at the new one. The request is accepted and has no effect.
+        // would read them back at the new one. The request is accepted and has no effect; when the file's
+        // size cannot be learnt, the statement fails rather than let the request through.
         sqlite3_int64 size = 0;
-        if (SameText(name, "page_size") && value && self->real->pMethods->xFileSize(self->real, &size) == SQLITE_OK
-            && size > 0)
-            return SQLITE_OK;
+        if (SameText(name, "page_size") && value) {
+            const int rc = self->real->pMethods->xFileSize(self->real, &size);
+            if (rc != SQLITE_OK) {
+                pragma[0] = sqlite3_mprintf("%s", TextPageSizeUnknown);
+                return rc;
+            }
+            if (size > 0)
+                return SQLITE_OK;
+        }
     }
     return self->real->pMethods->xFileControl(self->real, op, arg);
 }

@@ -33,6 +33,11 @@ struct CodecFile
     // Database: a refusal the shim reported while the file had no codec to hold it.
     int refusalCode;
     std::string refusalText;
+    // Database, main of a keyed connection: that connection (see AttachedFiles.h).
+    sqlite3 *connection;
+    // Database without a codec: whether a keyed connection holds it as an attached database, and which.
+    enum class Attached { Unknown, No, Keyed, Refused } attached;
+    CodecFile *attachedBy;
 };
 
 extern const sqlite3_io_methods CodecIoMethods;

@@ -58,7 +58,7 @@ void Note(PageCodec &codec, CodecKeySlot &slot, std::uint32_t pageNumber, const 
           const std::uint8_t *stored, int pageSize)
 {
     TADCipherAES *cipher = TaggedReadCipher(codec);
-    if (!cipher || pageNumber == 0 || pageNumber > MaxNotedPages || pageSize < 512
+    if (!codec.Known.Kept || !cipher || pageNumber == 0 || pageNumber > MaxNotedPages || pageSize < 512
         || static_cast<std::size_t>(pageSize) > PlaintextDigest::MaxLength || !PlaintextDigest::Available())
         return;
     KnownEnvelopes &known = codec.Known;

@@ -49,6 +49,7 @@ struct KnownEnvelopes
     int PageSize = 0;
     TAESBlock Salt{};
     const TADCipher *Cipher = nullptr; // the read slot's cipher the notes were taken under
+    bool Kept = true;                  // off for connections that copy whole files: notes only cost them memory
     std::unique_ptr<PlaintextDigest> Digest;
 };
 

@@ -43,15 +43,45 @@ std::vector<Segment> ColumnSegments(const QStringList &parts, int levels)
     return segments;
 }
 
-// Whether two columns' cells agree from the top down to and including segment `index`.
+// Whether two columns' cells agree above segment `index` and in its top and text.
 bool SameUpTo(const std::vector<Segment> &a, const std::vector<Segment> &b, size_t index)
 {
     if (a.size() <= index || b.size() <= index)
         return false;
-    for (size_t i = 0; i <= index; ++i)
+    for (size_t i = 0; i < index; ++i)
         if (a[i].top != b[i].top || a[i].bottom != b[i].bottom || a[i].folded != b[i].folded)
             return false;
-    return true;
+    return a[index].top == b[index].top && a[index].folded == b[index].folded;
+}
+
+// Equal titles of different reach merge into one row when every column has a lower title to
+// take the rows given up (as the grid draws them: one upper title, the lower ones reaching
+// down); else only titles of the same reach merge, so merged cells never overlap.
+bool CanShareRow(const std::vector<std::vector<Segment>> &columns, int first, int last, size_t index)
+{
+    const int bottom = columns[size_t(first)][index].bottom;
+    bool sameReach = true;
+    bool allHaveLower = true;
+    for (int c = first; c <= last; ++c) {
+        sameReach = sameReach && columns[size_t(c)][index].bottom == bottom;
+        allHaveLower = allHaveLower && columns[size_t(c)].size() > index + 1;
+    }
+    return sameReach || allHaveLower;
+}
+
+// Cuts the run's titles at `index` to the shortest reach; the title below each moves up.
+void ShareRow(std::vector<std::vector<Segment>> &columns, int first, int last, size_t index)
+{
+    int bottom = columns[size_t(first)][index].bottom;
+    for (int c = first; c <= last; ++c)
+        bottom = std::min(bottom, columns[size_t(c)][index].bottom);
+    for (int c = first; c <= last; ++c) {
+        std::vector<Segment> &segs = columns[size_t(c)];
+        if (segs[index].bottom > bottom) {
+            segs[index].bottom = bottom;
+            segs[index + 1].top = bottom + 1;
+        }
+    }
 }
 
 } // namespace
@@ -83,8 +113,10 @@ HeaderLayout LayoutHeader(const std::vector<QStringList> &columnLevels, int leve
             const size_t index = size_t(it - segs.begin());
             int end = c;
             if (!it->text.isEmpty())
-                while (end + 1 < n && SameUpTo(segs, columns[size_t(end + 1)], index))
+                while (end + 1 < n && SameUpTo(segs, columns[size_t(end + 1)], index)
+                       && CanShareRow(columns, c, end + 1, index))
                     ++end;
+            ShareRow(columns, c, end, index);
             layout.areas.push_back({level, c, it->bottom - it->top + 1, end - c + 1, it->text});
             c = end + 1;
         }

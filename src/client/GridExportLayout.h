@@ -32,8 +32,9 @@ struct HeaderLayout
 // Lays out the title levels of the exported columns (in sheet order) over `levels` rows
 // (at least the deepest caption). A caption with fewer levels keeps its first level on top
 // and, when it has more than one, its last level in the bottom row; each level reaches down
-// over the empty levels below it. Neighbouring cells with the same text (ignoring case),
-// the same height and the same levels above them merge into one.
+// over the empty levels below it. Neighbouring cells with the same text (ignoring case) and
+// the same levels above them merge into one: of the same height, or cut to the lowest one's
+// height when each column has a lower level, which then reaches up to just below it.
 HeaderLayout LayoutHeader(const std::vector<QStringList> &columnLevels, int levels = 0);
 
 // One level of an exported record's path. Parts with the same key in neighbouring rows

@@ -38,7 +38,7 @@ std::unique_ptr<TADQuery> PackageQuery(TADConnection *connection, const QStringL
 
 std::unique_ptr<TADQuery> PackageQuery(const QString &name, const QStringList &lines)
 {
-    return PackageQuery(DM->SQLITE, lines, name);
+    return PackageQuery(DM->SQLITE.get(), lines, name);
 }
 
 namespace {

@@ -154,7 +154,7 @@ TDM::TDM(QObject *owner) : QObject(owner)
     CreateComponents();
     // Creation event: the message object first, then the guard. Its message goes to the application's
     // exception box; the module is built and start-up goes on.
-    App = new TAPP;
+    App = std::make_unique<TAPP>();
     App->SetSettings(
         {[this](const QString &section, const QString &key) { return MSSYS1->INI()->GetINIStr(section, key); },
          [this](const QString &section, const QString &key, const QString &value) {
@@ -167,39 +167,22 @@ TDM::TDM(QObject *owner) : QObject(owner)
     }
 }
 
+// The components go after this body, in the reverse order of their declaration (see UData.h). The
+// server lists, on MSADO1 alone, go first.
 TDM::~TDM()
 {
-    delete App;
-    App = nullptr;
-    // Lookup chains from the data source back to the query, then the connection, then the rest.
-    delete DS_HY_State_SP_;
-    delete MM_HY_State_SP_;
-    delete DD_HY_State_SP_;
-    delete AD_HY_State_SP_;
-    delete DS_HY_Status_Root_;
-    delete MM_HY_Status_Root_;
-    delete DD_HY_Status_Root_;
-    delete AD_HY_Status_Root_;
-    delete DS_HY_Duty_SP_;
-    delete MM_HY_Duty_SP_;
-    delete DD_HY_Duty_SP_;
-    delete AD_HY_Duty_SP_;
-    delete SQLITE;
     FreeServerLists();
-    delete MSADO1;
-    MSADO1 = nullptr;
-    delete MSSYS1;
     if (DM == this)
         DM = nullptr;
 }
 
 void TDM::CreateComponents()
 {
-    MSSYS1 = new TMSSYS(this);
+    MSSYS1 = std::make_unique<TMSSYS>(this);
     MSSYS1->setObjectName(QStringLiteral("MSSYS1"));
     ImageList1 = &ui::SharedImageList();
 
-    SQLITE = new TADConnection(QStringLiteral("SQLITE"));
+    SQLITE = std::make_unique<TADConnection>(QStringLiteral("SQLITE"));
     SQLITE->SetLoginPrompt(false);
     TADConnectionParams &params = SQLITE->Params();
     params.Add(QStringLiteral("Database=ZELM.DB3"));
@@ -221,10 +204,10 @@ void TDM::CreateLookupLists()
 {
     struct Chain
     {
-        TADQuery *&query;
-        TDataSetDriverEh *&driver;
-        TMemTableEh *&table;
-        TDataSource *&source;
+        std::unique_ptr<TADQuery> &query;
+        std::unique_ptr<TDataSetDriverEh> &driver;
+        std::unique_ptr<TMemTableEh> &table;
+        std::unique_ptr<TDataSource> &source;
         const char *suffix;
         QStringList lines;
     };
@@ -249,15 +232,15 @@ void TDM::CreateLookupLists()
     };
     for (Chain &c : chains) {
         const QString suffix = QLatin1String(c.suffix);
-        c.query = new TADQuery(QStringLiteral("AD_") + suffix);
-        c.query->SetConnection(SQLITE);
+        c.query = std::make_unique<TADQuery>(QStringLiteral("AD_") + suffix);
+        c.query->SetConnection(SQLITE.get());
         c.query->SQL().Assign(c.lines);
-        c.driver = new TDataSetDriverEh(QStringLiteral("DD_") + suffix);
-        c.driver->SetProviderDataSet(c.query);
-        c.table = new TMemTableEh(QStringLiteral("MM_") + suffix);
-        c.table->SetDataDriver(c.driver);
-        c.source = new TDataSource(QStringLiteral("DS_") + suffix);
-        c.source->SetDataSet(c.table);
+        c.driver = std::make_unique<TDataSetDriverEh>(QStringLiteral("DD_") + suffix);
+        c.driver->SetProviderDataSet(c.query.get());
+        c.table = std::make_unique<TMemTableEh>(QStringLiteral("MM_") + suffix);
+        c.table->SetDataDriver(c.driver.get());
+        c.source = std::make_unique<TDataSource>(QStringLiteral("DS_") + suffix);
+        c.source->SetDataSet(c.table.get());
     }
 
     MM_HY_Duty_SP_->AddField(QStringLiteral("DutyCode"), ftInteger);
@@ -317,7 +300,7 @@ bool TDM::DB3Login(const QString &OrganizationCode)
     std::unique_ptr<TADQuery> query;
     try {
         const QString code = TMSMD5Helper::MD5StringW_(OrganizationCode);
-        query = OpenCustInfo(SQLITE);
+        query = OpenCustInfo(SQLITE.get());
         bool matched = false;
         if (TField *organization = query->FindField(QStringLiteral("OrganizationCode"))) {
             for (query->First(); !query->Eof(); query->Next()) {
@@ -333,7 +316,7 @@ bool TDM::DB3Login(const QString &OrganizationCode)
             return false;
 
         const WaitCursor waitCursor;
-        query = OpenReptItem(SQLITE);
+        query = OpenReptItem(SQLITE.get());
         TField *reptCode = query->FieldByName(QStringLiteral("Reptcode"));
         TField *reptName = query->FieldByName(QStringLiteral("ReptName"));
         query->First();
@@ -343,7 +326,7 @@ bool TDM::DB3Login(const QString &OrganizationCode)
         query.reset();
 
         // Whatever the reporting item says: the package is the member's own from here on.
-        PurgeAndCompact(SQLITE, FDB3CustCode);
+        PurgeAndCompact(SQLITE.get(), FDB3CustCode);
         return result;
     } catch (const std::exception &error) {
         // A file under the package's name that lacks the package's tables is named for what it is.
@@ -365,7 +348,7 @@ bool TDM::DB3Check(const QString &Filepath)
     if (!DB3CON(Filepath))
         return false;
     try {
-        auto query = OpenCustInfo(SQLITE);
+        auto query = OpenCustInfo(SQLITE.get());
         if (query->RecordCount() == 0) {
             query.reset();
             App->ShowInf(kPackageNotRecognised);
@@ -382,7 +365,7 @@ bool TDM::DB3Check(const QString &Filepath)
         FDB3CustCode = query->FieldByName(QStringLiteral("CustCode"))->AsString();
         FDB3CustName = query->FieldByName(QStringLiteral("CustName"))->AsString();
 
-        query = OpenReptItem(SQLITE);
+        query = OpenReptItem(SQLITE.get());
         query->First();
         TField *reptCode = query->FieldByName(QStringLiteral("Reptcode"));
         TField *reptName = query->FieldByName(QStringLiteral("ReptName"));
@@ -390,7 +373,7 @@ bool TDM::DB3Check(const QString &Filepath)
         FDB3ReptName = query->IsEmpty() ? QString() : reptName->AsString();
         query.reset();
 
-        PurgeAtomically(SQLITE, FDB3CustCode);
+        PurgeAtomically(SQLITE.get(), FDB3CustCode);
         return true;
     } catch (const std::exception &error) {
         SQLITE->Close();

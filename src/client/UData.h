@@ -24,6 +24,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
+
 class QWidget;
 class TAPP;
 class TMSSYS;
@@ -62,29 +64,32 @@ public:
     QString FDB3CustName;    // CustName of the logged-in member
     qint32 FDB3ReptCode = 0; // ReptCode of the package's reporting item
     QString FDB3ReptName;    // ReptName of the package's reporting item
-    TAPP *App = nullptr;     // message boxes; owned
 
     // ---- components, owned and freed with the module ---------------------------------------------
-    TMSSYS *MSSYS1 = nullptr;               // INI, MD5, DIR, FLE ...
-    TMSADO *MSADO1 = nullptr;               // SQL Server connection: carried, never connected by the client
+    // Declared in the order they are built on one another, so they are freed the other way round: App
+    // first, each lookup list from its data source back to its query, then SQLITE, MSADO1, MSSYS1.
+    std::unique_ptr<TMSSYS> MSSYS1;         // INI, MD5, DIR, FLE ...
+    std::unique_ptr<TMSADO> MSADO1;         // SQL Server connection: carried, never connected by the client
     const TImageList *ImageList1 = nullptr; // 16x16 images of every action list (shared)
-    TADConnection *SQLITE = nullptr;        // the package connection
+    std::unique_ptr<TADConnection> SQLITE;  // the package connection
 
     // lookup lists: query -> data driver -> memory table -> data source, all on SQLITE
-    TADQuery *AD_HY_Duty_SP_ = nullptr;
-    TDataSetDriverEh *DD_HY_Duty_SP_ = nullptr;
-    TMemTableEh *MM_HY_Duty_SP_ = nullptr;
-    TDataSource *DS_HY_Duty_SP_ = nullptr;
+    std::unique_ptr<TADQuery> AD_HY_Duty_SP_;
+    std::unique_ptr<TDataSetDriverEh> DD_HY_Duty_SP_;
+    std::unique_ptr<TMemTableEh> MM_HY_Duty_SP_;
+    std::unique_ptr<TDataSource> DS_HY_Duty_SP_;
 
-    TADQuery *AD_HY_Status_Root_ = nullptr;
-    TDataSetDriverEh *DD_HY_Status_Root_ = nullptr;
-    TMemTableEh *MM_HY_Status_Root_ = nullptr;
-    TDataSource *DS_HY_Status_Root_ = nullptr;
+    std::unique_ptr<TADQuery> AD_HY_Status_Root_;
+    std::unique_ptr<TDataSetDriverEh> DD_HY_Status_Root_;
+    std::unique_ptr<TMemTableEh> MM_HY_Status_Root_;
+    std::unique_ptr<TDataSource> DS_HY_Status_Root_;
 
-    TADQuery *AD_HY_State_SP_ = nullptr;
-    TDataSetDriverEh *DD_HY_State_SP_ = nullptr;
-    TMemTableEh *MM_HY_State_SP_ = nullptr;
-    TDataSource *DS_HY_State_SP_ = nullptr;
+    std::unique_ptr<TADQuery> AD_HY_State_SP_;
+    std::unique_ptr<TDataSetDriverEh> DD_HY_State_SP_;
+    std::unique_ptr<TMemTableEh> MM_HY_State_SP_;
+    std::unique_ptr<TDataSource> DS_HY_State_SP_;
+
+    std::unique_ptr<TAPP> App; // message boxes
 
     // The password every package is keyed with.
     static QString PackagePassword();

@@ -18,7 +18,6 @@
 #include "platform/ui/TDBLookupComboboxEh.h"
 #include "support/MSADO.h"
 
-#include <QScopeGuard>
 #include <QWidget>
 
 namespace {
@@ -156,15 +155,23 @@ bool TDM::DS_DO_ReLoad(TDataSet *Sender, QWidget *Focused)
 {
     if (!DS_Can_ReLoad(Sender))
         return false;
-    Sender->DisableControls();
-    const auto restore = qScopeGuard([&] {
+    const auto restore = [&] {
         FocusStep(Focused);
         Sender->EnableControls();
-    });
-    Sender->Close();
-    Sender->Open();
-    if (auto *grid = dynamic_cast<TDBGridEh *>(Focused))
-        DBGridEH_SortMarker_Clear(grid);
+    };
+    Sender->DisableControls();
+    // Enabling the controls runs their handlers, which may raise: a catch block, not a guard, lets that
+    // error reach the caller.
+    try {
+        Sender->Close();
+        Sender->Open();
+        if (auto *grid = dynamic_cast<TDBGridEh *>(Focused))
+            DBGridEH_SortMarker_Clear(grid);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "client/GridExcelSheet.h"
 #include "client/UData_App.h"
 #include "grid/DBGridEh.h"
+#include "platform/excel/FileInUse.h"
 #include "platform/excel/Workbook.h"
 #include "platform/gridpack/GridExportEh.h"
 #include "platform/text/UserError.h"
@@ -94,6 +95,16 @@ bool MayWrite(const TAPP &app, const QString &fileName)
                   == ui::IDYES;
 }
 
+// A file the office program has open (its lock file beside it) is never replaced: the member
+// is told, and the export stops.
+bool TellInUse(const TAPP &app, const QString &fileName)
+{
+    if (!excel::WorkbookFileInUse(fileName))
+        return false;
+    app.ShowInf(excel::FileInUseMessage());
+    return true;
+}
+
 // Asks where the workbook goes and saves it there; a file that cannot be written is reported
 // and the member may choose another place. The saved name, or nothing when the member gave up.
 std::optional<QString> SaveWorkbookWhereAsked(const TAPP &app, excel::Workbook &book, QWidget *owner, QString proposed)
@@ -110,6 +121,8 @@ std::optional<QString> SaveWorkbookWhereAsked(const TAPP &app, excel::Workbook &
         proposed = fileName;
         if (!MayWrite(app, fileName))
             continue;
+        if (TellInUse(app, fileName))
+            return std::nullopt;
         try {
             book.SaveAs(fileName);
             return fileName;
@@ -184,7 +197,7 @@ bool TDM::DBGridEH_SaveAs(TDBGridEh *Sender, bool SaveAll, const QString &aFileN
         QString saved;
         return Sender->EX_SaveToFile_XLSX(fileName, true, &saved) && QFileInfo::exists(saved);
     }
-    if (!MayWrite(*App, fileName))
+    if (!MayWrite(*App, fileName) || TellInUse(*App, fileName))
         return false;
     try {
         exporter->ExportToFile(*Sender, fileName, SaveAll);

@@ -95,7 +95,7 @@ void TDM::SaveCnfg(QWidget *Sender)
 void TDM::LoadCnfg_DataSet(TDataSet *Sender)
 {
     if (auto *ado = dynamic_cast<TADODataSet *>(Sender))
-        ado->SetConnection(MSADO1);
+        ado->SetConnection(MSADO1.get());
     if (Sender)
         Sender->Close();
 }
@@ -151,10 +151,10 @@ void TDM::LoadCnfg_DBGridEH(TDBGridEh *Sender)
     const bool autoFit = Sender->AutoFitColWidths();
     if (autoFit)
         Sender->SetAutoFitColWidths(false);
-    const bool restored = QFileInfo::exists(fileName);
-    if (restored)
-        Sender->RestoreGridLayoutIni(fileName, Sender->Name(), {grpColWidthsEh, grpRowHeightEh});
-    else
+    // A file that is there but gives nothing (no section, not a regular file) counts as missing.
+    const bool restored = QFileInfo::exists(fileName)
+                          && Sender->RestoreGridLayoutIni(fileName, Sender->Name(), {grpColWidthsEh, grpRowHeightEh});
+    if (!restored)
         Sender->SetRowHeight(kRowHeightDefault);
     Sender->SetRowLines(0);
     if (Sender->RowHeight() < kRowHeightMin)

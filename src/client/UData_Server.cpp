@@ -145,7 +145,7 @@ QString PermissionText(const QString &path)
 
 bool TDM::RunServerProc(const QString &procName, const QVariantList &values, QVariantMap *outputs)
 {
-    std::unique_ptr<TADOStoredProc> sp = PrepareServerProc(MSADO1, procName, values);
+    std::unique_ptr<TADOStoredProc> sp = PrepareServerProc(MSADO1.get(), procName, values);
     sp->ExecProc();
     const QVariant result = sp->Parameters().ParamByName(QStringLiteral("@Result"))->Value;
     if (outputs) {
@@ -314,9 +314,9 @@ bool TDM::Get_XH_Rept_Status_Titles(int ReptCode, int RootCode, QStringList &Lis
 {
     List.clear();
     try {
-        std::unique_ptr<TADOStoredProc> sp =
-            PrepareServerProc(DM ? DM->MSADO1 : MSADO1, QStringLiteral("[dbo].[XH_Rept_Status_Data_View_Title]"),
-                              {QString::number(ReptCode), RootCode});
+        std::unique_ptr<TADOStoredProc> sp = PrepareServerProc(DM ? DM->MSADO1.get() : MSADO1.get(),
+                                                               QStringLiteral("[dbo].[XH_Rept_Status_Data_View_Title]"),
+                                                               {QString::number(ReptCode), RootCode});
         sp->Open();
         for (sp->First(); !sp->Eof(); sp->Next())
             List.append(

@@ -77,16 +77,16 @@ void TDM::InstallMemberSelection()
 bool TDM::DS_IS_ServerDataSet(TDataSet *Sender) const
 {
     if (auto *ado = dynamic_cast<TADODataSet *>(Sender))
-        return ado->Connection() == MSADO1;
+        return ado->Connection() == MSADO1.get();
     auto *table = dynamic_cast<TMemTableEh *>(Sender);
     auto *driver = table ? dynamic_cast<TADODataDriverEh *>(table->DataDriver()) : nullptr;
-    return driver && driver->ADOConnection() == MSADO1;
+    return driver && driver->ADOConnection() == MSADO1.get();
 }
 
 void TDM::CreateServerConnection()
 {
     InstallMemberSelection();
-    MSADO1 = new TMSADO(this);
+    MSADO1 = std::make_unique<TMSADO>(this);
     MSADO1->SetDefaultDatabase(QStringLiteral("ZELM"));
     MSADO1->SetLoginPrompt(false);
     MSADO1->SetProvider(QStringLiteral("SQLOLEDB.1"));
@@ -183,7 +183,7 @@ void TDM::CreateServerLists()
     };
     for (List &l : lists) {
         l.driver = new TADODataDriverEh(QLatin1String(l.driverName));
-        l.driver->SetADOConnection(MSADO1);
+        l.driver->SetADOConnection(MSADO1.get());
         l.driver->SelectCommand().SetCommandText(l.select);
         DeclareParameters(l.driver->SelectCommand(), l.params);
         l.table = new TMemTableEh(QStringLiteral("MT_") + QLatin1String(l.suffix));

@@ -57,7 +57,7 @@ bool TDM::DB3GetStatusChilds(int RootCode, QStringList &List)
             lines << QStringLiteral("WHERE (StatusRoot=%1);").arg(RootCode);
         else
             lines << QStringLiteral("WHERE (StatusRoot IN (%1)) AND (StatusCode Not IN (%1));").arg(CodeList(List));
-        auto query = client::OpenPackageQuery(SQLITE, lines);
+        auto query = client::OpenPackageQuery(SQLITE.get(), lines);
         if (query->IsEmpty())
             break;
         AppendCodes(*query, List);
@@ -71,9 +71,10 @@ bool TDM::DB3GetStatusTitles(int RootCode, QStringList &List)
     if (!DB3GetStatusChilds(RootCode, childs))
         return !List.isEmpty();
     auto query = client::OpenPackageQuery(
-        SQLITE, {QStringLiteral("SELECT StatusRoot, StatusName, StatusCode FROM %1 WHERE (StatusCode IN (%2,%3));")
-                     .arg(QStringLiteral("Rept_Status"), CodeList(childs))
-                     .arg(RootCode)});
+        SQLITE.get(),
+        {QStringLiteral("SELECT StatusRoot, StatusName, StatusCode FROM %1 WHERE (StatusCode IN (%2,%3));")
+             .arg(QStringLiteral("Rept_Status"), CodeList(childs))
+             .arg(RootCode)});
     TField *root = query->FieldByName(QStringLiteral("StatusRoot"));
     TField *name = query->FieldByName(QStringLiteral("StatusName"));
     for (const QString &child : childs) {
@@ -96,10 +97,10 @@ bool TDM::DB3GetStatusTitles(int RootCode, QStringList &List)
 int TDM::DB3GetStatusDataNewID(int StatusCode)
 {
     try {
-        auto query =
-            client::OpenPackageQuery(SQLITE, {QStringLiteral("SELECT MAX(StatusIndex) FROM %1 WHERE (StatusCode=%2);")
-                                                  .arg(QStringLiteral("Rept_Status_Data"))
-                                                  .arg(StatusCode)});
+        auto query = client::OpenPackageQuery(SQLITE.get(),
+                                              {QStringLiteral("SELECT MAX(StatusIndex) FROM %1 WHERE (StatusCode=%2);")
+                                                   .arg(QStringLiteral("Rept_Status_Data"))
+                                                   .arg(StatusCode)});
         return VarToInt(query->IsEmpty() ? QVariant() : query->Fields(0)->Value()) + 1;
     } catch (const std::exception &) {
         return -1;
@@ -114,9 +115,9 @@ bool TDM::DB3GetStatusViewSQLSelect(int RootCode, QStringList &List)
     QStringList items;
     {
         auto query = client::OpenPackageQuery(
-            SQLITE, {QStringLiteral("SELECT StatusCode FROM %1").arg(QStringLiteral("Rept_Status")),
-                     QStringLiteral("WHERE (IsReadOnly=0) AND (StatusCode IN (%1) ) ").arg(CodeList(childs)),
-                     QStringLiteral("ORDER BY StatusOrder,StatusRoot,StatusCode;")});
+            SQLITE.get(), {QStringLiteral("SELECT StatusCode FROM %1").arg(QStringLiteral("Rept_Status")),
+                           QStringLiteral("WHERE (IsReadOnly=0) AND (StatusCode IN (%1) ) ").arg(CodeList(childs)),
+                           QStringLiteral("ORDER BY StatusOrder,StatusRoot,StatusCode;")});
         AppendCodes(*query, items);
     }
     List << QStringLiteral("SELECT StatusIndex ");

@@ -14,7 +14,7 @@ using client::ProductSumStatement;
 double TDM::SumOf(const QString &statement)
 {
     try {
-        auto query = OpenPackageQuery(SQLITE, statement.split(u'\n'));
+        auto query = OpenPackageQuery(SQLITE.get(), statement.split(u'\n'));
         if (query->IsEmpty())
             return 0;
         return VarToDub(query->Fields(0)->Value());
@@ -57,7 +57,7 @@ bool TDM::DB3GetLastYearDataEmpty()
 {
     try {
         // The member code is bound, so a quote in it can neither break nor widen the statement.
-        auto query = OpenPackageQuery(SQLITE, client::StatementLines(uR"(
+        auto query = OpenPackageQuery(SQLITE.get(), client::StatementLines(uR"(
             SELECT 1 FROM Rept_Params_Data
             WHERE (CustCode=:CustCode) AND (LastParamValue IS NOT NULL);
         )"),
@@ -71,7 +71,7 @@ bool TDM::DB3GetLastYearDataEmpty()
 bool TDM::DB3GetParamsValue(QString &ParamName, double &ParamValue, int ParamCode)
 {
     try {
-        auto query = OpenPackageQuery(SQLITE, {client::ParamValueStatement(ParamCode)});
+        auto query = OpenPackageQuery(SQLITE.get(), {client::ParamValueStatement(ParamCode)});
         if (query->IsEmpty())
             return false;
         ParamName = query->FieldByName(QStringLiteral("ParamName"))->AsString();
@@ -85,7 +85,7 @@ bool TDM::DB3GetParamsValue(QString &ParamName, double &ParamValue, int ParamCod
 int TDM::DB3GetNewLinkCode()
 {
     try {
-        auto query = OpenPackageQuery(SQLITE, {QStringLiteral("SELECT MAX(LinkCode) FROM Rept_Cust_Link;")});
+        auto query = OpenPackageQuery(SQLITE.get(), {QStringLiteral("SELECT MAX(LinkCode) FROM Rept_Cust_Link;")});
         return VarToInt(query->IsEmpty() ? QVariant() : query->Fields(0)->Value()) + 1;
     } catch (const std::exception &) {
         return 0;

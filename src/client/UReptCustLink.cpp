@@ -27,7 +27,8 @@ namespace {
 // contact is never stored under a number that was not read.
 int ReadNewLinkCode()
 {
-    auto query = client::OpenPackageQuery(DM->SQLITE, {QStringLiteral("SELECT MAX(LinkCode) FROM Rept_Cust_Link;")});
+    auto query =
+        client::OpenPackageQuery(DM->SQLITE.get(), {QStringLiteral("SELECT MAX(LinkCode) FROM Rept_Cust_Link;")});
     return TDM::VarToInt(query->IsEmpty() ? QVariant() : query->Fields(0)->Value()) + 1;
 }
 
@@ -108,7 +109,7 @@ TFrmReptCustLink::TFrmReptCustLink(QWidget *owner) : TFrmSignFormModul(owner)
                                     QRect(51, 40, 152, 26));
     DBLookupComboboxEh1 = DataEdit<TDBLookupComboboxEh>(Panel_Edit, QStringLiteral("DBLookupComboboxEh1"), ds,
                                                         QStringLiteral("DutyCode"), QRect(216, 40, 153, 26));
-    DBLookupComboboxEh1->SetListSource(DM->DS_HY_Duty_SP_);
+    DBLookupComboboxEh1->SetListSource(DM->DS_HY_Duty_SP_.get());
     DBLookupComboboxEh1->KeyField = QStringLiteral("DutyCode");
     DBLookupComboboxEh1->ListField = QStringLiteral("DutyName");
     DBEditEh2 = DataEdit<TDBEditEh>(Panel_Edit, QStringLiteral("DBEditEh2"), ds, QStringLiteral("PhoneNumber"),

@@ -186,7 +186,7 @@ void TFrmReptCustSel::LoadCustSel()
     const QStringList remembered = text::ParseCommaText(DM->MSSYS1->INI()->GetINIStr(DM->UserCode(), SettingsKey()));
     try {
         TADOStoredProc sp;
-        sp.SetConnection(DM->MSADO1);
+        sp.SetConnection(DM->MSADO1.get());
         sp.SetLockType(ltReadOnly);
         sp.SetProcedureName(QStringLiteral("[dbo].[XH_Rept_Cust_SumDB_Sel]"));
         sp.Parameters().Clear();

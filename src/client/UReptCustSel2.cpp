@@ -57,7 +57,7 @@ TFrmReptCustSel2::TFrmReptCustSel2(QWidget *owner) : TFrmSignFormModul(owner)
     SetClientSize(860, 529);
 
     ADODataDriverEh1 = std::make_unique<TADODataDriverEh>(QStringLiteral("ADODataDriverEh1"));
-    ADODataDriverEh1->SetADOConnection(DM->MSADO1);
+    ADODataDriverEh1->SetADOConnection(DM->MSADO1.get());
     ADODataDriverEh1->SetKeyFields(QStringLiteral("SelfID"));
     DeclareSelect(ADODataDriverEh1->SelectCommand());
     DeclareSelect(ADODataDriverEh1->GetrecCommand());
@@ -148,6 +148,8 @@ void TFrmReptCustSel2::MMMain_BeforeOpen(TDataSet *DataSet)
     };
     fill(ADODataDriverEh1->SelectCommand(), true);
     fill(ADODataDriverEh1->GetrecCommand(), false);
+    // The rows may carry a DoInit column; reading one record again must never start afresh.
+    ADODataDriverEh1->GetrecCommand().KeptParameters() = QStringList{QStringLiteral("DoInit")};
 }
 
 void TFrmReptCustSel2::MMMain_AfterOpen(TDataSet *DataSet)

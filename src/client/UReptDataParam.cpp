@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TFrmReptDataParam *FrmReptDataParam = nullptr;
@@ -198,17 +197,18 @@ void TFrmReptDataParam::MdfNextEmpty()
     if (!DM->DS_IS_Active(table) || table->IsEmpty())
         return;
     const TBookmark bookmark = table->GetBookmark();
+    TField *value = table->FieldByName(QStringLiteral("ParamValue"));
+    auto seekEmpty = [&] {
+        for (; !table->Eof(); table->Next())
+            if (value->AsString().isEmpty())
+                return true;
+        return false;
+    };
     table->DisableControls();
     bool found = false;
-    {
-        const auto enable = qScopeGuard([table] { table->EnableControls(); });
-        TField *value = table->FieldByName(QStringLiteral("ParamValue"));
-        auto seekEmpty = [&] {
-            for (; !table->Eof(); table->Next())
-                if (value->AsString().isEmpty())
-                    return true;
-            return false;
-        };
+    // Enabling the controls runs the grid's and the edits' handlers, which may raise: a catch block, not a
+    // guard, lets that error reach the caller.
+    try {
         // From the current parameter to the end, then once more from the top.
         found = seekEmpty();
         if (!found) {
@@ -217,7 +217,11 @@ void TFrmReptDataParam::MdfNextEmpty()
         }
         if (!found && table->BookmarkValid(bookmark))
             table->GotoBookmark(bookmark);
+    } catch (...) {
+        table->EnableControls();
+        throw;
     }
+    table->EnableControls();
     if (found) {
         OP_Mdf->Execute();
         DBNumberEditEh1->setFocus();
@@ -244,7 +248,7 @@ bool TFrmReptDataParam::DataCheck(bool ShowPass)
 {
     if (!DM->DS_Can_DelAll(MMMain_.get()))
         return false;
-    PackageParamCheckSource source(DM->SQLITE);
+    PackageParamCheckSource source(DM->SQLITE.get());
     const ParamCheckOutcome outcome = RunParamDataCheck(source, [this](int code) { return LocateParamCode(code); });
     using Notice = ParamCheckOutcome::Notice;
     switch (outcome.notice) {

@@ -31,7 +31,7 @@ namespace {
 
 int ExecBound(QStringView statement, const client::BoundValues &values)
 {
-    return client::ExecPackageStatement(DM->SQLITE, client::StatementLines(statement).join(u'\n'), values);
+    return client::ExecPackageStatement(DM->SQLITE.get(), client::StatementLines(statement).join(u'\n'), values);
 }
 
 } // namespace
@@ -58,7 +58,7 @@ TFrmReptDataStatus::TFrmReptDataStatus(QWidget *owner) : TFrmSignFormModul(owner
     DBRootCode = new TDBLookupComboboxEh(Panel_Sel);
     DBRootCode->SetName(QStringLiteral("DBRootCode"));
     DBRootCode->setGeometry(50, 7, 192, 24);
-    DBRootCode->SetListSource(DM->DS_HY_Status_Root_);
+    DBRootCode->SetListSource(DM->DS_HY_Status_Root_.get());
     DBRootCode->KeyField = QStringLiteral("StatusCode");
     DBRootCode->ListField = QStringLiteral("StatusName");
     DBRootCode->DropDownBox.Width = 230;
@@ -99,7 +99,7 @@ TFrmReptDataStatus::~TFrmReptDataStatus() = default;
 void TFrmReptDataStatus::ReptDataStatus()
 {
     ui::ShowPreparedModalForm(ui::FormPtr<TFrmReptDataStatus>(new TFrmReptDataStatus()), FrmReptDataStatus,
-                              [](TFrmReptDataStatus &) { DM->DS_DO_DBLoad(DM->MM_HY_Status_Root_); });
+                              [](TFrmReptDataStatus &) { DM->DS_DO_DBLoad(DM->MM_HY_Status_Root_.get()); });
 }
 
 void TFrmReptDataStatus::FormCreate()
@@ -191,13 +191,13 @@ void TFrmReptDataStatus::MMMain_AfterEdit(TDataSet *DataSet)
 void TFrmReptDataStatus::OP_NewExecute()
 {
     TFrmSignFormModul::OP_NewExecute();
-    DM->DS_DO_Insert(MMMain_.get());
+    DM->DS_DO_Insert(MMMain_.get(), FMDBEDit);
 }
 
 void TFrmReptDataStatus::OP_MdfExecute()
 {
     TFrmSignFormModul::OP_MdfExecute();
-    DM->DS_DO_Modify(MMMain_.get());
+    DM->DS_DO_Modify(MMMain_.get(), FMDBEDit);
 }
 
 void TFrmReptDataStatus::OP_UndoExecute()
@@ -218,7 +218,7 @@ int TFrmReptDataStatus::NewEntryIndex()
     // that a new entry never joins the texts of an existing one.
     QStringList childs;
     DM->DB3GetStatusChilds(listRootCode_, childs);
-    auto query = client::OpenPackageQuery(DM->SQLITE,
+    auto query = client::OpenPackageQuery(DM->SQLITE.get(),
                                           {QStringLiteral("SELECT MAX(StatusIndex) FROM %1 WHERE (StatusCode IN (%2));")
                                                .arg(QStringLiteral("Rept_Status_Data"), childs.join(u','))});
     return std::max(1, TDM::VarToInt(query->IsEmpty() ? QVariant() : query->Fields(0)->Value()) + 1);
@@ -227,7 +227,7 @@ int TFrmReptDataStatus::NewEntryIndex()
 int TFrmReptDataStatus::SaveEntry()
 {
     TMemTableEh *table = MMMain_.get();
-    TADConnection *package = DM->SQLITE;
+    TADConnection *package = DM->SQLITE.get();
     // All texts of the entry are written together or not at all.
     db::TransactionGuard transaction(package);
     if (table->State() == dsInsert)
@@ -307,7 +307,7 @@ void TFrmReptDataStatus::DeleteEntries(bool DelAll)
     if (listRootCode_ < 0)
         return;
     DM->DB3GetStatusViewSQLDelete(listRootCode_, FStatusIndex, DelAll, statement);
-    client::PackageQuery(DM->SQLITE, statement)->ExecSQL();
+    client::PackageQuery(DM->SQLITE.get(), statement)->ExecSQL();
     OP_Fresh->Execute();
 }
 

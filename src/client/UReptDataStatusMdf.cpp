@@ -6,6 +6,7 @@
 #include "client/UReptDataStatus.h"
 #include "grid/DBGridEh.h"
 #include "platform/data/TDataSource.h"
+#include "platform/data/TField.h"
 #include "platform/data/TMemTableEh.h"
 #include "platform/text/DelimitedText.h"
 #include "platform/ui/TAction.h"
@@ -79,8 +80,21 @@ void TFrmReptDataStatusMdf::FormShow()
     if (FrmReptDataStatus) {
         FrmReptDataStatus->FMEditPN = this;
         BuildEdits();
+        // The keys go to the first field at once, and again after each 新增 or 修改 from here.
+        FrmReptDataStatus->FMDBEDit = FirstEditableEdit();
+        if (FrmReptDataStatus->FMDBEDit)
+            FrmReptDataStatus->FMDBEDit->setFocus();
     }
     DSMain_StateChange();
+}
+
+TDBEditEh *TFrmReptDataStatusMdf::FirstEditableEdit() const
+{
+    // In the order the edits were placed: group by group, row by row.
+    for (TDBEditEh *edit : FBoxes->findChildren<TDBEditEh *>())
+        if (edit->isEnabled() && !edit->ReadOnly() && edit->Field() && !edit->Field()->ReadOnly())
+            return edit;
+    return nullptr;
 }
 
 QGroupBox *TFrmReptDataStatusMdf::FindGroup(const QString &caption) const

@@ -9,6 +9,7 @@ class QFrame;
 class QGroupBox;
 class QScrollArea;
 class QVBoxLayout;
+class TDBEditEh;
 
 class TFrmReptDataStatusMdf : public TFrmSignFormModul
 {
@@ -42,6 +43,8 @@ protected:
 private:
     void BuildEdits();
     QGroupBox *GroupFor(const QString &caption);
+    // The first edit whose field the member may change; nil when there is none.
+    TDBEditEh *FirstEditableEdit() const;
 
     TDataSet *FDataSet = nullptr; // the list form's table
     int FReptCode = 0;

@@ -327,7 +327,7 @@ TADODataDriverEh *ServerDriver(TDataSet *DataSet)
 {
     auto *table = dynamic_cast<TMemTableEh *>(DataSet);
     auto *driver = table ? dynamic_cast<TADODataDriverEh *>(table->DataDriver()) : nullptr;
-    return driver && DM && driver->ADOConnection() == DM->MSADO1 ? driver : nullptr;
+    return driver && DM && driver->ADOConnection() == DM->MSADO1.get() ? driver : nullptr;
 }
 
 void TakeEditCode(TADOCommandEh &command, QString &editCode)

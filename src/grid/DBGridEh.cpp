@@ -5,11 +5,11 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 #include "platform/gridpack/GridDataLinkEh.h"
+#include "platform/gridpack/GridSettingsFileEh.h"
 #include "platform/text/CommaText.h"
 #include "platform/ui/TForm.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 
 TCustomDBGridEh::TCustomDBGridEh(QWidget *parent) : TBaseDBGridEh(parent)
@@ -113,7 +113,7 @@ bool TCustomDBGridEh::LoadGridlayoutCnfg()
     // An unreadable or damaged file counts as missing: window creation goes on.
     try {
         const QString file = GetCnfgFileName(QStringLiteral("GRIDSTYLE"), false);
-        const bool exists = QFileInfo::exists(file);
+        const bool exists = gridpack::SettingsFileExists(file);
         if (FAutoSaveGridlayout && Columns().Count() > 0 && !FGridlayoutCnfgLoad && exists) {
             const bool autoFit = AutoFitColWidths();
             if (autoFit)
@@ -210,24 +210,25 @@ bool TCustomDBGridEh::LocateText(TBaseDBGridEh *aGrid, const QString &FieldName,
     TDataSet *ds = DataSet();
     if (!EX_OnSearchBegin || !ds || !ds->Active())
         return TBaseDBGridEh::LocateText(aGrid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut);
-    // The records passed over are not the user's moves: AfterScroll runs once, at the end.
-    TDataSetNotifyEvent afterScroll = std::exchange(ds->AfterScroll, nullptr);
-    struct Reattach
-    {
-        TDataSet *ds;
-        TDataSetNotifyEvent &handler;
-        ~Reattach() { ds->AfterScroll = handler; }
+    // The records passed over are not the user's moves: AfterScroll runs once, at the end,
+    // whether the search found, missed or raised.
+    const TDataSetNotifyEvent afterScroll = std::exchange(ds->AfterScroll, nullptr);
+    const auto endSearch = [&] {
+        ds->AfterScroll = afterScroll;
+        if (afterScroll)
+            afterScroll(ds);
+        if (EX_OnSearchEnd)
+            EX_OnSearchEnd(ds);
     };
     bool found = false;
-    {
-        Reattach reattach{ds, afterScroll};
+    try {
         EX_OnSearchBegin(ds);
         found = TBaseDBGridEh::LocateText(aGrid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut);
+    } catch (...) {
+        endSearch();
+        throw;
     }
-    if (afterScroll)
-        afterScroll(ds);
-    if (EX_OnSearchEnd)
-        EX_OnSearchEnd(ds);
+    endSearch();
     return found;
 }
 

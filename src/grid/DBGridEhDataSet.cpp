@@ -6,15 +6,6 @@
 #include "platform/data/TDataSource.h"
 #include "platform/ui/MessageBox.h"
 
-namespace {
-
-bool IsSilentAbort(const std::exception &e)
-{
-    return QString::fromUtf8(e.what()).compare(QString::fromLatin1(EAbort::Text), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 int TCustomDBGridEh::AppShowMSG(const QString &aMsg, int aTag)
 {
     return ui::ShowMessageBox(window(), aMsg, QStringLiteral("系统提示"), aTag);
@@ -26,8 +17,8 @@ bool TCustomDBGridEh::RunAction(F &&f)
     try {
         return f();
     } catch (const std::exception &e) {
-        if (!IsSilentAbort(e))
-            AppShowMSG(QString::fromUtf8(e.what()), ui::MB_ICONERROR);
+        if (!data::IsSilentAbort(e))
+            AppShowMSG(data::ErrorMessage(e), ui::MB_ICONERROR);
         return false;
     }
 }

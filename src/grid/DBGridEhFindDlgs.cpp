@@ -2,6 +2,7 @@
 
 #include "grid/DBGridEh.h"
 #include "platform/data/TMemTableEh.h"
+#include "platform/gridpack/GridSettingsFileEh.h"
 #include "platform/text/AnsiCodePage.h"
 #include "platform/ui/MessageBox.h"
 
@@ -266,6 +267,9 @@ void TDBGridEhFindDlg::Find(bool ctrlDown)
             cbText->removeItem(at);
         cbText->insertItem(0, text);
     }
+    // A grid that keeps no file still collects its texts; the list holds no more than a file would.
+    while (cbText->count() > kHistoryLines)
+        cbText->removeItem(cbText->count() - 1);
     cbText->setEditText(typed);
     IsFirstTry_ = false;
 }
@@ -319,20 +323,17 @@ void TDBGridEhFindDlg::LoadFindList()
     // A damaged or unreadable history is no history: the dialog opens all the same.
     try {
         const QString file = grid->GetCnfgFileName(QStringLiteral("FINDLIST"), false);
-        const bool exists = QFile::exists(file);
-        QStringList lines;
+        const bool exists = gridpack::SettingsFileExists(file);
+        // The dialog is shared: a grid without a history of its own keeps the list as it stands.
         if (grid->AutoFillFindText() && exists) {
-            QFile f(file);
-            if (f.open(QIODevice::ReadOnly))
-                lines = ReadLines(f.readAll());
+            if (const std::optional<QByteArray> bytes = gridpack::ReadSettingsFile(file)) {
+                cbText->clear();
+                cbText->addItems(ReadLines(*bytes));
+            }
         } else if (exists) {
             QFile::remove(file);
         }
-        // Each grid its own history: one without a file starts empty.
-        cbText->clear();
-        cbText->addItems(lines);
     } catch (const std::exception &) {
-        cbText->clear();
     }
 }
 
@@ -342,14 +343,10 @@ void TDBGridEhFindDlg::SaveFindList()
     if (!grid || !grid->AutoFillFindText())
         return;
     try {
-        QStringList lines;
+        QByteArray bytes;
         for (int i = 0; i < cbText->count() && i < kHistoryLines; ++i)
-            lines << cbText->itemText(i);
-        QFile f(grid->GetCnfgFileName(QStringLiteral("FINDLIST"), true));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            for (const QString &line : lines)
-                f.write(line.toUtf8() + "\r\n");
-        }
+            bytes += cbText->itemText(i).toUtf8() + "\r\n";
+        gridpack::WriteSettingsFile(grid->GetCnfgFileName(QStringLiteral("FINDLIST"), true), bytes);
     } catch (const std::exception &) {
     }
 }

@@ -3,6 +3,7 @@
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhToExcel.h"
 #include "grid/GridFUN.h"
+#include "platform/data/DataErrors.h"
 #include "platform/excel/FileInUse.h"
 #include "platform/gridpack/GridExportEh.h"
 #include "platform/shell/Desktop.h"
@@ -83,7 +84,7 @@ bool ExportToText(TCustomDBGridEh &grid, ExportKind kind, const QString &fileNam
     try {
         exporter->ExportToFile(grid, fileName, isSaveAll);
     } catch (const std::exception &e) {
-        grid.AppShowMSG(QString::fromUtf8(e.what()), ui::MB_ICONERROR);
+        grid.AppShowMSG(data::ErrorMessage(e), ui::MB_ICONERROR);
         return false;
     }
     const bool written = QFileInfo::exists(fileName);
@@ -119,7 +120,7 @@ bool SaveUnderName(TCustomDBGridEh &grid, ExportKind kind, bool fromFirstDialog,
         return false;
     // The old file is replaced only once the new one is whole.
     if (excel::WorkbookFileInUse(fileName)) {
-        grid.AppShowMSG(QStringLiteral("文件正在使用中，操作被取消！"), ui::MB_ICONINFORMATION);
+        grid.AppShowMSG(excel::FileInUseMessage(), ui::MB_ICONINFORMATION);
         return false;
     }
     if (kind == ekExcel)

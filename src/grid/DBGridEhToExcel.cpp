@@ -570,7 +570,7 @@ bool TDBGridEhToExcel::PrepareSaveFileName()
         // The old file is replaced only when the new one is saved.
         if (!excel::WorkbookFileInUse(FFileName))
             return true;
-        ShowMsgBox(QStringLiteral("文件正在使用中，操作被取消！"), ui::MB_ICONINFORMATION);
+        ShowMsgBox(excel::FileInUseMessage(), ui::MB_ICONINFORMATION);
         return false;
     }
     const QString folder = ExtractFilePath(FFileName);

@@ -1,30 +1,23 @@
 #include "grid/GridColorIni.h"
 
+#include "platform/gridpack/GridSettingsFileEh.h"
 #include "platform/text/AnsiCodePage.h"
-
-#include <QFile>
-#include <QSaveFile>
-
-#include <stdexcept>
+#include "platform/text/UserError.h"
 
 GridColorIni GridColorIni::Load(const QString &fileName)
 {
     GridColorIni ini;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = gridpack::ReadSettingsFile(fileName);
+    if (!bytes)
         return ini;
     Section *current = nullptr;
-    for (const QString &raw : text::FromAnsi(file.readAll()).split(u'\n')) {
+    for (const QString &raw : text::FromAnsi(*bytes).split(u'\n')) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             const QString name = line.mid(1, line.size() - 2).trimmed();
-            current = ini.Find(name);
-            if (!current) {
-                ini.sections_.append({name, {}});
-                current = &ini.sections_.last();
-            }
+            current = ini.FindOrAdd(name);
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
@@ -43,17 +36,23 @@ void GridColorIni::Save(const QString &fileName) const
         for (const auto &[key, value] : s.values)
             bytes += text::ToAnsi(QStringLiteral("%1=%2\r\n").arg(key, value));
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("无法写入文件：%1").arg(fileName).toStdString());
+    if (!gridpack::WriteSettingsFile(fileName, bytes))
+        throw text::UserError(QStringLiteral("无法写入文件：%1").arg(fileName));
 }
 
 GridColorIni::Section *GridColorIni::Find(const QString &name)
 {
-    for (Section &s : sections_)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    const auto it = index_.constFind(name.toLower());
+    return it == index_.cend() ? nullptr : &sections_[*it];
+}
+
+GridColorIni::Section *GridColorIni::FindOrAdd(const QString &name)
+{
+    if (Section *s = Find(name))
+        return s;
+    index_.insert(name.toLower(), sections_.size());
+    sections_.append({name, {}});
+    return &sections_.last();
 }
 
 const GridColorIni::Section *GridColorIni::Find(const QString &name) const
@@ -72,11 +71,7 @@ QString GridColorIni::Read(const QString &section, const QString &key, const QSt
 
 void GridColorIni::Write(const QString &section, const QString &key, const QString &value)
 {
-    Section *s = Find(section);
-    if (!s) {
-        sections_.append({section, {}});
-        s = &sections_.last();
-    }
+    Section *s = FindOrAdd(section);
     for (auto &[k, v] : s->values) {
         if (k.compare(key, Qt::CaseInsensitive) == 0) {
             v = value;

@@ -6,6 +6,7 @@
 #include "grid/TDBGridEhColorSetDlg.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/TDataSet.h"
+#include "platform/gridpack/GridSettingsFileEh.h"
 #include "platform/text/CommaText.h"
 
 #include <QFile>
@@ -323,7 +324,7 @@ void TDBGridEhColorOptions::LoadKeyColorCnfg()
         return;
     loadTried_ = true;
     const QString fileName = CnfgFileName(false);
-    if (!QFile::exists(fileName))
+    if (!gridpack::SettingsFileExists(fileName))
         return;
     const GridColorIni ini = GridColorIni::Load(fileName);
     cnfgLoaded_ = true;
@@ -361,7 +362,7 @@ void TDBGridEhColorOptions::SaveKeyColorCnfg()
         // Cleared styles are remembered: the next run finds no file.
         // (Only a grid that read the file may take it away.)
         const QString fileName = CnfgFileName(false);
-        if (cnfgLoaded_ && QFile::exists(fileName))
+        if (cnfgLoaded_ && gridpack::SettingsFileExists(fileName))
             QFile::remove(fileName);
         return;
     }

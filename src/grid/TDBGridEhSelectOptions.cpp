@@ -368,6 +368,12 @@ bool TDBGridEhSelectOptions::SelectByKeys(const QString &FieldName, const QVaria
     ds->DisableControls();
     const TDBGridOptions options = FGrid->Options();
     const TDBGridEhOptions optionsEh = FGrid->OptionsEh();
+    const auto restore = [&] {
+        FGrid->SetOptions(options);
+        FGrid->SetOptionsEh(optionsEh);
+        FGrid->EndUpdate();
+        ds->EnableControls();
+    };
     try {
         FGrid->SetOptions(options + dgRowSelect + dgMultiSelect);
         FGrid->SetOptionsEh(optionsEh - dghClearSelection);
@@ -375,16 +381,10 @@ bool TDBGridEhSelectOptions::SelectByKeys(const QString &FieldName, const QVaria
             if (ds->Locate(FieldName, value))
                 FGrid->Selection().SelectRow(ds->CurrentRow());
     } catch (...) {
-        FGrid->SetOptions(options);
-        FGrid->SetOptionsEh(optionsEh);
-        FGrid->EndUpdate();
-        ds->EnableControls();
+        restore();
         throw;
     }
-    FGrid->SetOptions(options);
-    FGrid->SetOptionsEh(optionsEh);
-    FGrid->EndUpdate();
-    ds->EnableControls();
+    restore();
     return true;
 }
 
@@ -412,6 +412,10 @@ bool TDBGridEhSelectOptions::CopyData(bool IsCopyAllGrid)
     const bool added = !FGrid->EditActions.Contains(geaCopyEh);
     if (added)
         FGrid->EditActions.Include(geaCopyEh);
+    const auto restore = [&] {
+        if (added)
+            FGrid->EditActions.Exclude(geaCopyEh);
+    };
     bool result = false;
     try {
         if (FGrid->CanCopy()) {
@@ -419,12 +423,10 @@ bool TDBGridEhSelectOptions::CopyData(bool IsCopyAllGrid)
             result = true;
         }
     } catch (...) {
-        if (added)
-            FGrid->EditActions.Exclude(geaCopyEh);
+        restore();
         throw;
     }
-    if (added)
-        FGrid->EditActions.Exclude(geaCopyEh);
+    restore();
     return result;
 }
 

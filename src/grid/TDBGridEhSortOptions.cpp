@@ -3,12 +3,12 @@
 #include "grid/DBGridEh.h"
 #include "platform/data/ServerSortedDataSet.h"
 #include "platform/data/TDataSet.h"
+#include "platform/gridpack/GridSettingsFileEh.h"
 #include "platform/text/AnsiCodePage.h"
 #include "platform/text/CommaText.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -23,10 +23,10 @@ bool IsDesc(const QString &direction)
 
 QStringList ReadLines(const QString &fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = gridpack::ReadSettingsFile(fileName);
+    if (!bytes)
         return {};
-    QString all = text::FromAnsi(f.readAll());
+    QString all = text::FromAnsi(*bytes);
     all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     all.replace(u'\r', u'\n');
     QStringList lines = all.split(u'\n');
@@ -60,7 +60,7 @@ void TDBGridEhSortOptions::DoLoadFirstSort()
     if (!FGrid)
         return;
     const QString file = FGrid->GetCnfgFileName(kLastSort, false);
-    const bool exists = QFile::exists(file);
+    const bool exists = gridpack::SettingsFileExists(file);
     if (FSaveLastSort && exists)
         FGrid->EX_Sort_Exec(text::MakeCommaText(ReadLines(file)).trimmed());
     else if (!FDefaultSort.isEmpty())
@@ -76,10 +76,7 @@ void TDBGridEhSortOptions::DoSaveLastSort(const QString &aCmdStr)
     QByteArray bytes;
     for (const QString &line : text::ParseCommaText(aCmdStr.trimmed()))
         bytes += text::ToAnsi(line) + "\r\n";
-    // Written aside and renamed: a failed write never leaves half a file.
-    QSaveFile f(FGrid->GetCnfgFileName(kLastSort, true));
-    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size())
-        f.commit();
+    gridpack::WriteSettingsFile(FGrid->GetCnfgFileName(kLastSort, true), bytes);
 }
 
 void TDBGridEhSortOptions::BeforeApplySorting()

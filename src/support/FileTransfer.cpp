@@ -140,17 +140,20 @@ bool CopyOverFile(const QString &source, const QString &target, bool *swapFailed
     return true;
 }
 
-bool WriteOverFile(const QString &target, const QByteArray &bytes)
+bool WriteOverFile(const QString &target, const QByteArray &bytes, std::optional<unsigned> mode)
 {
     const QString temp = TempBeside(target);
     struct stat st
     {
     };
-    const mode_t mode = ::stat(Native(target).constData(), &st) == 0 ? (st.st_mode & 07777) : 0666;
-    const int out = ::open(Native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const mode_t oldMode = ::stat(Native(target).constData(), &st) == 0 ? (st.st_mode & 07777) : 0666;
+    const int out =
+        ::open(Native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? mode_t(*mode) : oldMode);
     if (out < 0)
         return false;
-    bool ok = WriteAll(out, bytes.constData(), bytes.size()) && ::fsync(out) == 0;
+    // A fixed mode is set whatever the umask, before any byte is written.
+    bool ok = (!mode || ::fchmod(out, mode_t(*mode)) == 0) && WriteAll(out, bytes.constData(), bytes.size())
+              && ::fsync(out) == 0;
     ok = (::close(out) == 0) && ok;
     if (!ok || ::rename(Native(temp).constData(), Native(target).constData()) != 0) {
         const int code = errno;

@@ -4,6 +4,8 @@
 // after the new copy is complete, and a source is never copied onto itself.
 #include <QString>
 
+#include <optional>
+
 namespace support {
 
 // The wanted name, or R_2E, R_3E, ... (R the name before its extension E)
@@ -23,9 +25,10 @@ bool CopyToNewFile(const QString &source, const QString &target);
 bool CopyOverFile(const QString &source, const QString &target, bool *swapFailed);
 
 // Replaces `target` by `bytes`: written to a temporary name beside it, every write, the flush to
-// disk and the close checked, and only then renamed over it (keeping the old file's permissions).
-// On failure the old target is untouched, the temporary file is gone, and errno says why.
-bool WriteOverFile(const QString &target, const QByteArray &bytes);
+// disk and the close checked, and only then renamed over it (keeping the old file's permissions,
+// or with exactly `mode` when one is given). On failure the old target is untouched, the temporary
+// file is gone, and errno says why.
+bool WriteOverFile(const QString &target, const QByteArray &bytes, std::optional<unsigned> mode = std::nullopt);
 
 // Moves to a name that must not exist yet.
 bool MoveToNewFile(const QString &source, const QString &target);

@@ -5,8 +5,31 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace support {
 namespace {
+
+// Only a regular file is read; a FIFO or a device there reads as a missing file. Opened without
+// waiting, so a FIFO never holds the program.
+QByteArray ReadRegularFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st
+    {
+    };
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    return file.readAll();
+}
 
 const QByteArray kCrLf("\r\n");
 
@@ -40,10 +63,7 @@ QString QuoteIfNeeded(const QString &value)
 
 IniFile::IniFile(const QString &path) : path_(path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray data = file.readAll();
+    const QByteArray data = ReadRegularFile(path);
     qsizetype pos = 0;
     while (pos < data.size()) {
         qsizetype nl = data.indexOf('\n', pos);

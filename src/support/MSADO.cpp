@@ -6,6 +6,7 @@
 #include "platform/text/CommaText.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TApplication.h"
+#include "support/FileTransfer.h"
 #include "support/HexText.h"
 #include "support/MSADOLogin.h"
 #include "support/MSDIRHelper.h"
@@ -18,9 +19,6 @@
 #include <QFileInfo>
 
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,25 +29,6 @@ support::ClockSetter &Clock()
 {
     static support::ClockSetter setter = [](TDateTime t) { return TMSSYSHelper().SetSystemLocalTime(t); };
     return setter;
-}
-
-// The file's bytes go straight to disk with owner-only rights: it holds a password.
-bool WritePrivateFile(const QString &path, const QByteArray &bytes)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    qsizetype done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0)
-            ok = false;
-        else
-            done += n;
-    }
-    return ::close(fd) == 0 && ok;
 }
 
 qint64 AnsiLength(const QString &text)
@@ -218,7 +197,9 @@ bool TMSADO::SaveCnfgFile()
     if (t.size() > CnfgFileSize - 1)
         t = build({}, {}, {});
     t.append(QByteArray(CnfgFileSize - t.size(), '\0'));
-    if (!WritePrivateFile(path, t))
+    // Written beside and renamed, owner-only: it holds a password, and a failed write must not cost
+    // the remembered values.
+    if (!support::WriteOverFile(path, t, 0600))
         throw ESupportError(QStringLiteral("无法写入文件“%1”！").arg(path));
     return true;
 }
@@ -347,17 +328,19 @@ void TMSADO::AppUserLogin(const QString &UserCode, const QString &UserName)
         throw ESupportError(QStringLiteral("无效的用户编号或者用户名称！"));
     const QString oldCode = FAPPUserCode;
     const QString oldName = FAPPUserName;
+    const auto restore = [&] {
+        FAPPUserCode = oldCode;
+        FAPPUserName = oldName;
+    };
     FAPPUserCode = UserCode;
     FAPPUserName = UserName;
     try {
         GetAppName(); // refuses before anything is closed
     } catch (...) {
-        FAPPUserCode = oldCode;
-        FAPPUserName = oldName;
+        restore();
         throw;
     }
-    FAPPUserCode = oldCode;
-    FAPPUserName = oldName;
+    restore();
     SetConnected(false);
     FAPPUserCode = UserCode;
     FAPPUserName = UserName;

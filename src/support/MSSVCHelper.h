@@ -2,8 +2,10 @@
 // One system service, named by ServiceName, run by systemd: its state,
 // start and stop, installation and removal. Every member but DoInstall first
 // checks the name and raises ESupportError "无效的服务名称，请设置属性：SVCName"
-// for a blank name or one holding "/", a blank or a control character,
-// before anything is run. Controls report nothing: callers read the state.
+// for a blank name or one holding "/", a blank, a control character or one
+// of the pattern characters "*", "?", "[" and backslash (systemctl would take
+// such a name as a pattern over all loaded units), before anything is run.
+// Controls report nothing: callers read the state.
 #include <QString>
 
 #include <cstdint>

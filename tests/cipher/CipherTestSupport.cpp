@@ -1,5 +1,6 @@
 #include "CipherTestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -101,6 +102,26 @@ std::string SampleDigest(sqlite3 *db)
 {
     return Scalar(db, "SELECT count(*) || ':' || total(length(body)) || ':' || total(id) || ':' ||"
                       " min(code) || ':' || max(code) FROM sample");
+}
+
+std::uint32_t ZeroLastOverflowPage(const std::string &path, const char *password)
+{
+    int pageSize = 0;
+    std::uint32_t last = 0;
+    {
+        Db db = OpenPackage(path, password);
+        Exec(db.get(), "CREATE TABLE longtext(v TEXT); INSERT INTO longtext VALUES(printf('%.*c', 12000, 'x'))");
+        pageSize = std::stoi(Scalar(db.get(), "PRAGMA page_size"));
+        last = static_cast<std::uint32_t>(
+            std::stoul(Scalar(db.get(), "SELECT coalesce(max(pageno), 0) FROM (SELECT pageno FROM dbstat WHERE"
+                                        " name='longtext' AND pagetype='overflow' ORDER BY path DESC LIMIT 1)")));
+    }
+    if (last == 0)
+        return 0;
+    auto bytes = ReadFileBytes(path);
+    std::fill_n(bytes.begin() + static_cast<long>(last - 1) * pageSize, pageSize, std::uint8_t{0});
+    WriteFileBytes(path, bytes);
+    return last;
 }
 
 std::vector<std::uint8_t> RandomBytes(std::size_t n, unsigned seed)

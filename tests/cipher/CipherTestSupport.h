@@ -62,4 +62,8 @@ void WriteFileBytes(const std::string &path, const std::vector<std::uint8_t> &by
 void FillSampleRows(sqlite3 *db, int rows);
 std::string SampleDigest(sqlite3 *db);
 
+// Writes a 12,000-character text into table `longtext` and zeroes, in the file, the last page of its
+// overflow chain, as a power cut may leave it; the page number, 0 when none was found.
+std::uint32_t ZeroLastOverflowPage(const std::string &path, const char *password);
+
 } // namespace ciphertest

@@ -1,14 +1,14 @@
-// A key change cut off after every single write it makes: the unix VFS under the shim lets its system
-// calls be replaced, so after each write (and after the journal's deletion, the commit point) the package
-// and its journal are copied aside exactly as a crash at that moment would leave them. Every copy must open
+// A key change cut off after every single write it makes: the fault layer under the shim sees what reaches
+// the disk, so after each write (and after the journal's deletion, the commit point) the package and its
+// journal are copied aside exactly as a crash at that moment would leave them. Every copy must open
 // whole with the old key or with the new one.
 #include "CipherTestSupport.h"
+#include "common/FaultVfs.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -29,70 +29,14 @@ struct Snapshots
     }
 };
 
-Snapshots *gSnapshots = nullptr;
-sqlite3_syscall_ptr gWrite = nullptr;
-sqlite3_syscall_ptr gPwrite = nullptr;
-sqlite3_syscall_ptr gPwrite64 = nullptr;
-sqlite3_syscall_ptr gUnlink = nullptr;
-
-ssize_t HookedWrite(int fd, const void *buffer, size_t count)
+// From now on every write and deletion through the codec is followed by a snapshot.
+void SnapshotAfterEveryWrite(testvfs::FaultVfs &vfs, Snapshots &snapshots)
 {
-    const ssize_t n = reinterpret_cast<ssize_t (*)(int, const void *, size_t)>(gWrite)(fd, buffer, count);
-    gSnapshots->Take();
-    return n;
+    vfs.After([&snapshots](const testvfs::Call &call) {
+        if (call.op == testvfs::Op::Write || call.op == testvfs::Op::Delete)
+            snapshots.Take();
+    });
 }
-
-ssize_t HookedPwrite(int fd, const void *buffer, size_t count, off_t offset)
-{
-    const ssize_t n =
-        reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(gPwrite)(fd, buffer, count, offset);
-    gSnapshots->Take();
-    return n;
-}
-
-ssize_t HookedPwrite64(int fd, const void *buffer, size_t count, off64_t offset)
-{
-    const ssize_t n =
-        reinterpret_cast<ssize_t (*)(int, const void *, size_t, off64_t)>(gPwrite64)(fd, buffer, count, offset);
-    gSnapshots->Take();
-    return n;
-}
-
-int HookedUnlink(const char *path)
-{
-    const int rc = reinterpret_cast<int (*)(const char *)>(gUnlink)(path);
-    gSnapshots->Take();
-    return rc;
-}
-
-// While it lives, every write of the unix VFS is followed by a snapshot.
-class WriteHooks
-{
-public:
-    explicit WriteHooks(Snapshots &snapshots) : unix_(sqlite3_vfs_find("unix"))
-    {
-        gSnapshots = &snapshots;
-        gWrite = unix_->xGetSystemCall(unix_, "write");
-        gPwrite = unix_->xGetSystemCall(unix_, "pwrite");
-        gPwrite64 = unix_->xGetSystemCall(unix_, "pwrite64");
-        gUnlink = unix_->xGetSystemCall(unix_, "unlink");
-        unix_->xSetSystemCall(unix_, "write", reinterpret_cast<sqlite3_syscall_ptr>(HookedWrite));
-        unix_->xSetSystemCall(unix_, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(HookedPwrite));
-        unix_->xSetSystemCall(unix_, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(HookedPwrite64));
-        unix_->xSetSystemCall(unix_, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(HookedUnlink));
-    }
-    ~WriteHooks()
-    {
-        for (const char *name : {"write", "pwrite", "pwrite64", "unlink"})
-            unix_->xSetSystemCall(unix_, name, nullptr);
-        gSnapshots = nullptr;
-    }
-    WriteHooks(const WriteHooks &) = delete;
-    WriteHooks &operator=(const WriteHooks &) = delete;
-
-private:
-    sqlite3_vfs *unix_;
-};
 
 struct Change
 {
@@ -134,9 +78,10 @@ TEST_P(CodecCrashPoint, KeyChangeCutAfterAnyWriteOpensWithTheOldOrTheNewKey)
         digest = SampleDigest(db.get());
     }
     {
+        testvfs::FaultVfs vfs(CodecVfsName());
         Db db = OpenPackage(snapshots.package, OrNull(c.from));
         ASSERT_EQ(Exec(db.get(), "PRAGMA cache_size=4"), SQLITE_OK); // pages reach the file before the commit
-        WriteHooks hooks(snapshots);
+        SnapshotAfterEveryWrite(vfs, snapshots);
         ASSERT_EQ(sqlite3_rekey(db.get(), c.to, static_cast<int>(std::strlen(c.to))), 0);
     }
     ASSERT_GT(snapshots.count, 20);
@@ -171,11 +116,12 @@ TEST(CodecCrashPointWrite, TransactionCutAfterAnyWriteLeavesTheStateBeforeOrAfte
     std::filesystem::create_directory(snapshots.folder);
     std::string before, after;
     {
+        testvfs::FaultVfs vfs(CodecVfsName());
         Db db = OpenPackage(snapshots.package, "secret");
         FillSampleRows(db.get(), 600);
         before = SampleDigest(db.get());
         ASSERT_EQ(Exec(db.get(), "PRAGMA cache_size=4"), SQLITE_OK);
-        WriteHooks hooks(snapshots);
+        SnapshotAfterEveryWrite(vfs, snapshots);
         ASSERT_EQ(Exec(db.get(), "BEGIN; UPDATE sample SET body=upper(body)||'x' WHERE id%3=0;"
                                  "DELETE FROM sample WHERE id%7=0; INSERT INTO sample(code, body)"
                                  " SELECT code||'n', body FROM sample WHERE id<100; COMMIT;"),

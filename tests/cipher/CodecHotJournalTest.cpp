@@ -13,11 +13,15 @@ using namespace ciphertest;
 class HotJournal : public ::testing::Test
 {
 protected:
-    // A package of `rows` rows and the digest of its committed state.
-    std::string MakePackage(const std::string &name, int rows, std::string &digest)
+    // A package of `rows` rows and the digest of its committed state; pageSize 0 keeps the default.
+    std::string MakePackage(const std::string &name, int rows, std::string &digest, const char *key = "secret",
+                            int pageSize = 0)
     {
         const std::string path = dir_.File(name);
-        Db db = OpenPackage(path, "secret");
+        Db db = OpenPackage(path, key);
+        if (pageSize != 0) {
+            EXPECT_EQ(Exec(db.get(), "PRAGMA page_size=" + std::to_string(pageSize)), SQLITE_OK);
+        }
         FillSampleRows(db.get(), rows);
         digest = SampleDigest(db.get());
         return path;
@@ -25,9 +29,10 @@ protected:
 
     // The state a crash leaves in the middle of a large change of `path`, copied to `crashed`: the file
     // half written, the journal beside it. extraSql runs first (pragmas of the writer).
-    void LeaveCrash(const std::string &path, const std::string &crashed, const std::string &extraSql = "")
+    void LeaveCrash(const std::string &path, const std::string &crashed, const std::string &extraSql = "",
+                    const char *key = "secret")
     {
-        Db db = OpenPackage(path, "secret");
+        Db db = OpenPackage(path, key);
         // A small cache makes the engine write changed pages into the file before the commit; the header
         // change puts page 1 into the journal, as every commit does.
         ASSERT_EQ(Exec(db.get(), extraSql
@@ -121,22 +126,49 @@ TEST_F(HotJournal, ATornLastRecordEndsPlaybackAsSQLitesChecksumDoes)
     EXPECT_FALSE(std::filesystem::exists(crashed + "-journal"));
 }
 
-TEST_F(HotJournal, AGarbledFirstSectorTakesTheSaltFromTheJournal)
+struct TornCase
 {
+    const char *key;
+    int pageSize;
+};
+
+void PrintTo(const TornCase &c, std::ostream *os)
+{
+    *os << c.key << " at " << c.pageSize;
+}
+
+class HotJournalTornFirstSector : public HotJournal, public ::testing::WithParamInterface<TornCase>
+{
+};
+
+// A torn write of page 1 leaves its first sector, salt and page size included, as garbage. The engine
+// plays the journal back and then reads page 1 at its default size to learn the real one: the first open
+// works, at every page size and in every mode.
+TEST_P(HotJournalTornFirstSector, TheFirstOpenPlaysTheJournalBack)
+{
+    const TornCase &c = GetParam();
     std::string before;
-    const std::string path = MakePackage("source.db3", 3000, before);
+    const std::string path = MakePackage("source.db3", 3000, before, c.key, c.pageSize);
     const std::string crashed = dir_.File("ZELM.DB3");
-    LeaveCrash(path, crashed);
-    // A torn write of page 1: its first sector, salt included, is garbage.
+    LeaveCrash(path, crashed, "", c.key);
     auto package = ReadFileBytes(crashed);
     for (std::size_t i = 0; i < 512; ++i)
         package[i] = static_cast<std::uint8_t>(i * 151 + 7);
     WriteFileBytes(crashed, package);
 
-    Db db = OpenPackage(crashed, "secret");
-    EXPECT_EQ(SampleDigest(db.get()), before);
+    Db db = OpenPackage(crashed, c.key);
+    EXPECT_EQ(SampleDigest(db.get()), before) << LastCodecError(db.get()).text;
     EXPECT_EQ(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Scalar(db.get(), "PRAGMA page_size"), std::to_string(c.pageSize));
     EXPECT_FALSE(std::filesystem::exists(crashed + "-journal"));
 }
+
+INSTANTIATE_TEST_SUITE_P(PageSizesAndModes, HotJournalTornFirstSector,
+                         ::testing::Values(TornCase{"secret", 512}, TornCase{"secret", 1024}, TornCase{"secret", 4096},
+                                           TornCase{"secret", 8192}, TornCase{"secret", 16384},
+                                           TornCase{"secret", 65536}, TornCase{"aes-ctr-256:secret", 512},
+                                           TornCase{"aes-ctr-256:secret", 1024}, TornCase{"aes-ctr-256:secret", 4096},
+                                           TornCase{"aes-ctr-256:secret", 8192}, TornCase{"aes-ctr-256:secret", 16384},
+                                           TornCase{"aes-ctr-256:secret", 65536}));
 
 } // namespace

@@ -3,133 +3,27 @@
 // plaintext and is gone afterwards; a change that fails midway, or meets another connection's commit,
 // leaves the file under its old key with its content.
 //
-// The unix VFS below the shim lets its system calls be replaced; the hooks here watch or fail the reads,
-// writes and opens of the key change.
+// The fault layer under the shim watches or fails the reads and writes of the key change.
 #include "CipherTestSupport.h"
+#include "common/FaultVfs.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <functional>
-#include <unistd.h>
 
 namespace {
 
 using namespace ciphertest;
 
-using PreadCall = ssize_t (*)(int, void *, size_t, off_t);
-using Pread64Call = ssize_t (*)(int, void *, size_t, off64_t);
-using PwriteCall = ssize_t (*)(int, const void *, size_t, off_t);
-using Pwrite64Call = ssize_t (*)(int, const void *, size_t, off64_t);
-
-// What a hook is told: the path of the file (as /proc shows it, " (deleted)" after an unlinked name) and
-// whether the call is a write. Returning false fails the call with ENOSPC.
-using Watcher = std::function<bool(const std::string &path, int fd, bool write)>;
-
-Watcher *gWatcher = nullptr;
-bool gInHook = false;
-PreadCall gPread = nullptr;
-Pread64Call gPread64 = nullptr;
-PwriteCall gPwrite = nullptr;
-Pwrite64Call gPwrite64 = nullptr;
-
-std::string PathOf(int fd)
-{
-    char target[4096];
-    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
-    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "";
-}
-
-// The watcher runs outside any hook it causes itself (it may use SQLite on another connection).
-bool Allowed(int fd, bool write)
-{
-    if (gInHook || !gWatcher)
-        return true;
-    gInHook = true;
-    const bool allowed = (*gWatcher)(PathOf(fd), fd, write);
-    gInHook = false;
-    return allowed;
-}
-
-ssize_t HookedPread(int fd, void *buffer, size_t count, off_t offset)
-{
-    Allowed(fd, false);
-    return gPread(fd, buffer, count, offset);
-}
-
-ssize_t HookedPread64(int fd, void *buffer, size_t count, off64_t offset)
-{
-    Allowed(fd, false);
-    return gPread64(fd, buffer, count, offset);
-}
-
-ssize_t HookedPwrite(int fd, const void *buffer, size_t count, off_t offset)
-{
-    if (!Allowed(fd, true)) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return gPwrite(fd, buffer, count, offset);
-}
-
-ssize_t HookedPwrite64(int fd, const void *buffer, size_t count, off64_t offset)
-{
-    if (!Allowed(fd, true)) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return gPwrite64(fd, buffer, count, offset);
-}
-
-// While it lives, every read and write of the unix VFS passes `watcher`.
-class IoHooks
-{
-public:
-    explicit IoHooks(Watcher watcher) : watcher_(std::move(watcher)), unix_(sqlite3_vfs_find("unix"))
-    {
-        gWatcher = &watcher_;
-        gPread = reinterpret_cast<PreadCall>(unix_->xGetSystemCall(unix_, "pread"));
-        gPread64 = reinterpret_cast<Pread64Call>(unix_->xGetSystemCall(unix_, "pread64"));
-        gPwrite = reinterpret_cast<PwriteCall>(unix_->xGetSystemCall(unix_, "pwrite"));
-        gPwrite64 = reinterpret_cast<Pwrite64Call>(unix_->xGetSystemCall(unix_, "pwrite64"));
-        unix_->xSetSystemCall(unix_, "pread", reinterpret_cast<sqlite3_syscall_ptr>(HookedPread));
-        unix_->xSetSystemCall(unix_, "pread64", reinterpret_cast<sqlite3_syscall_ptr>(HookedPread64));
-        unix_->xSetSystemCall(unix_, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(HookedPwrite));
-        unix_->xSetSystemCall(unix_, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(HookedPwrite64));
-    }
-    ~IoHooks()
-    {
-        for (const char *name : {"pread", "pread64", "pwrite", "pwrite64"})
-            unix_->xSetSystemCall(unix_, name, nullptr);
-        gWatcher = nullptr;
-    }
-    IoHooks(const IoHooks &) = delete;
-    IoHooks &operator=(const IoHooks &) = delete;
-
-private:
-    Watcher watcher_;
-    sqlite3_vfs *unix_;
-};
+using testvfs::Call;
+using testvfs::FaultVfs;
+using testvfs::Op;
 
 bool IsTemporaryCopy(const std::string &path)
 {
     return path.find(".rekey-") != std::string::npos;
-}
-
-// The whole file behind fd, read without passing the hooks.
-std::string FileBehind(int fd)
-{
-    std::string bytes;
-    char buffer[65536];
-    off_t offset = 0;
-    ssize_t n;
-    while ((n = ::pread(fd, buffer, sizeof buffer, offset)) > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        offset += n;
-    }
-    return bytes;
 }
 
 std::vector<std::string> LeftoverCopies(const std::filesystem::path &folder)
@@ -219,6 +113,11 @@ protected:
         return db;
     }
 
+    testvfs::Match IntoPackage() const
+    {
+        return [path = path_](const Call &call) { return call.path == path; };
+    }
+
     bool OpensWhole(const char *key)
     {
         Db db = OpenPackage(path_, OrNull(key));
@@ -237,13 +136,13 @@ TEST_P(CodecRekeyStream, KeepsEveryRowRowidAndSchemaEntryWithATinyCache)
     int copyReads = 0;
     bool leaked = false;
     {
+        FaultVfs vfs(CodecVfsName());
         Db db = OpenSmallCache(c.from);
-        IoHooks hooks([&](const std::string &path, int fd, bool write) {
-            if (!write && IsTemporaryCopy(path)) {
+        vfs.Before([&](const Call &call) {
+            if (call.op == Op::Read && IsTemporaryCopy(call.path)) {
                 ++copyReads;
-                leaked = leaked || FileBehind(fd).find(kMarker) != std::string::npos;
+                leaked = leaked || FaultVfs::ReadWhole(call.file).find(kMarker) != std::string::npos;
             }
-            return true;
         });
         ASSERT_EQ(sqlite3_rekey(db.get(), c.to, static_cast<int>(std::strlen(c.to))), 0) << sqlite3_errmsg(db.get());
         EXPECT_EQ(EveryKindDigest(db.get()), digest_) << "the same connection goes on";
@@ -262,16 +161,15 @@ TEST_P(CodecRekeyStream, KeepsEveryRowRowidAndSchemaEntryWithATinyCache)
 TEST_P(CodecRekeyStream, WriteFailingMidwayLeavesTheOldKeyAndContent)
 {
     const Change &c = GetParam();
-    int packageWrites = 0;
+    long packageWrites = 0;
     {
+        FaultVfs vfs(CodecVfsName());
         Db db = OpenSmallCache(c.from);
-        {
-            // The disk fills up at the sixth page written into the package, well before the commit.
-            IoHooks hooks([&](const std::string &path, int, bool write) {
-                return !(write && path == path_ && ++packageWrites == 6);
-            });
-            EXPECT_NE(sqlite3_rekey(db.get(), c.to, static_cast<int>(std::strlen(c.to))), 0);
-        }
+        // The disk fills up at the sixth page written into the package, well before the commit.
+        vfs.FailNth(Op::Write, 6, SQLITE_FULL, IntoPackage());
+        EXPECT_NE(sqlite3_rekey(db.get(), c.to, static_cast<int>(std::strlen(c.to))), 0);
+        vfs.Disarm();
+        packageWrites = vfs.Count(Op::Write, IntoPackage());
         EXPECT_STREQ(sqlite3_errmsg(db.get()), c.rebuilds ? "Cipher: failed to reserve an envelope space"
                                                           : "Cipher: failed to change the DB password");
         EXPECT_EQ(EveryKindDigest(db.get()), digest_);
@@ -291,15 +189,12 @@ TEST_P(CodecRekeyStream, WithoutAJournalOnDiskAFailureMidwayStillLeavesTheOldKey
     const Change &c = GetParam();
     for (const char *mode : {"off", "memory"}) {
         SCOPED_TRACE(mode);
+        FaultVfs vfs(CodecVfsName());
         Db db = OpenSmallCache(c.from);
         ASSERT_EQ(Scalar(db.get(), std::string("PRAGMA journal_mode=") + mode), mode);
-        int packageWrites = 0;
-        {
-            IoHooks hooks([&](const std::string &path, int, bool write) {
-                return !(write && path == path_ && ++packageWrites == 6);
-            });
-            EXPECT_NE(sqlite3_rekey(db.get(), c.to, static_cast<int>(std::strlen(c.to))), 0);
-        }
+        vfs.FailNth(Op::Write, 6, SQLITE_FULL, IntoPackage());
+        EXPECT_NE(sqlite3_rekey(db.get(), c.to, static_cast<int>(std::strlen(c.to))), 0);
+        vfs.Disarm();
         EXPECT_EQ(EveryKindDigest(db.get()), digest_);
         EXPECT_EQ(Scalar(db.get(), "PRAGMA journal_mode"), mode);
         db.reset();
@@ -328,13 +223,13 @@ TEST(CodecRekeyStreamCommit, CommitOfAnotherConnectionWhileTheCopyIsCheckedStops
     int attempts = 0;
     bool committed = false;
     {
-        IoHooks hooks([&](const std::string &file, int, bool write) {
+        FaultVfs vfs(CodecVfsName()); // the copy is opened within the change, so through the layer
+        vfs.Before([&](const Call &call) {
             // While the change reads the source the other commit waits (SQLITE_BUSY); it is tried again.
-            if (!write && !committed && IsTemporaryCopy(file)) {
+            if (call.op == Op::Read && !committed && IsTemporaryCopy(call.path)) {
                 ++attempts;
                 committed = Exec(other.get(), "UPDATE sample SET code='other' WHERE id=1") == SQLITE_OK;
             }
-            return true;
         });
         EXPECT_EQ(sqlite3_rekey(db.get(), "aes-ctr-128:x", 13), SQLITE_BUSY);
     }

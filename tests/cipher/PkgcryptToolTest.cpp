@@ -219,6 +219,106 @@ TEST_F(Pkgcrypt, FilesShorterThanAPageAndDamagedPackagesAreRefusedWithTheCodecsE
     EXPECT_EQ(run.err, "package-probe: " + expected);
 }
 
+// The pages that hold the sample table's rows, in file order, read through the codec with key (plain when none).
+std::vector<std::size_t> LeafPages(const std::string &path, const char *key)
+{
+    Db db = key ? OpenPackage(path, key) : OpenPlain(path);
+    std::vector<std::size_t> pages;
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db.get(), "SELECT pageno FROM dbstat WHERE name='sample' AND pagetype='leaf' ORDER BY pageno",
+                       -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        pages.push_back(static_cast<std::size_t>(sqlite3_column_int(statement, 0)));
+    sqlite3_finalize(statement);
+    return pages;
+}
+
+// Two of the table's leaves change places in the file, each whole and under its key where it has one.
+void SwapLeaves(const std::string &path, const char *key)
+{
+    const std::vector<std::size_t> leaves = LeafPages(path, key);
+    ASSERT_GE(leaves.size(), 6u);
+    auto bytes = ReadFileBytes(path);
+    const std::size_t page = 4096;
+    std::swap_ranges(bytes.begin() + static_cast<long>((leaves[2] - 1) * page),
+                     bytes.begin() + static_cast<long>(leaves[2] * page),
+                     bytes.begin() + static_cast<long>((leaves[4] - 1) * page));
+    WriteFileBytes(path, bytes);
+}
+
+// The index loses track of its table while every page stays sealed under the right key.
+void UnhookIndex(const std::string &path, const char *key)
+{
+    Db db = OpenPackage(path, key);
+    ASSERT_EQ(Exec(db.get(), "PRAGMA writable_schema=ON;"
+                             "UPDATE sqlite_schema SET sql=replace(sql,'(code)','(body)') WHERE name='sample_code'"),
+              SQLITE_OK);
+}
+
+// The copy a command writes holds what the source holds: a source that fails the engine's integrity check
+// is refused, whatever its copy would look like, and nothing is written or changed.
+TEST_F(Pkgcrypt, SourcesFailingTheirIntegrityCheckAreRefusedAndLeftAsTheyWere)
+{
+    struct Case
+    {
+        const char *what;
+        const char *key; // the package's key; none: the source is plain
+        void (*damage)(const std::string &, const char *);
+        const char *command;
+    } const cases[] = {
+        {"decrypt, aes-ecb leaves swapped", "aes-ecb-128:pw", SwapLeaves, "decrypt"},
+        {"decrypt, aes-ctr leaves swapped", "aes-ctr-256:pw", SwapLeaves, "decrypt"},
+        {"decrypt, index unhooked under the key", "pw", UnhookIndex, "decrypt"},
+        {"rekey, index unhooked under the key", "pw", UnhookIndex, "rekey"},
+        {"rekey, aes-ecb leaves swapped", "aes-ecb-128:pw", SwapLeaves, "rekey"},
+        {"encrypt, plain leaves swapped", nullptr, SwapLeaves, "encrypt"},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::to_string(++number);
+        const std::string source = dir_.File("source" + name);
+        if (c.key)
+            ASSERT_EQ(RunTool({"encrypt", plain_, source, c.key}).exitCode, 0);
+        else
+            std::filesystem::copy_file(plain_, source);
+        c.damage(source, c.key);
+        {
+            Db db = c.key ? OpenPackage(source, c.key) : OpenPlain(source);
+            ASSERT_NE(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
+        }
+        const auto before = ReadFileBytes(source);
+        const std::string out = dir_.File("out" + name);
+        const std::string command = c.command;
+        const ToolRun run = command == "rekey"     ? RunTool({"rekey", source, c.key, "new"})
+                            : command == "encrypt" ? RunTool({"encrypt", source, out, "new"})
+                                                   : RunTool({"decrypt", source, out, c.key});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.err.rfind("pkgcrypt: error ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(source + " fails its integrity check: "), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_EQ(ReadFileBytes(source), before);
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_FALSE(std::filesystem::exists(out + ".pkgcrypt-new"));
+        EXPECT_FALSE(std::filesystem::exists(source + ".pkgcrypt-new"));
+    }
+}
+
+// A power cut that zeroed the last page of a long text's overflow chain: decrypt refuses the package, which
+// stays as it is, instead of handing the text up with NULs.
+TEST_F(Pkgcrypt, APackageWithAZeroedOverflowPageIsRefusedAndLeftAsItIs)
+{
+    const std::string package = dir_.File("ZELM.DB3");
+    ASSERT_EQ(RunTool({"encrypt", plain_, package, "pw"}).exitCode, 0);
+    ASSERT_NE(ZeroLastOverflowPage(package, "pw"), 0u);
+    const auto damaged = ReadFileBytes(package);
+    const ToolRun run = RunTool({"decrypt", package, dir_.File("x.db"), "pw"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "pkgcrypt: error 1603: Cipher: Invalid password is specified or DB is corrupted\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("x.db")));
+    EXPECT_EQ(ReadFileBytes(package), damaged);
+}
+
 // A package that a killed writer (a key change among them) left with its journal: every command that opens
 // it with the right key plays the journal back first, also those that only read it.
 TEST_F(Pkgcrypt, JournalLeftByAKilledWriterIsPlayedBackByEveryCommand)

@@ -3,10 +3,13 @@
 #include "ContactsFixture.h"
 #include "DataModuleFixture.h"
 
-#include "platform/ado/FakeSession.h"
+#include "common/FakeSession.h"
 #include "platform/ado/TADODataSet.h"
 #include "platform/data/DataErrors.h"
+#include "platform/text/UserError.h"
 #include "platform/ui/MessageBox.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -150,6 +153,34 @@ TEST_F(DataSetRulesTest, ReLoadPassesAnOpenFailureOn)
     data.source.failOpen = true;
     EXPECT_THROW(DM->DS_DO_ReLoad(&table), std::exception);
     EXPECT_FALSE(table.ControlsDisabled()); // controls are enabled again after the failure
+}
+
+// A handler of the data source that raises while the reload gives the controls back reaches the reload's
+// caller, with the controls enabled again, whether the dataset reopened or failed to. The reload runs in a
+// child process, so that a reload that ended the program only fails this test.
+TEST_F(DataSetRulesTest, ReLoadPassesARaisingDataChangeHandlerOnToTheCaller)
+{
+    for (const bool failOpen : {false, true}) {
+        SCOPED_TRACE(failOpen ? "open fails" : "reopened");
+        ASSERT_TRUE(DM->DS_DO_DBLoad(&table));
+        const auto raise = [] { throw text::UserError(QStringLiteral("控件刷新失败")); };
+        source.OnDataChange = [raise](TDataSource *, TField *) { raise(); };
+        source.OnStateChange = [raise](TDataSource *) { raise(); };
+        data.source.failOpen = failOpen;
+        EXPECT_EXIT(
+            {
+                try {
+                    DM->DS_DO_ReLoad(&table);
+                } catch (const std::exception &) {
+                    std::_Exit(table.ControlsDisabled() ? 2 : 0);
+                }
+                std::_Exit(1);
+            },
+            ::testing::ExitedWithCode(0), "");
+        source.OnDataChange = nullptr;
+        source.OnStateChange = nullptr;
+        data.source.failOpen = false;
+    }
 }
 
 TEST_F(DataSetRulesTest, PostSavesAndReportsErrorsButNeverTheSilentAbort)

@@ -159,6 +159,14 @@ TEST_F(FormExportTest, EveryEditingFormExportsItsMainGrid)
         if (f.a2) {
             EXPECT_EQ(sheet.cells.value(QStringLiteral("A2")).value, QString::fromUtf8(f.a2));
         }
+        if (QLatin1String(f.file) == QLatin1String("status.xlsx")) {
+            // One category title over all its columns; 备注 (two levels) reaches down under it.
+            EXPECT_TRUE(sheet.merges.contains(QStringLiteral("A2:H2"))) << sheet.merges.join(u' ').toStdString();
+            EXPECT_EQ(sheet.cells.value(QStringLiteral("G3")).value, QStringLiteral("备注"));
+            EXPECT_TRUE(sheet.merges.contains(QStringLiteral("G3:G5")));
+            for (const char *repeat : {"G2", "H2"})
+                EXPECT_TRUE(sheet.cells.value(QString::fromLatin1(repeat)).value.isEmpty()) << repeat;
+        }
     }
     EXPECT_TRUE(boxes.Requests().empty()) << boxes.Texts().join(u'\n').toStdString();
 }

@@ -92,13 +92,47 @@ TEST(LayoutHeader, MergesOnlyUnderTheSameUpperTitle)
     ExpectTiled(h.areas, 3, 6);
 }
 
-TEST(LayoutHeader, CellsOfDifferentHeightDoNotMerge)
+TEST(LayoutHeader, EqualTitlesOfDifferentHeight)
 {
-    // "a" spans two rows over column 0 but one over column 1: merging them would overlap.
-    const client::HeaderLayout h = client::LayoutHeader({L({"a", "x"}), L({"a", "b", "c"})});
-    const std::vector<SheetArea> expected = {A(0, 0, 2, 1, "a"), A(0, 1, 1, 1, "a"), A(1, 1, 1, 1, "b"),
-                                             A(2, 0, 1, 1, "x"), A(2, 1, 1, 1, "c")};
+    // "a" would span two rows over column 0 but one over column 1: it takes one row over both
+    // and "x" reaches up under it.
+    client::HeaderLayout h = client::LayoutHeader({L({"a", "x"}), L({"a", "b", "c"})});
+    std::vector<SheetArea> expected = {A(0, 0, 1, 2, "a"), A(1, 0, 2, 1, "x"), A(1, 1, 1, 1, "b"), A(2, 1, 1, 1, "c")};
     EXPECT_EQ(h.areas, expected);
+    ExpectTiled(h.areas, 3, 2);
+    // A one-level "a" has nothing to fill the rows below it: the two stay apart, never overlapping.
+    h = client::LayoutHeader({L({"a"}), L({"a", "b", "c"})});
+    expected = {A(0, 0, 3, 1, "a"), A(0, 1, 1, 1, "a"), A(1, 1, 1, 1, "b"), A(2, 1, 1, 1, "c")};
+    EXPECT_EQ(h.areas, expected);
+    ExpectTiled(h.areas, 3, 2);
+}
+
+TEST(LayoutHeader, OneCategoryTitleOverItemsOfTwoToFourLevels)
+{
+    // The 新产品研发 items: one category title over all eight columns; each group below it once
+    // over its neighbours; the two-level 备注 reaches from under the title to the bottom.
+    const client::HeaderLayout h = client::LayoutHeader({
+        L({"新产品研发", "产品信息", "产品名称"}),
+        L({"新产品研发", "市场与认证", "预计年产量"}),
+        L({"新产品研发", "市场与认证", "出口市场", "主要出口国家"}),
+        L({"新产品研发", "产品信息", "主要技术参数"}),
+        L({"新产品研发", "市场与认证", "CE 认证情况"}),
+        L({"新产品研发", "市场与认证", "出口市场", "预计出口额"}),
+        L({"新产品研发", "备注"}),
+        L({"新产品研发", "产品信息", "研发投入"}),
+    });
+    EXPECT_EQ(h.levels, 4);
+    // A group title alone keeps its reach and the item stays in the bottom row; a group shared
+    // by neighbours takes one row and their items reach up under it.
+    const std::vector<SheetArea> expected = {
+        A(0, 0, 1, 8, "新产品研发"),   A(1, 0, 2, 1, "产品信息"),     A(1, 1, 1, 2, "市场与认证"),
+        A(1, 3, 2, 1, "产品信息"),     A(1, 4, 1, 2, "市场与认证"),   A(1, 6, 3, 1, "备注"),
+        A(1, 7, 2, 1, "产品信息"),     A(2, 1, 2, 1, "预计年产量"),   A(2, 2, 1, 1, "出口市场"),
+        A(2, 4, 2, 1, "CE 认证情况"),  A(2, 5, 1, 1, "出口市场"),     A(3, 0, 1, 1, "产品名称"),
+        A(3, 2, 1, 1, "主要出口国家"), A(3, 3, 1, 1, "主要技术参数"), A(3, 5, 1, 1, "预计出口额"),
+        A(3, 7, 1, 1, "研发投入")};
+    EXPECT_EQ(h.areas, expected);
+    ExpectTiled(h.areas, 4, 8);
 }
 
 TEST(LayoutHeader, EmptyLevelsBecomeEmptyCells)

@@ -99,7 +99,7 @@ TEST_F(GridFindKeyTest, ContactsAndStatusGrids)
     }
     auto form = ui::CreateForm<TFrmReptDataStatus>();
     FrmReptDataStatus = form.get();
-    DM->DS_DO_DBLoad(DM->MM_HY_Status_Root_);
+    DM->DS_DO_DBLoad(DM->MM_HY_Status_Root_.get());
     form->show();
     form->DBRootCode->SetKeyValue(1);
     const Seen seen = PressCtrlF(form->DBGrid_Status_Data);

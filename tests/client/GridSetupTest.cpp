@@ -17,6 +17,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A form holding one grid over a products table.
@@ -100,6 +103,21 @@ TEST_F(GridSetupTest, WidthsAndRowHeightRoundTripThroughTheLayoutFile)
     EXPECT_EQ(g.grid->Columns()[0]->Width, 211); // from the file, not the 300 default
     EXPECT_EQ(g.grid->Columns()[2]->Width, 97);
     EXPECT_EQ(g.grid->RowHeight(), 40);
+}
+
+TEST_F(GridSetupTest, FifoAtTheLayoutPathCountsAsNoFile)
+{
+    ProductTree data(ProductTree::Sample());
+    GridForm f(QStringLiteral("FrmReptDataProduct"), QStringLiteral("DBGrid_Product_Data"), data);
+    const QString file = Remember(DM->GridLayoutFileName(f.grid));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    ::alarm(30); // a reader that opened the FIFO would wait for ever
+    DM->LoadCnfg(&f.form);
+    EXPECT_EQ(f.grid->RowHeight(), 26);
+    EXPECT_EQ(f.grid->Columns()[0]->Width, 300);
+    DM->SaveCnfg(&f.form);
+    ::alarm(0);
+    EXPECT_FALSE(QFileInfo(file).isFile()); // and nothing was written in its place
 }
 
 TEST_F(GridSetupTest, RestoredRowHeightIsClampedTo18Through88)

@@ -43,7 +43,7 @@ protected:
     static QVariant Scalar(const QString &sql)
     {
         TADQuery query;
-        query.SetConnection(DM->SQLITE);
+        query.SetConnection(DM->SQLITE.get());
         query.SQL().Add(sql);
         query.Open();
         return query.IsEmpty() ? QVariant() : query.Fields(0)->Value();

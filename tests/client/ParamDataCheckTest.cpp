@@ -246,7 +246,7 @@ TEST_P(ParamDataCheckTest, Case)
     if (c.extraSql)
         Exec(QString::fromUtf8(c.extraSql));
 
-    PackageParamCheckSource source(DM->SQLITE);
+    PackageParamCheckSource source(DM->SQLITE.get());
     QString locatedByCode;
     const ParamCheckOutcome outcome = RunParamDataCheck(source, [&](int code) {
         locatedByCode = Text(QStringLiteral("SELECT ParamName FROM Rept_Params WHERE ParamCode=%1").arg(code));

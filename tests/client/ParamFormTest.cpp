@@ -6,10 +6,15 @@
 
 #include "client/TErrBox.h"
 #include "client/UReptDataParam.h"
+#include "platform/data/TDataSource.h"
+#include "platform/text/UserError.h"
 #include "platform/ui/TDBNumberEditEh.h"
+#include "platform/ui/TTimer.h"
 
 #include <QCheckBox>
+#include <QFile>
 
+#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -218,4 +223,103 @@ TEST_F(ParamFormTest, SavingMovesToTheNextEmptyParameterAndWraps)
     EXPECT_TRUE(boxes.Requests().empty());
 }
 
+// A handler of the form's data source that raises while the search for the next empty parameter gives the
+// controls back reaches the caller, with the controls enabled again. The search runs in a child process, so
+// that a search that ended the program only fails this test.
+TEST_F(ParamFormTest, ARaisingDataChangeHandlerDuringTheNextEmptySearchReachesTheCaller)
+{
+    SetValue(16, QStringLiteral("NULL"));
+    auto form = formtest::Open(FrmReptDataParam);
+    form->DSMain_->OnDataChange = [](TDataSource *, TField *) {
+        throw text::UserError(QStringLiteral("控件刷新失败"));
+    };
+    EXPECT_EXIT(
+        {
+            try {
+                form->MdfNextTimer->OnTimer(*form->MdfNextTimer);
+            } catch (const std::exception &) {
+                std::_Exit(form->MMMain_->ControlsDisabled() ? 2 : 0);
+            }
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    form->DSMain_->OnDataChange = nullptr;
+    formtest::Close(form, FrmReptDataParam);
+}
+
 } // namespace
+
+// The largest figure of the edit's range is one the package's 8-byte reals cannot hold: it is refused
+// with the real limit and never written, so the grid still shows every parameter at the next opening.
+// A figure the package already holds beyond the range shows in its row and can be corrected.
+TEST_F(ParamFormTest, AFigureThePackageCannotHoldIsRefusedAndOneBeyondTheRangeShows)
+{
+    Exec(QStringLiteral("UPDATE Rept_Params_Data SET LastParamValue=1e16 WHERE ParamCode=9"));
+    auto form = formtest::Open(FrmReptDataParam);
+    const int rows = form->MMMain_->RecordCount();
+    EXPECT_EQ(rows, Text(QStringLiteral("SELECT COUNT(*) FROM Rept_Params")).toInt());
+    ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ParamCode"), 9));
+    EXPECT_EQ(FieldText(form->MMMain_.get(), "LastParamValue"), QStringLiteral("10000000000000000"));
+
+    const QString before = Stored("ParamValue", 9);
+    Press(form->OP_Mdf);
+    Type(form->DBNumberEditEh1, QStringLiteral("999999999999999.999"));
+    Press(form->OP_Save);
+    EXPECT_EQ(form->MMMain_->State(), dsEdit);
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_TRUE(boxes.Requests()[0].text.contains(QStringLiteral("最多精确保存15位有效数字")))
+        << boxes.Requests()[0].text.toStdString();
+    EXPECT_EQ(Stored("ParamValue", 9), before);
+
+    // Corrected: both figures typed anew are stored.
+    Type(form->DBNumberEditEh1, QStringLiteral("999999999999.999"));
+    Type(form->DBNumberEditEh2, QStringLiteral("12.5"));
+    Press(form->OP_Save);
+    EXPECT_EQ(form->MMMain_->State(), dsBrowse);
+    formtest::Close(form, FrmReptDataParam);
+    EXPECT_EQ(Stored("ParamValue", 9), QStringLiteral("999999999999.999"));
+    EXPECT_EQ(Stored("LastParamValue", 9), QStringLiteral("12.5"));
+    auto again = formtest::Open(FrmReptDataParam);
+    EXPECT_EQ(again->MMMain_->RecordCount(), rows);
+    formtest::Close(again, FrmReptDataParam);
+}
+
+// The package deleted while the form is open and a file copied to its place: the very package is
+// reopened and the value typed meanwhile saved there; another package stays refused with advice that
+// says what works, the value still in the edit and nothing written to that file.
+TEST_F(ParamFormTest, APackageDeletedAndPutBackTakesTheSaveAnotherIsRefusedUntouched)
+{
+    const QString copy = dir.filePath(QStringLiteral("copy.DB3"));
+    const QString other = dir.filePath(QStringLiteral("other.DB3"));
+    WriteDemoPackage(other);
+    ASSERT_TRUE(QFile::copy(path, copy));
+    auto form = formtest::Open(FrmReptDataParam);
+    ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ParamCode"), 9));
+
+    // Another package at its place.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(other, path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    Press(form->OP_Mdf);
+    Type(form->DBNumberEditEh1, QStringLiteral("4321.5"));
+    Press(form->OP_Save);
+    EXPECT_EQ(form->MMMain_->State(), dsEdit);
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_TRUE(boxes.Requests()[0].text.contains(QStringLiteral("请关闭程序后重新启动")))
+        << boxes.Requests()[0].text.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+
+    // The package itself copied back: the same save goes through with the value kept.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(copy, path));
+    Press(form->OP_Save);
+    EXPECT_EQ(form->MMMain_->State(), dsBrowse);
+    EXPECT_EQ(boxes.Requests().size(), 1u);
+    formtest::Close(form, FrmReptDataParam);
+    EXPECT_EQ(Stored("ParamValue", 9), QStringLiteral("4321.5"));
+}

@@ -321,3 +321,31 @@ TEST_F(ProductFormTest, DataCheckPassesWhenTheTableCanBeChecked)
 }
 
 } // namespace
+
+// The products form the same way: the largest figure of the range is refused and never written, and
+// a package holding a figure beyond the range opens with every row, that figure shown.
+TEST_F(ProductFormTest, AFigureThePackageCannotHoldIsRefusedAndOneBeyondTheRangeShows)
+{
+    Exec(QStringLiteral("UPDATE Rept_Product_Data SET LastInventoryValue=1e16 WHERE ProductCode=%1").arg(kProduct));
+    auto form = formtest::Open(FrmReptDataProduct);
+    const int rows = form->MMMain_->RecordCount();
+    EXPECT_GT(rows, 1);
+    ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ProductCode"), kProduct));
+    EXPECT_EQ(FieldText(form->MMMain_.get(), "LastInventoryValue"), QStringLiteral("10000000000000000"));
+
+    const QVariant before = Stored("ProductionValue");
+    Press(form->OP_Mdf);
+    Type(form->DBNumberEditEh2, QStringLiteral("1"));
+    Type(form->DBNumberEditEh4, QStringLiteral("999999999999999.999"));
+    Press(form->OP_Save);
+    EXPECT_EQ(form->MMMain_->State(), dsEdit);
+    ASSERT_FALSE(boxes.Requests().empty());
+    EXPECT_TRUE(boxes.Texts().join(u'\n').contains(QStringLiteral("最多精确保存15位有效数字")))
+        << boxes.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Stored("ProductionValue"), before);
+    Press(form->OP_Undo);
+    formtest::Close(form, FrmReptDataProduct);
+    auto again = formtest::Open(FrmReptDataProduct);
+    EXPECT_EQ(again->MMMain_->RecordCount(), rows);
+    formtest::Close(again, FrmReptDataProduct);
+}

@@ -199,6 +199,14 @@ TEST_F(ReptCustSel2Test, ATickGoesThroughTheResetProcedureAndOkTakesTheTicked)
     EXPECT_EQ(p[2].value.toBool(), true);
     EXPECT_EQ(p[3].value.toString(), "U001");
     EXPECT_EQ(list, "0002,0003");
+    // The record is read again for its key, never as a fresh start, although the rows carry DoInit = 1.
+    ASSERT_EQ(selects.size(), 2u);
+    const auto &again = selects[1];
+    EXPECT_EQ(again[0].value.toInt(), 2); // SelfID
+    EXPECT_FALSE(again[1].value.isNull());
+    EXPECT_FALSE(again[1].value.toBool()); // DoInit
+    EXPECT_EQ(again[4].value.toInt(), 7);
+    EXPECT_EQ(again[5].value.toString(), "U001");
 }
 
 TEST_F(ReptCustSel2Test, AFailedTickIsCancelledBeforeTheErrorShows)
@@ -378,7 +386,7 @@ TEST_F(ReptCustSel2Test, ServerTreeEditCodeAndRegistrationTime)
                          -1});
     ui::FormPtr<TFrmSignFormModul> form = ui::CreateForm<TFrmSignFormModul>();
     TADODataDriverEh driver("tree");
-    driver.SetADOConnection(dm->MSADO1);
+    driver.SetADOConnection(dm->MSADO1.get());
     driver.SelectCommand().SetCommandText({"[dbo].[XH_Tree]", ":EditCode OUT;"});
     driver.SelectCommand().Parameters().CreateParameter("EditCode", ftString, pdInputOutput, 64, QVariant());
     driver.DeleteCommand().SetCommandText({"[dbo].[XH_Tree_Del]", ":Code,", ":EditCode,", ":DoDel;"});

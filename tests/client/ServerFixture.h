@@ -3,8 +3,8 @@
 #pragma once
 
 #include "client/UData.h"
+#include "common/FakeSession.h"
 #include "common/TestHooks.h"
-#include "platform/ado/FakeSession.h"
 #include "support/MSADO.h"
 #include "support/MSINIHelper.h"
 #include "support/MSSYS.h"

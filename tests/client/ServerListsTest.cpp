@@ -4,8 +4,8 @@
 #include "PackageFixture.h"
 
 #include "client/UData.h"
+#include "common/FakeSession.h"
 #include "common/TestHooks.h"
-#include "platform/ado/FakeSession.h"
 #include "platform/ado/TADODataDriverEh.h"
 #include "platform/data/DataErrors.h"
 #include "platform/data/TDataSource.h"
@@ -140,7 +140,7 @@ TEST_F(ServerSideTest, FourteenServerListsWithTheirStatementsFieldsAndDrivers)
         SCOPED_TRACE(e.driverName.toStdString());
         ASSERT_NE(e.driver, nullptr);
         EXPECT_EQ(e.driver->Name(), e.driverName);
-        EXPECT_EQ(e.driver->ADOConnection(), dm.MSADO1);
+        EXPECT_EQ(e.driver->ADOConnection(), dm.MSADO1.get());
         EXPECT_EQ(e.driver->SelectCommand().CommandText().join('\n'), e.select);
         EXPECT_EQ(e.table->Name(), e.tableName);
         EXPECT_EQ(e.table->DataDriver(), e.driver);

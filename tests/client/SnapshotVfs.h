@@ -3,6 +3,8 @@
 // deletion. Each copy is what a crash at that moment would leave behind.
 #pragma once
 
+#include "common/FaultVfs.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,10 +16,18 @@ public:
     // copied into numbered folders under snapshotRoot. Open no database through that layer meanwhile
     // other than the test's.
     SnapshotVfs(const char *vfsName, const QString &watchedFileName, const QString &snapshotRoot);
-    ~SnapshotVfs();
     SnapshotVfs(const SnapshotVfs &) = delete;
     SnapshotVfs &operator=(const SnapshotVfs &) = delete;
 
     // The folders written so far, in order.
-    QStringList Snapshots() const;
+    QStringList Snapshots() const { return snapshots_; }
+
+private:
+    void TakeSnapshot();
+
+    testvfs::FaultVfs vfs_;
+    QString watchedFileName_;
+    QString root_;
+    QString databasePath_; // set when the watched database is opened
+    QStringList snapshots_;
 };

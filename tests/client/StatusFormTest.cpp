@@ -35,7 +35,7 @@ protected:
     {
         form = ui::CreateForm<TFrmReptDataStatus>();
         FrmReptDataStatus = form.get();
-        DM->DS_DO_DBLoad(DM->MM_HY_Status_Root_);
+        DM->DS_DO_DBLoad(DM->MM_HY_Status_Root_.get());
         form->show();
         form->DBRootCode->SetKeyValue(category);
         ASSERT_TRUE(form->MMMain_->Active());
@@ -164,6 +164,27 @@ TEST_F(StatusFormTest, EditWindowOfItemsDirectlyUnderTheCategory)
     Press(form->OP_New);
     EXPECT_EQ(windowsOpened, 1);
     EXPECT_EQ(form->MMMain_->State(), dsBrowse); // closing the window drops what was not saved
+}
+
+// The keys go to the first field as the window opens, after 新增 and 修改 alike, and again after
+// 新增 from the window itself, wherever the focus was.
+TEST_F(StatusFormTest, TheFirstFieldTakesTheKeysWhenTheWindowOpens)
+{
+    Open(1);
+    for (TAction *opens : {form->OP_New, form->OP_Mdf}) {
+        SCOPED_TRACE(opens->Caption().toStdString());
+        bool ran = false;
+        InWindow([&](TFrmReptDataStatusMdf &window) {
+            ran = true;
+            EXPECT_EQ(window.focusWidget(), static_cast<QWidget *>(EditOf(window, 101)));
+            EditOf(window, 103)->setFocus();
+            Press(window.OP_Undo);
+            Press(window.OP_New);
+            EXPECT_EQ(window.focusWidget(), static_cast<QWidget *>(EditOf(window, 101)));
+        });
+        Press(opens);
+        EXPECT_TRUE(ran);
+    }
 }
 
 TEST_F(StatusFormTest, GroupBoxesInTheOrderTheColumnsNameThem)

@@ -24,7 +24,7 @@ protected:
     static QStringList Rows(const QStringList &select)
     {
         TADQuery query;
-        query.SetConnection(DM->SQLITE);
+        query.SetConnection(DM->SQLITE.get());
         query.SQL().Assign(select);
         query.Open();
         QStringList rows;

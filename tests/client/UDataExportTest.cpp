@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 using filetest::ReadAll;
@@ -120,6 +122,39 @@ TEST_F(UDataExportTest, AnExistingFileIsReplacedOnlyAfterYes)
     boxes.Answer(ui::IDYES);
     EXPECT_TRUE(DM->DBGridEH_SaveAs_Excel(g.grid));
     EXPECT_EQ(xlsxtest::ReadSheet(target).cells.value(QStringLiteral("A1")).value, QStringLiteral("联系人信息"));
+}
+
+// A file the office program has open (its lock file beside it) is not replaced after the
+// overwrite question: the member hears it is in use, the export stops, the file stays as it was.
+TEST_F(UDataExportTest, AFileOpenInTheOfficeProgramIsNotReplaced)
+{
+    ExportGrid g = MakeGrid();
+    const struct
+    {
+        const char *file;
+        int filterIndex;
+        std::function<bool()> run;
+    } cases[] = {{"报表.xlsx", 1, [&] { return DM->DBGridEH_SaveAs_Excel(g.grid); }},
+                 {"报表.csv", 2, [&] { return DM->DBGridEH_SaveAs(g.grid, true, QString(), true); }}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString target = Path(c.file);
+        WriteFile(target, "old");
+        WriteFile(dir.filePath(QStringLiteral(".~lock.%1#").arg(QString::fromUtf8(c.file))), "someone,host");
+        dialogs.Answer(Chosen(target, c.filterIndex));
+        boxes.Answer(ui::IDYES);
+        const size_t dialogsBefore = dialogs.Requests().size();
+        const size_t boxesBefore = boxes.Requests().size();
+        EXPECT_FALSE(c.run());
+        EXPECT_EQ(ReadAll(target), QByteArray("old"));
+        EXPECT_EQ(dialogs.Requests().size(), dialogsBefore + 1) << "the export stops";
+        ASSERT_EQ(boxes.Requests().size(), boxesBefore + 2);
+        EXPECT_EQ(boxes.Requests()[boxesBefore].text, QStringLiteral("文件已经存在，是否覆盖该文件！"));
+        const ui::MessageBoxRequest &inUse = boxes.Requests()[boxesBefore + 1];
+        EXPECT_EQ(inUse.text, QStringLiteral("文件正在使用中，操作被取消！"));
+        EXPECT_EQ(inUse.icon, ui::MessageIcon::Information);
+        EXPECT_TRUE(desktop.opened.isEmpty());
+    }
 }
 
 TEST_F(UDataExportTest, APlaceThatCannotBeWrittenIsReportedAndAnotherMayBeChosen)

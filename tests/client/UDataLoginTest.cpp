@@ -29,7 +29,7 @@ QStringList PurgedTables()
 
 int SecureDelete(TDM &dm)
 {
-    auto query = client::PackageQuery(dm.SQLITE, {QStringLiteral("PRAGMA secure_delete;")});
+    auto query = client::PackageQuery(dm.SQLITE.get(), {QStringLiteral("PRAGMA secure_delete;")});
     query->Open();
     return query->Fields(0)->AsInteger();
 }
@@ -94,7 +94,9 @@ TEST(DB3Login, CodesThatMatchNoMemberChangeNothingAndSayNothing)
 {
     PackageFixture f;
     const QMap<QString, int> before = f.RowCounts();
-    const QString member = f.Members()[0].creditCode;
+    // A member whose code has letters, so that its lower-case form is another code.
+    const QString member = f.Members()[2].creditCode;
+    ASSERT_NE(member.toLower(), member);
     const QString codes[] = {
         QStringLiteral("NOT-A-MEMBER"),
         QStringLiteral(" ") + member,  // the login window trims; the module takes the code as given
@@ -107,8 +109,6 @@ TEST(DB3Login, CodesThatMatchNoMemberChangeNothingAndSayNothing)
     TDM &dm = f.DM();
     ASSERT_TRUE(dm.DB3CON(f.PackagePath()));
     for (const QString &code : codes) {
-        if (code.toUpper() == member)
-            continue; // codes are upper case already
         EXPECT_FALSE(dm.DB3Login(code)) << code.toStdString();
         EXPECT_TRUE(dm.SQLITE->Connected()) << "no match leaves the package open";
     }
@@ -246,6 +246,45 @@ TEST(DB3Login, ADamagedOrEmptyPackageIsCalledSoInChinese)
             EXPECT_FALSE(text.contains(QStringLiteral("磁盘错误"))) << text.toStdString();
         EXPECT_EQ(filetest::ReadAll(f.PackagePath()), before) << "the file is left as it was";
     }
+}
+
+// A power cut that zeroed the last page of a long text of the member's own: the login refuses the package
+// as one that does not decrypt (1603) instead of sealing the damage in with its VACUUM, so the text never
+// comes back with NULs.
+TEST(DB3Login, AZeroedLastOverflowPageIsRefusedAndNeverSealed)
+{
+    PackageFixture f;
+    const QString own = f.Members()[0].custCode;
+    f.Exec(QStringLiteral("UPDATE Rept_Cust_Info SET BusinessScope=printf('%.*c', 12000, 'x') WHERE CustCode='%1'")
+               .arg(own));
+    const int last = f.Scalar(QStringLiteral("SELECT pageno FROM dbstat WHERE name='Rept_Cust_Info' AND"
+                                             " pagetype='overflow' ORDER BY path DESC LIMIT 1"))
+                         .toInt();
+    const int pageSize = f.Scalar(QStringLiteral("PRAGMA page_size")).toInt();
+    ASSERT_GT(last, 1);
+    QByteArray bytes = filetest::ReadAll(f.PackagePath());
+    bytes.replace(static_cast<qsizetype>(last - 1) * pageSize, pageSize, QByteArray(pageSize, '\0'));
+    filetest::WriteFile(f.PackagePath(), bytes);
+
+    {
+        ui::MessageBoxRecorder boxes;
+        TDM &dm = f.DM();
+        if (dm.DB3CON(f.PackagePath())) {
+            EXPECT_FALSE(dm.DB3Login(f.Members()[0].creditCode));
+        }
+        const QStringList texts = boxes.Texts();
+        ASSERT_GE(texts.size(), 1);
+        EXPECT_TRUE(
+            texts[0].startsWith(QStringLiteral("数据包“%1”无法解密").arg(QDir::toNativeSeparators(f.PackagePath()))))
+            << texts[0].toStdString();
+        f.Restart();
+    }
+    EXPECT_EQ(filetest::ReadAll(f.PackagePath()).mid(static_cast<qsizetype>(last - 1) * pageSize, pageSize),
+              QByteArray(pageSize, '\0'))
+        << "the damaged page is never sealed";
+    EXPECT_THROW(
+        f.Scalar(QStringLiteral("SELECT length(BusinessScope) FROM Rept_Cust_Info WHERE CustCode='%1'").arg(own)),
+        std::exception);
 }
 
 TEST(DB3Login, MemberTableWithoutCodeColumnMatchesNoMember)

@@ -147,13 +147,14 @@ TEST_F(GridAdditionsTest, SearchEventsHoldBackAfterScroll)
     EXPECT_TRUE(find("等离子"));
     EXPECT_EQ(seen, (QStringList{"begin", "scroll", "end"}));
 
-    // A search that raises still puts AfterScroll back.
+    // A search that raises still puts AfterScroll back, calls it once and ends the search.
     seen.clear();
     data.table.First();
     seen.clear();
     failSearch = true;
     EXPECT_ANY_THROW(find("等离子"));
     failSearch = false;
+    EXPECT_EQ(seen, (QStringList{"begin", "scroll", "end"}));
     ASSERT_TRUE(data.table.AfterScroll);
     seen.clear();
     data.table.Next();

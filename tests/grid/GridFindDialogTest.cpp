@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +31,9 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         shell::SetExecutablePath(tmp.path() + QStringLiteral("/app/MIRDANE"));
         Setup(grid, data, QStringLiteral("DBGrid1"));
+        // The one dialog outlives each test: start every test from an empty list.
+        if (TDBGridEhFindDlg *dlg = DBGridEhFindDlg())
+            dlg->cbText->clear();
     }
     void TearDown() override { shell::SetExecutablePath({}); }
 
@@ -174,12 +178,17 @@ TEST_F(FindDialogTest, HistoryPerGridNewestFirst)
     EXPECT_EQ(f.readAll(), QStringLiteral("弧焊\r\n切割\r\n电焊\r\n").toUtf8()); // UTF-8
     f.close();
 
-    // Another grid without a file starts with an empty history, and writes its own file.
+    // Another grid without a file of its own shows the list as it stands and writes it into its
+    // own file at once, before any search.
     ProductTree flat{ProductTree::Sample(), false};
     TDBGridEh other;
     Setup(other, flat, QStringLiteral("DBGrid2"));
-    WithDialog(other, [&](TDBGridEhFindDlg &dlg) { EXPECT_EQ(dlg.cbText->count(), 0); });
-    EXPECT_TRUE(QFile::exists(FindList(QStringLiteral("DBGrid2"))));
+    WithDialog(other, [&](TDBGridEhFindDlg &dlg) {
+        EXPECT_EQ(Items(dlg.cbText), (QStringList{"弧焊", "切割", "电焊"}));
+        QFile own(FindList(QStringLiteral("DBGrid2")));
+        ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+        EXPECT_EQ(own.readAll(), QStringLiteral("弧焊\r\n切割\r\n电焊\r\n").toUtf8());
+    });
 
     // An older file in CP936 reads back; at most twenty lines are kept.
     QStringList many;
@@ -215,6 +224,55 @@ TEST_F(FindDialogTest, NoHistoryFileWhenSwitchedOffAndErrorsStayInside)
         dlg.cbText->setEditText(QStringLiteral("弧焊"));
         dlg.Find(false);
     });
+}
+
+TEST_F(FindDialogTest, HistoryWithoutAFileStillGrowsButNoFurtherThanAFileWould)
+{
+    grid.SetAutoFillFindText(false);
+    WithDialog(grid, [&](TDBGridEhFindDlg &dlg) {
+        dlg.cbText->setEditText(QStringLiteral("弧焊"));
+        dlg.Find(false);
+        EXPECT_EQ(Items(dlg.cbText), QStringList{"弧焊"});
+        // Every one- and two-letter piece of the names is a hit: more texts than a file keeps.
+        QStringList texts;
+        for (const QString name : {"手工弧焊机", "埋弧焊机", "等离子切割机"})
+            for (int at = 0; at < name.size(); ++at)
+                for (int len : {1, 2})
+                    if (at + len <= name.size() && !texts.contains(name.mid(at, len)))
+                        texts << name.mid(at, len);
+        ASSERT_GT(texts.size(), TDBGridEhFindDlg::kHistoryLines);
+        texts << QStringLiteral("焊");
+        for (const QString &text : texts) {
+            dlg.cbText->setEditText(text);
+            dlg.Find(false);
+        }
+        EXPECT_EQ(dlg.cbText->count(), TDBGridEhFindDlg::kHistoryLines);
+        EXPECT_EQ(dlg.cbText->itemText(0), QStringLiteral("焊"));
+    });
+    EXPECT_FALSE(QFile::exists(FindList(QStringLiteral("DBGrid1"))));
+}
+
+TEST_F(FindDialogTest, HistoryFileIsReplacedWholeNotRewrittenInPlace)
+{
+    QDir().mkpath(tmp.path() + QStringLiteral("/app/temp"));
+    const QString file = FindList(QStringLiteral("DBGrid1"));
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("切割\r\n");
+    old.close();
+    // A second name of the old file shows whether the old file was written into.
+    const QString second = tmp.path() + QStringLiteral("/second");
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()), 0);
+    WithDialog(grid, [&](TDBGridEhFindDlg &dlg) {
+        dlg.cbText->setEditText(QStringLiteral("弧焊"));
+        dlg.Find(false);
+    });
+    QFile now(file);
+    ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+    EXPECT_EQ(now.readAll(), QStringLiteral("弧焊\r\n切割\r\n").toUtf8());
+    QFile kept(second);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QStringLiteral("切割\r\n").toUtf8());
 }
 
 TEST_F(FindDialogTest, GridDestroyedWhileTheDialogIsOpen)

@@ -301,6 +301,40 @@ TEST_F(RowColoursTest, GridColorFileRoundTrip)
     EXPECT_TRUE(written.contains(QStringLiteral("[keyhosts]\r\nBACK_COLOR=16711680\r\n")));
 }
 
+TEST_F(RowColoursTest, ThousandsOfKeyColoursReadAndWriteBackWhole)
+{
+    // 3,200 keys of five values each: every key keeps its own values, in file order.
+    const int keys = 3200;
+    QStringList sections;
+    QString body;
+    for (int i = 0; i < keys; ++i) {
+        const QString section = EhStrToHex(QStringLiteral("K%1").arg(i));
+        sections << section;
+        body += QStringLiteral("[%1]\r\nBACK_COLOR=%2\r\nFONT_NAME=Arial\r\nFONT_SIZE=%3\r\nFONT_COLOR=%4\r\n"
+                               "FONT_STYLE=b\r\n")
+                    .arg(section)
+                    .arg(i)
+                    .arg(8 + i % 5)
+                    .arg(keys - i);
+    }
+    WriteColourFile(QStringLiteral("[KeyColor]\r\nkeylists=%1\r\n").arg(sections.join(u',')) + body);
+    Show();
+    const QList<TDBGridEhColorOptions::KeyStyle> &styles = grid->OptionsEhColor().KeyColorStyles();
+    ASSERT_EQ(styles.size(), keys);
+    for (int i : {0, 1, 1777, keys - 1}) {
+        EXPECT_EQ(styles[i].key, QStringLiteral("K%1").arg(i));
+        EXPECT_EQ(styles[i].style.Color, i);
+        EXPECT_EQ(styles[i].style.Font.Size, 8 + i % 5);
+        EXPECT_EQ(styles[i].style.Font.Color, keys - i);
+    }
+    grid.reset();
+    QFile f(ColourFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString written = text::FromAnsi(f.readAll());
+    EXPECT_EQ(written.count(QStringLiteral("BACK_COLOR=")), keys + 1); // and the last style's
+    EXPECT_TRUE(written.contains(QStringLiteral("[%1]\r\nBACK_COLOR=%2\r\n").arg(sections.last()).arg(keys - 1)));
+}
+
 TEST_F(RowColoursTest, ASecondWindowCreationKeepsTheStylesGivenSince)
 {
     WriteColourFile(QStringLiteral("[KeyColor]\r\nkeylists=4142\r\n[4142]\r\nBACK_COLOR=255\r\n"));

@@ -10,7 +10,10 @@
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhSaveAs.h"
 #include "grid/DBGridEhToExcel.h"
+#include "grid/GridColorIni.h"
+#include "platform/gridpack/GridExportEh.h"
 #include "platform/gridpack/GridSelectionEh.h"
+#include "platform/text/UserError.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,6 +163,13 @@ TEST_F(GridSaveAsTest, UnwritableFolderIsReported)
     EXPECT_EQ(boxes.Requests()[0].icon, ui::MessageIcon::Error);
     EXPECT_EQ(boxes.Requests()[0].caption, QStringLiteral("系统提示"));
     EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+TEST_F(GridSaveAsTest, FilesThatCannotBeWrittenRaiseTheUserError)
+{
+    TDBGridEhExportAsCSV csv;
+    EXPECT_THROW(csv.ExportToFile(grid, Path("no/such/folder/a.csv"), true), text::UserError);
+    EXPECT_THROW(GridColorIni().Save(Path("no/such/folder/colours")), text::UserError);
 }
 
 TEST_F(GridSaveAsTest, WorkbookAsksOnceOpensOnceAndTellsItsName)

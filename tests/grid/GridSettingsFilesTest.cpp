@@ -4,6 +4,7 @@
 #include "../common/TestHooks.h"
 
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFindDlgs.h"
 #include "grid/GridFUN.h"
 #include "grid/TDBGridEhColorSetDlg.h"
 #include "platform/gridpack/GridLayoutIniEh.h"
@@ -19,6 +20,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -232,4 +236,66 @@ TEST_F(GridSettingsFilesTest, UnwritableFolderNeverStopsDestruction)
     ASSERT_TRUE(form->grid->OptionsEhColor().AddKeyColorStyle({QStringLiteral("AB")}));
     EXPECT_NO_THROW(form.reset());
     EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
+}
+
+TEST_F(GridSettingsFilesTest, StoredColumnWidthBeyondAnyScreenIsClamped)
+{
+    WriteStyle(30, 2147483647);
+    {
+        auto form = ui::CreateForm<PanelForm>();
+        form->grid->SetAutoSaveGridlayout(true);
+        Show(*form);
+        EXPECT_EQ(form->grid->Columns()[0]->Width, 2000);
+        EXPECT_EQ(form->grid->Columns()[1]->Width, 50);
+    }
+    gridpack::GridLayout back;
+    ASSERT_TRUE(gridpack::ReadGridLayout(StyleFile(), QStringLiteral("DBGrid1"), back));
+    EXPECT_EQ(back.columns.at(0).width, 2000);
+}
+
+TEST_F(GridSettingsFilesTest, FifoAtEverySettingsPathCountsAsMissing)
+{
+    // A FIFO nobody writes to: opening it to read or write would wait for ever. Should anything
+    // still open it, the alarm ends the test program instead of hanging it.
+    QDir().mkpath(TempDir());
+    QStringList fifos;
+    for (const char *kind : {"GRIDSTYLE", "GRIDCOLOR", "LASTSORT", "FINDLIST"}) {
+        fifos << TempDir() + StrToMD5(QStringLiteral("TFormDBGrid1.") + QLatin1String(kind));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifos.last()).constData(), 0600), 0);
+    }
+    ::alarm(60);
+    {
+        ProductTree data{ProductTree::Sample(), false};
+        auto form = ui::CreateForm<PanelForm>();
+        TDBGridEh *grid = form->grid;
+        grid->SetAutoSaveGridlayout(true);
+        grid->OptionsEhSort().SetSaveLastSort(true);
+        grid->SetDataSource(&data.ds);
+        data.table.Open();
+        Show(*form);
+        EXPECT_FALSE(grid->GridlayoutCnfgLoaded());
+        EXPECT_EQ(grid->Columns()[0]->Width, 100);
+        grid->OptionsEhSort().DoSaveLastSort(QStringLiteral("ProductName"));
+        bool opened = false;
+        ui::ScopedModalFormHook hook([&](TForm &f) {
+            opened = dynamic_cast<TDBGridEhFindDlg *>(&f) != nullptr;
+            return mrCancel;
+        });
+        grid->EX_FindData();
+        EXPECT_TRUE(opened);
+        ui::ScopedModalFormHook ok([](TForm &f) {
+            dynamic_cast<TDBGridEhColorSetDlg &>(f).BtnClick(2);
+            return mrNone;
+        });
+        ASSERT_TRUE(grid->OptionsEhColor().AddKeyColorStyle({QStringLiteral("AB")}));
+    }
+    ::alarm(0);
+    // Nothing was written over them either.
+    for (const QString &fifo : fifos) {
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << fifo.toStdString();
+    }
 }

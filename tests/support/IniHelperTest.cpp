@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -223,6 +225,19 @@ TEST_F(IniHelperTest, RedirectedAndFailingFiles)
     TMSINIHelper bare;
     bare.SetDefFileName("x.ini");
     EXPECT_THROW(bare.GetINIStr("S", "K"), ESupportError);
+}
+
+TEST_F(IniHelperTest, FifoAtTheSettingsPathReadsAsAMissingFile)
+{
+    // Nobody writes into this FIFO: a read that opened it would wait for ever, so the alarm
+    // ends the test program instead.
+    QDir().mkpath(Path("app/cnfg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(DefaultFile()).constData(), 0600), 0);
+    ::alarm(30);
+    ini.SetDefString("默认");
+    EXPECT_EQ(ini.GetINIHex("SYS", "CODE"), "默认");
+    EXPECT_FALSE(ini.GetINIBit("SYS", "HIST"));
+    ::alarm(0);
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 // The connection file: its exact bytes, its rights, what is read back and what is never remembered.
 #include "MsadoFixture.h"
 #include "support/HexText.h"
+#include "support/SupportError.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -35,6 +40,50 @@ TEST_F(MsadoTest, WritesTheExactFileWithOwnerOnlyRights)
     msado->SaveCnfgFile();
     ASSERT_EQ(::stat(QFile::encodeName(CnfgPath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// While it lives, no file of this process may grow past `bytes`: a write beyond fails as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, old_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(MsadoTest, AFailedWriteKeepsTheRememberedValues)
+{
+    msado->MutableParams().UID = "sa";
+    msado->MutableParams().PWD = "secret";
+    msado->MutableParams().SVR = "db1";
+    ASSERT_TRUE(msado->SaveCnfgFile());
+    const QByteArray before = ReadBytes(CnfgPath());
+
+    msado->MutableParams().SVR = "db2";
+    for (const rlim_t room : {rlim_t(0), rlim_t(100)}) {
+        SCOPED_TRACE(room);
+        FileSizeLimit limit(room);
+        EXPECT_THROW(msado->SaveCnfgFile(), ESupportError);
+    }
+    EXPECT_EQ(ReadBytes(CnfgPath()), before);
+    EXPECT_EQ(QDir(QFileInfo(CnfgPath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(CnfgPath()).fileName()});
+    msado->LoadCnfgFile();
+    EXPECT_EQ(msado->Params().PWD, "secret");
+    EXPECT_EQ(msado->Params().SVR, "db1");
 }
 
 TEST_F(MsadoTest, ReadsOnlyWholeFilesAndOnlyTheirFirst261Bytes)

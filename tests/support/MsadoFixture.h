@@ -3,9 +3,9 @@
 // password, the server's process list, its clock, and recorders for message boxes, the dialog, the
 // machine clock and the program's end.
 #include "SupportFixture.h"
+#include "common/FakeSession.h"
 #include "common/TestHooks.h"
 #include "platform/ado/ConnectionString.h"
-#include "platform/ado/FakeSession.h"
 #include "platform/ui/TApplication.h"
 #include "support/MSADO.h"
 #include "support/MSADOLogin.h"

@@ -1,4 +1,5 @@
 #include "SystemFixture.h"
+#include "platform/shell/SystemdUnit.h"
 #include "support/MSINIHelper.h"
 #include "support/MSREGHelper.h"
 #include "support/MSSVCHelper.h"
@@ -289,7 +290,7 @@ TEST_F(ServiceTest, UnInstallRemovesOnlyTheAdministratorsUnitFile)
         Service("mirsvc").DoUnInstall();
         EXPECT_EQ(TakeCalls(), (QStringList{
                                    "show --no-pager "
-                                   "--property=LoadState,ActiveState,SubState,FragmentPath,ExecStart,Description -- "
+                                   "--property=Id,LoadState,ActiveState,SubState,FragmentPath,ExecStart,Description -- "
                                    "mirsvc.service",
                                    "disable --no-ask-password -- mirsvc.service",
                                    "stop --no-block --no-ask-password -- mirsvc.service",
@@ -306,7 +307,10 @@ TEST_F(ServiceTest, UnInstallRemovesOnlyTheAdministratorsUnitFile)
 
 TEST_F(ServiceTest, InvalidNamesAreRefusedBeforeAnythingRuns)
 {
-    AddUnit("mirsvc.service", "active", "running", UnitFolder() + "/mirsvc.service");
+    // Several loaded units that a pattern would reach.
+    const QStringList loaded{"mirsvc.service", "mirror.service", "a1.service", "ac.service", "a\\b.service"};
+    for (const QString &unit : loaded)
+        AddUnit(unit, "active", "running", UnitFolder() + u'/' + unit);
     const struct
     {
         const char *member;
@@ -339,6 +343,12 @@ TEST_F(ServiceTest, InvalidNamesAreRefusedBeforeAnythingRuns)
         "mirsvc\n",
         QString("mir\x01svc"),
         QStringLiteral("mir\u3000svc"),
+        // systemctl expands these against the loaded units; here they name no service.
+        "*",
+        "mir*",
+        "a?",
+        "[ab]c",
+        "a\\b",
     };
     for (const QString &name : names) {
         for (const auto &m : members) {
@@ -352,7 +362,40 @@ TEST_F(ServiceTest, InvalidNamesAreRefusedBeforeAnythingRuns)
         }
     }
     EXPECT_EQ(TakeCalls(), QStringList());
-    EXPECT_EQ(UnitProperty("mirsvc.service", "ActiveState"), "active");
+    for (const QString &unit : loaded) {
+        EXPECT_EQ(UnitProperty(unit, "ActiveState"), "active") << unit.toStdString();
+        EXPECT_TRUE(QFile::exists(UnitFolder() + u'/' + unit)) << unit.toStdString();
+    }
+}
+
+TEST_F(ServiceTest, UnInstallNeverDeletesAnotherUnitsFile)
+{
+    AddUnit("mirsvc.service", "active", "running", UnitFolder() + "/mirsvc.service");
+    AddUnit("mirold.service", "active", "running", UnitFolder() + "/mirold.service");
+    // Asked by an alias, systemd answers with the unit the alias names.
+    AddAlias("miralias.service", "mirsvc.service");
+    Service("miralias").DoUnInstall();
+    EXPECT_TRUE(QFile::exists(UnitFolder() + "/mirsvc.service"));
+
+    // A unit that cannot be disabled keeps its file (a later removal can still find the unit).
+    WriteFile(Path("fake/refuse-disable"), {});
+    Service("mirold").DoUnInstall();
+    EXPECT_TRUE(QFile::exists(UnitFolder() + "/mirold.service"));
+    QFile::remove(Path("fake/refuse-disable"));
+    Service("mirold").DoUnInstall();
+    EXPECT_FALSE(QFile::exists(UnitFolder() + "/mirold.service"));
+}
+
+TEST(UnitShowTest, AnAnswerForMoreThanOneUnitIsRefused)
+{
+    const QByteArray one = "Id=mirsvc.service\nLoadState=loaded\nFragmentPath=/etc/systemd/system/mirsvc.service\n";
+    const QByteArray other = "Id=other.service\nLoadState=loaded\nFragmentPath=/etc/systemd/system/other.service\n";
+    const std::optional<shell::UnitStatus> single = shell::ParseUnitShow(one);
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->fragmentPath, "/etc/systemd/system/mirsvc.service");
+    EXPECT_FALSE(shell::ParseUnitShow(one + "\n" + other));
+    EXPECT_FALSE(shell::ParseUnitShow(one + other));
+    EXPECT_TRUE(shell::ParseUnitShow(one + "\n"));
 }
 
 TEST_F(ServiceTest, InstallStartsTheProgramWithAnArgumentList)

@@ -68,8 +68,8 @@ protected:
     void AddUnit(const QString &unit, const QString &active, const QString &sub, const QString &fragment,
                  const QString &program = {}, const QString &description = {})
     {
-        QString props = QStringLiteral("LoadState=loaded\nActiveState=%1\nSubState=%2\nFragmentPath=%3\n")
-                            .arg(active, sub, fragment);
+        QString props = QStringLiteral("Id=%1\nLoadState=loaded\nActiveState=%2\nSubState=%3\nFragmentPath=%4\n")
+                            .arg(unit, active, sub, fragment);
         props += QStringLiteral("ExecStart={ path=%1 ; argv[]=%1 --run ; ignore_errors=no ; start_time=[n/a] ; "
                                 "stop_time=[n/a] ; pid=0 ; code=(null) ; status=0/0 }\n")
                      .arg(program);
@@ -77,6 +77,12 @@ protected:
         WriteFile(Path("fake/units/") + unit, props.toUtf8());
         if (fragment.startsWith(UnitFolder()))
             WriteFile(fragment, "[Service]\n");
+    }
+
+    // Another name for a loaded unit, answered with that unit's properties.
+    void AddAlias(const QString &alias, const QString &unit)
+    {
+        ASSERT_TRUE(QFile::link(unit, Path("fake/units/") + alias));
     }
 
     // A property of a unit as the fake holds it now.
@@ -128,22 +134,45 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-file="$root/units/${units[0]}"
-set_state() { sed -i "s/^ActiveState=.*/ActiveState=$1/; s/^SubState=.*/SubState=$2/" "$file"; }
+# As systemctl documents: start, stop and show take shell-style patterns ("*", "?", "[...]", with "\"
+# escaping) and expand them against the loaded units; disable takes unit file names only.
+loaded=()
+for f in "$root/units/"*; do [ -e "$f" ] && loaded+=("${f##*/}"); done
+names=()
+for u in "${units[@]}"; do
+  if [[ "$u" == *[*?[]* ]]; then
+    [ "$verb" = disable ] && { echo "Unit name $u is not valid." >&2; exit 1; }
+    for n in "${loaded[@]}"; do [[ "$n" == $u ]] && names+=("$n"); done
+  else
+    names+=("$u")
+  fi
+done
+set_state() { sed -i --follow-symlinks "s/^ActiveState=.*/ActiveState=$2/; s/^SubState=.*/SubState=$3/" "$root/units/$1"; }
 case "$verb" in
   show)
     IFS=, read -ra want <<< "$props"
-    for p in "${want[@]}"; do
-      if [ -f "$file" ]; then
-        v=$(grep -m1 "^$p=" "$file" | cut -d= -f2-)
-      else
-        case "$p" in LoadState) v=not-found ;; ActiveState) v=inactive ;; SubState) v=dead ;; *) v= ;; esac
-      fi
-      echo "$p=$v"
+    first=1
+    for u in "${names[@]}"; do
+      [ $first = 1 ] || echo
+      first=0
+      file="$root/units/$u"
+      for p in "${want[@]}"; do
+        if [ -f "$file" ]; then
+          v=$(grep -m1 "^$p=" "$file" | cut -d= -f2-)
+        else
+          case "$p" in Id) v=$u ;; LoadState) v=not-found ;; ActiveState) v=inactive ;; SubState) v=dead ;; *) v= ;; esac
+        fi
+        echo "$p=$v"
+      done
     done ;;
-  start) [ -f "$file" ] || { echo "Unit ${units[0]} not found." >&2; exit 5; }; set_state active running ;;
-  stop) [ -f "$file" ] || { echo "Unit ${units[0]} not loaded." >&2; exit 5; }; set_state inactive dead ;;
-  disable) [ -f "$file" ] || exit 1 ;;
+  start|stop)
+    for u in "${names[@]}"; do
+      [ -f "$root/units/$u" ] || { echo "Unit $u not loaded." >&2; exit 5; }
+      if [ "$verb" = start ]; then set_state "$u" active running; else set_state "$u" inactive dead; fi
+    done ;;
+  disable)
+    [ -e "$root/refuse-disable" ] && { echo "Access denied" >&2; exit 1; }
+    for u in "${names[@]}"; do [ -f "$root/units/$u" ] || exit 1; done ;;
   daemon-reload) ;;
   *) exit 1 ;;
 esac

@@ -52,37 +52,37 @@ class PackageWriter
 {
 public:
     explicit PackageWriter(demo::SqliteFile &db)
-        : m_db(db), m_custInfo(db, "INSERT INTO Rept_Cust_Info VALUES (?,?,?,?,?,?,?,?,?,?)"),
-          m_paramsData(db, "INSERT INTO Rept_Params_Data VALUES (?,?,?,?,?)"),
-          m_productData(db, "INSERT INTO Rept_Product_Data VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-          m_exportData(db, "INSERT INTO Rept_Product_Export_Data VALUES (?,?,?,?,?,?)"),
-          m_statusData(db, "INSERT INTO Rept_Status_Data VALUES (?,?,?,?,?)"),
-          m_custLink(db, "INSERT INTO Rept_Cust_Link VALUES (?,?,?,?,?,?,?,?)")
+        : db_(db), custInfo_(db, "INSERT INTO Rept_Cust_Info VALUES (?,?,?,?,?,?,?,?,?,?)"),
+          paramsData_(db, "INSERT INTO Rept_Params_Data VALUES (?,?,?,?,?)"),
+          productData_(db, "INSERT INTO Rept_Product_Data VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+          exportData_(db, "INSERT INTO Rept_Product_Export_Data VALUES (?,?,?,?,?,?)"),
+          statusData_(db, "INSERT INTO Rept_Status_Data VALUES (?,?,?,?,?)"),
+          custLink_(db, "INSERT INTO Rept_Cust_Link VALUES (?,?,?,?,?,?,?,?)")
     {
     }
 
     void catalogues()
     {
-        InsertStatement item(m_db, "INSERT INTO Rept_Item VALUES (?,?)");
+        InsertStatement item(db_, "INSERT INTO Rept_Item VALUES (?,?)");
         item.row({Int(demo::kReptCode), Text(demo::kReptName)});
 
-        InsertStatement params(m_db, "INSERT INTO Rept_Params VALUES (?,?,?,?,?)");
+        InsertStatement params(db_, "INSERT INTO Rept_Params VALUES (?,?,?,?,?)");
         for (const demo::ParamDef &p : demo::Params())
             params.row({Int(p.code), Text(p.name), Text(p.typeName), Text(p.mark), Int(p.order)});
 
-        InsertStatement states(m_db, "INSERT INTO Rept_State VALUES (?,?,?)");
+        InsertStatement states(db_, "INSERT INTO Rept_State VALUES (?,?,?)");
         for (const demo::StateDef &s : demo::States())
             states.row({Int(s.code), Int(s.root), Text(s.name)});
 
-        InsertStatement status(m_db, "INSERT INTO Rept_Status VALUES (?,?,?,?,?)");
+        InsertStatement status(db_, "INSERT INTO Rept_Status VALUES (?,?,?,?,?)");
         for (const demo::StatusDef &s : demo::StatusItems())
             status.row({Int(s.code), Int(s.root), Text(s.name), Int(s.readOnly), Int(s.order)});
 
-        InsertStatement products(m_db, "INSERT INTO Rept_Product VALUES (?,?,?,?)");
+        InsertStatement products(db_, "INSERT INTO Rept_Product VALUES (?,?,?,?)");
         for (const demo::ProductDef &p : demo::Products())
             products.row({Int(p.code), Int(p.root), Text(p.name), Int(p.heading ? 1 : 0)});
 
-        InsertStatement duties(m_db, "INSERT INTO Rept_Cust_Duty VALUES (?,?)");
+        InsertStatement duties(db_, "INSERT INTO Rept_Cust_Duty VALUES (?,?)");
         for (const demo::DutyDef &d : demo::Duties())
             duties.row({Int(d.code), Text(d.name)});
     }
@@ -93,35 +93,34 @@ public:
         const demo::MemberFigures figures = demo::MakeFigures(m);
         const QString custCode = m.custCode;
 
-        m_custInfo.row({custCode, m.custName, m.address, m.postCode, TextOrNull(m.phoneNumber), TextOrNull(m.faxNumber),
-                        m.webAddress, figures.mainProducts.join(u'、'), m.businessScope,
-                        demo::CreditCodeDigest(m.creditCode, m.lowerCaseDigest)});
+        custInfo_.row({custCode, m.custName, m.address, m.postCode, TextOrNull(m.phoneNumber), TextOrNull(m.faxNumber),
+                       m.webAddress, figures.mainProducts.join(u'、'), m.businessScope,
+                       demo::CreditCodeDigest(m.creditCode, m.lowerCaseDigest)});
 
         for (const demo::ContactRecord &c : demo::MakeContacts(m))
-            m_custLink.row({custCode, Int(c.linkCode), c.linkName, Int(c.dutyCode), c.phoneNumber,
-                            TextOrNull(c.faxNumber), c.email, TextOrNull(c.qqNumber)});
+            custLink_.row({custCode, Int(c.linkCode), c.linkName, Int(c.dutyCode), c.phoneNumber,
+                           TextOrNull(c.faxNumber), c.email, TextOrNull(c.qqNumber)});
 
         bool hasLastYear = false;
         bool complete = true;
         for (const demo::ParamRow &p : figures.params) {
-            m_paramsData.row(
-                {Int(demo::kReptCode), Int(p.paramCode), custCode, Decimal(p.lastValue), Decimal(p.value)});
+            paramsData_.row({Int(demo::kReptCode), Int(p.paramCode), custCode, Decimal(p.lastValue), Decimal(p.value)});
             hasLastYear = hasLastYear || p.lastValue.has_value();
             complete = complete && p.value.has_value();
         }
 
         for (const demo::ProductRow &p : figures.products) {
             const auto &f = p.figures;
-            m_productData.row({Int(demo::kReptCode), Int(p.productCode), custCode, Decimal(f[0]), Decimal(f[1]),
-                               Decimal(f[2]), Decimal(f[3]), Decimal(f[4]), Decimal(f[5]), Decimal(f[6]), Decimal(f[7]),
-                               Decimal(f[8]), Decimal(f[9])});
+            productData_.row({Int(demo::kReptCode), Int(p.productCode), custCode, Decimal(f[0]), Decimal(f[1]),
+                              Decimal(f[2]), Decimal(f[3]), Decimal(f[4]), Decimal(f[5]), Decimal(f[6]), Decimal(f[7]),
+                              Decimal(f[8]), Decimal(f[9])});
         }
 
         for (const demo::ExportRow &e : figures.exports)
             exportRow(custCode, e);
 
         for (const demo::StatusRow &s : demo::MakeStatusRows(m))
-            m_statusData.row({Int(demo::kReptCode), custCode, Int(s.statusCode), Int(s.statusIndex), s.text});
+            statusData_.row({Int(demo::kReptCode), custCode, Int(s.statusCode), Int(s.statusIndex), s.text});
 
         DemoMember result;
         result.creditCode = m.creditCode;
@@ -136,23 +135,23 @@ public:
     // A row the association's export left without a member: no purge statement removes it.
     void exportRowWithoutMember()
     {
-        m_exportData.row({Int(demo::kReptCode), SqlValue(), Int(121), Int(103), 36.0, 300.0});
+        exportData_.row({Int(demo::kReptCode), SqlValue(), Int(121), Int(103), 36.0, 300.0});
     }
 
 private:
     void exportRow(const QString &custCode, const demo::ExportRow &e)
     {
-        m_exportData.row({Int(demo::kReptCode), custCode, Int(e.productCode), Int(e.stateCode), Decimal(e.valueMilli),
-                          Decimal(e.countMilli)});
+        exportData_.row({Int(demo::kReptCode), custCode, Int(e.productCode), Int(e.stateCode), Decimal(e.valueMilli),
+                         Decimal(e.countMilli)});
     }
 
-    demo::SqliteFile &m_db;
-    InsertStatement m_custInfo;
-    InsertStatement m_paramsData;
-    InsertStatement m_productData;
-    InsertStatement m_exportData;
-    InsertStatement m_statusData;
-    InsertStatement m_custLink;
+    demo::SqliteFile &db_;
+    InsertStatement custInfo_;
+    InsertStatement paramsData_;
+    InsertStatement productData_;
+    InsertStatement exportData_;
+    InsertStatement statusData_;
+    InsertStatement custLink_;
 };
 
 std::vector<DemoMember> Build(const QString &file, const DemoPackageOptions &options)

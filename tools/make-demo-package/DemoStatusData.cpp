@@ -53,11 +53,11 @@ constexpr std::array<Honour, 4> kHonours{{
 class Entries
 {
 public:
-    explicit Entries(std::vector<StatusRow> &rows) : m_rows(rows) {}
-    void add(int code, int index, const QString &text) { m_rows.push_back({code, index, text}); }
+    explicit Entries(std::vector<StatusRow> &rows) : rows_(rows) {}
+    void add(int code, int index, const QString &text) { rows_.push_back({code, index, text}); }
 
 private:
-    std::vector<StatusRow> &m_rows;
+    std::vector<StatusRow> &rows_;
 };
 
 void Investment(Rng &rng, const MemberRecord &m, Entries &e, int index, bool answerEverything)

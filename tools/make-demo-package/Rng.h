@@ -14,9 +14,9 @@ class Rng
 {
 public:
     // One stream per member and purpose, independent of how much other streams consumed.
-    Rng(std::uint64_t member, std::uint64_t purpose) : m_state(Mix(Mix(member) ^ purpose)) {}
+    Rng(std::uint64_t member, std::uint64_t purpose) : state_(Mix(Mix(member) ^ purpose)) {}
 
-    std::uint64_t next() { return Mix(m_state += 0x9E3779B97F4A7C15ull); }
+    std::uint64_t next() { return Mix(state_ += 0x9E3779B97F4A7C15ull); }
 
     // Uniform in [lo, hi] (hi >= lo).
     qint64 between(qint64 lo, qint64 hi) { return lo + qint64(next() % std::uint64_t(hi - lo + 1)); }
@@ -37,7 +37,7 @@ private:
         return z ^ (z >> 31);
     }
 
-    std::uint64_t m_state;
+    std::uint64_t state_;
 };
 
 } // namespace demo

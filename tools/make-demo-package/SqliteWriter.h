@@ -27,12 +27,12 @@ public:
     SqliteFile(const SqliteFile &) = delete;
     SqliteFile &operator=(const SqliteFile &) = delete;
 
-    sqlite3 *handle() const { return m_db; }
+    sqlite3 *handle() const { return db_; }
     void exec(const char *sql);
     [[noreturn]] void fail(const QString &what) const;
 
 private:
-    sqlite3 *m_db = nullptr;
+    sqlite3 *db_ = nullptr;
 };
 
 class InsertStatement
@@ -46,8 +46,8 @@ public:
     void row(std::initializer_list<SqlValue> values);
 
 private:
-    SqliteFile &m_db;
-    sqlite3_stmt *m_stmt = nullptr;
+    SqliteFile &db_;
+    sqlite3_stmt *stmt_ = nullptr;
 };
 
 } // namespace demo

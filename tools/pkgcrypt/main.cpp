@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +73,9 @@ Db OpenChecked(const std::string &path, const std::string &password, int flags, 
     Db db(raw);
     if (rc == SQLITE_OK && !password.empty())
         rc = sqlite3_key(db.get(), password.data(), static_cast<int>(password.size()));
+    // Every command reads or writes the whole file: the codec's per-page notes would only grow with it.
+    if (rc == SQLITE_OK)
+        CodecKeepEnvelopeNotes(db.get(), false);
     // Sort runs and temporary tables stay in memory, as plaintext must; the page cache bounds the memory.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db.get(), CacheSettings, nullptr, nullptr, nullptr);
@@ -125,25 +129,43 @@ int ReserveOf(const std::string &key)
     return static_cast<int>(cipherClass->ReserveLength());
 }
 
+// The engine's integrity check of an open database. A page that does not decrypt reports the codec's
+// error; otherwise the message names the file and the check's first findings, on one line.
+bool PassesIntegrityCheck(sqlite3 *db, const std::string &path, Failure &failure)
+{
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(3)", -1, &statement, nullptr);
+    std::string findings;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto *row = sqlite3_column_text(statement, 0);
+        findings += (findings.empty() ? "" : "; ") + std::string(row ? reinterpret_cast<const char *>(row) : "");
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    if (rc == SQLITE_DONE && findings == "ok")
+        return true;
+    const char *text = nullptr;
+    int length = 0;
+    int code = 0;
+    // The check reads on past a page that fails; the pages after it clear the last error, not the failure.
+    if (CodecGetLastError(db, &text, &length, &code) || CodecGetPageFailure(db, &text, &length, &code)) {
+        failure = {code, std::string(text, static_cast<std::size_t>(length))};
+        return false;
+    }
+    if (rc != SQLITE_DONE)
+        findings = sqlite3_errmsg(db);
+    std::replace(findings.begin(), findings.end(), '\n', ' ');
+    failure = {1, path + " fails its integrity check: " + findings};
+    return false;
+}
+
 // A finished file is checked as it will be used: opened with its key, the engine's integrity check, and
 // the header's reserve the key's.
 bool Verify(const std::string &path, const std::string &key, Failure &failure)
 {
     Db db = OpenChecked(path, key, SQLITE_OPEN_READONLY, failure);
-    if (!db)
+    if (!db || !PassesIntegrityCheck(db.get(), path, failure))
         return false;
-    sqlite3_stmt *statement = nullptr;
-    std::string result;
-    if (sqlite3_prepare_v2(db.get(), "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
-        result = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-    sqlite3_finalize(statement);
-    if (result != "ok") {
-        failure = FailureOf(db.get(), sqlite3_errcode(db.get()));
-        if (failure.code == SQLITE_OK || failure.code == SQLITE_ROW || failure.code == SQLITE_DONE)
-            failure = {1, path + " fails its integrity check: " + result};
-        return false;
-    }
     std::ifstream in(path, std::ios::binary);
     char header[21] = {};
     in.read(header, sizeof header);
@@ -242,8 +264,10 @@ int CopyCommand(const std::string &source, const std::string &sourceKey, const s
     Failure failure{};
     if (!HoldsAPage(source, failure))
         return Report(failure);
+    // The source is checked whole first: a copy carries over only the rows that its damaged b-trees still
+    // reach, and would pass its own check.
     Db from = OpenChecked(source, sourceKey, OpenExisting, failure);
-    if (!from)
+    if (!from || !PassesIntegrityCheck(from.get(), source, failure))
         return Report(failure);
     return WriteCopy(from.get(), out, encrypt ? password : "");
 }
@@ -261,6 +285,8 @@ int Rekey(const std::string &package, const std::string &oldPassword, const std:
         return Report(failure);
     if (sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return Report(FailureOf(db.get(), sqlite3_errcode(db.get())));
+    if (!PassesIntegrityCheck(db.get(), package, failure))
+        return Report(failure);
     const std::string work = WorkFile(package);
     RemoveOutput(work);
     std::error_code error;

@@ -1,6 +1,7 @@
 #include "platform/ado/ServerAddress.h"
 
 #include "platform/data/DataErrors.h"
+#include "platform/text/AnsiCodePage.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -40,13 +41,23 @@ private:
     int fd_;
 };
 
-// The answer's data is "Key;Value;" pairs; the port follows the key "tcp".
-int PortFromAnswer(const QByteArray &data)
+// The answer's data holds one record per instance, each "Key;Value;" pairs ended by an empty item,
+// in the system's ANSI code page. The port follows the key "tcp" in the asked instance's record.
+int PortFromAnswer(const QByteArray &data, const QString &instance)
 {
-    const QStringList parts = QString::fromLatin1(data).split(QLatin1Char(';'));
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        if (parts[i].compare(QLatin1String("tcp"), Qt::CaseInsensitive) == 0)
-            return parts[i + 1].toInt();
+    for (const QString &record : text::FromAnsi(data).split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+        const QStringList parts = record.split(QLatin1Char(';'));
+        QString name = instance;
+        int port = 0;
+        for (int i = 0; i + 1 < parts.size(); i += 2) {
+            if (parts[i].compare(QLatin1String("InstanceName"), Qt::CaseInsensitive) == 0)
+                name = parts[i + 1];
+            else if (parts[i].compare(QLatin1String("tcp"), Qt::CaseInsensitive) == 0)
+                port = parts[i + 1].toInt();
+        }
+        if (port > 0 && name.compare(instance, Qt::CaseInsensitive) == 0)
+            return port;
+    }
     return 0;
 }
 
@@ -68,7 +79,7 @@ int QueryInstancePort(const QString &host, const QString &instance, int browserP
         return 0;
     // One request: the "single instance" query, the name in the ANSI bytes the service expects.
     QByteArray request(1, '\x04');
-    request += instance.toLocal8Bit();
+    request += text::ToAnsi(instance);
     request += '\0';
     if (::send(fd.get(), request.constData(), size_t(request.size()), 0) < 0)
         return 0;
@@ -87,7 +98,7 @@ int QueryInstancePort(const QString &host, const QString &instance, int browserP
             return 0; // nothing listens there
         if (n >= 3 && buffer[0] == '\x05') {
             const int size = (unsigned char)buffer[1] | ((unsigned char)buffer[2] << 8);
-            return PortFromAnswer(QByteArray(buffer + 3, int(std::min<ssize_t>(size, n - 3))));
+            return PortFromAnswer(QByteArray(buffer + 3, int(std::min<ssize_t>(size, n - 3))), instance);
         }
     }
 }

@@ -18,8 +18,8 @@ inline constexpr int BrowserTimeoutMs = 1000;
 
 // Raises EDatabaseError when the instance is not found in time.
 ServerAddress ResolveServer(const QString &server, int browserPort = BrowserPort, int timeoutMs = BrowserTimeoutMs);
-// The TCP port the browser service on `host` gives for `instance`; 0 when it does not answer in time
-// or names no TCP port.
+// The TCP port the browser service on `host` gives for `instance` (its name travels both ways in the
+// system's ANSI code page); 0 when it does not answer in time or names no TCP port for that instance.
 int QueryInstancePort(const QString &host, const QString &instance, int browserPort, int timeoutMs);
 
 } // namespace ado

@@ -115,6 +115,8 @@ std::vector<ado::ResultSet> TADODataDriverEh::Run(TADOCommandEh &command, data::
     if (record) {
         for (int i = 0; i < command.Parameters().Count(); ++i) {
             TParameter *p = command.Parameters().Items(i);
+            if (command.KeptParameters().contains(p->Name, Qt::CaseInsensitive))
+                continue;
             const int f = record->FieldIndex(p->Name);
             if (f >= 0)
                 p->Value = record->newValues[size_t(f)];

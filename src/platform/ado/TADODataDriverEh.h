@@ -3,8 +3,8 @@
 // table, its update, insert and delete commands store one record, its get-record command reads one
 // record again. A command's text is either a procedure call, the procedure's name followed by
 // ":Name" items (":Name OUT" for one the server writes back), or a plain statement. Parameters named
-// after a field of the record take the record's value; output values go back into the command's
-// parameters and into the record's field of the same name.
+// after a field of the record take the record's value (unless the command keeps them); output values go back into the
+// command's parameters and into the record's field of the same name.
 
 #include "platform/ado/TADOConnection.h"
 #include "platform/ado/TADODataSet.h"
@@ -25,10 +25,14 @@ public:
     TParameters &Parameters() { return parameters_; }
     const TParameters &Parameters() const { return parameters_; }
     bool IsEmpty() const { return commandText_.join(u'\n').trimmed().isEmpty(); }
+    // Parameters that keep the value the program set, even where the record has a field of that name.
+    QStringList &KeptParameters() { return kept_; }
+    const QStringList &KeptParameters() const { return kept_; }
 
 private:
     QStringList commandText_;
     TParameters parameters_;
+    QStringList kept_;
 };
 
 class TADODataDriverEh : public TDataSetDriverEh

@@ -15,8 +15,6 @@ void Abort()
 
 bool IsSilentAbort(const std::exception &error)
 {
-    if (dynamic_cast<const EAbort *>(&error))
-        return true;
     return QString::fromUtf8(error.what()).compare(QLatin1String(EAbort::Text), Qt::CaseInsensitive) == 0;
 }
 

@@ -33,8 +33,8 @@ namespace data {
 
 // Raises the silent abort.
 [[noreturn]] void Abort();
-// True for the silent abort, also when it arrives as another exception with the same message
-// (compared without regard to case).
+// True for the silent abort: any exception whose message is "Operation aborted", compared without
+// regard to case (the one test of it everywhere).
 bool IsSilentAbort(const std::exception &error);
 // The user message of any exception: the QString message of a text::UserError, else what() as UTF-8.
 QString ErrorMessage(const std::exception &error);

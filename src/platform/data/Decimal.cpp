@@ -174,6 +174,15 @@ Decimal Decimal::FromDouble(double value)
     return Decimal(*parsed);
 }
 
+bool Decimal::ReadsBackFromDouble() const
+{
+    try {
+        return FromDouble(ToDouble()) == *this;
+    } catch (const EDatabaseError &) {
+        return false; // the nearest real lies beyond the range
+    }
+}
+
 QString Decimal::ToString(QChar decimalSeparator) const
 {
     int places = Scale;
@@ -227,6 +236,23 @@ Decimal Decimal::operator-(Decimal other) const
 Decimal Decimal::operator*(Decimal other) const
 {
     return Decimal(Checked(DivRound(Int128(value_) * other.value_, Unit)));
+}
+
+QString ExactDigitsLimit()
+{
+    return QStringLiteral("数据包最多精确保存15位有效数字（整数和小数合计，小数最多3位，例如999999999999.999或"
+                          "999999999999999）");
+}
+
+void ThrowTooManyDigits(const QString &valueText)
+{
+    throw EDatabaseError(QStringLiteral("数值“%1”的位数太多，保存后会被改变：%2。请减少位数后再保存。")
+                             .arg(valueText, ExactDigitsLimit()));
+}
+
+void ThrowOutOfRange(const QString &valueText)
+{
+    throw EDatabaseError(QStringLiteral("数值“%1”超出范围：%2。请改正后再保存。").arg(valueText, ExactDigitsLimit()));
 }
 
 namespace {

@@ -33,6 +33,9 @@ public:
 
     constexpr std::int64_t Thousandths() const { return value_; }
     double ToDouble() const { return double(value_) / double(Unit); }
+    // Whether the package's 8-byte real gives this value back unchanged: always with up to 15
+    // significant digits, not for every value of the range (999999999999999.999 reads back as 10^15).
+    bool ReadsBackFromDouble() const;
     // Shortest text: no trailing zeros, no point for whole numbers ("12.5", "0", "-3.25").
     QString ToString(QChar decimalSeparator = u'.') const;
     // Always the given number of places (0..3), rounded half away from zero.
@@ -55,6 +58,13 @@ private:
     constexpr explicit Decimal(std::int64_t t) : value_(t) {}
     std::int64_t value_ = 0;
 };
+
+// What the package holds exactly, for the messages that refuse a value it would change.
+QString ExactDigitsLimit();
+// Raises the message that a value needs more digits than the package holds exactly.
+[[noreturn]] void ThrowTooManyDigits(const QString &valueText);
+// Raises the message that a value lies beyond the range of the package's decimals.
+[[noreturn]] void ThrowOutOfRange(const QString &valueText);
 
 // A QVariant holding a Decimal whose conversions to text and double work (QVariant::toString, toDouble).
 QVariant DecimalVariant(Decimal value);

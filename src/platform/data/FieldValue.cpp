@@ -3,6 +3,7 @@
 #include "platform/data/DataErrors.h"
 #include "platform/data/DateTimeValue.h"
 #include "platform/data/Decimal.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -94,7 +95,18 @@ QVariant ToDecimal(const QVariant &value, const QString &fieldName)
     case QMetaType::Short: return DecimalVariant(Decimal::FromInt(value.toLongLong()));
     case QMetaType::Bool: return DecimalVariant(Decimal::FromInt(value.toBool() ? 1 : 0));
     case QMetaType::Double:
-    case QMetaType::Float: return DecimalVariant(Decimal::FromDouble(value.toDouble()));
+    case QMetaType::Float: {
+        const double real = value.toDouble();
+        try {
+            return DecimalVariant(Decimal::FromDouble(real));
+        } catch (const EDatabaseError &) {
+            // A figure the package holds beyond the range stays as read: shown, correctable, never
+            // written back (the record update refuses it).
+            if (!std::isfinite(real))
+                throw;
+            return real;
+        }
+    }
     default: return DecimalVariant(ReadOrThrow(TextDecimal(value.toString()), value, "数值", fieldName));
     }
 }
@@ -185,7 +197,7 @@ QString ValueToText(TFieldType type, const QVariant &normalized)
     case ftBCD:
         if (auto d = DecimalFromVariant(normalized))
             return d->ToString();
-        break;
+        return FormatNumber(QStringLiteral("0"), normalized.toDouble());
     case ftFloat: return QString::number(normalized.toDouble(), 'g', 15);
     case ftBoolean: return normalized.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case ftDateTime: {

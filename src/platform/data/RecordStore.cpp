@@ -1,5 +1,6 @@
 #include "platform/data/RecordStore.h"
 
+#include "platform/data/DataErrors.h"
 #include "platform/data/DateTimeValue.h"
 #include "platform/data/Decimal.h"
 #include "platform/data/FieldValue.h"
@@ -110,7 +111,10 @@ void RecordStore::ClearCell(Slot slot, int column)
     Column &c = columns_[size_t(column)];
     c.nulls[slot] = 1;
     switch (c.storage) {
-    case Storage::Int: c.ints[slot] = 0; break;
+    case Storage::Int:
+        c.ints[slot] = 0;
+        c.beyond.erase(slot);
+        break;
     case Storage::Float: c.floats[slot] = 0; break;
     case Storage::Text: c.texts[slot] = QString(); break;
     case Storage::Blob: c.blobs[slot] = QByteArray(); break;
@@ -125,7 +129,12 @@ QVariant RecordStore::Get(Slot slot, int column) const
     switch (c.type) {
     case ftInteger:
     case ftLargeint: return qlonglong(c.ints[slot]);
-    case ftBCD: return DecimalVariant(Decimal::FromThousandths(c.ints[slot]));
+    case ftBCD:
+        if (!c.beyond.empty()) {
+            if (auto beyond = c.beyond.find(slot); beyond != c.beyond.end())
+                return beyond->second;
+        }
+        return DecimalVariant(Decimal::FromThousandths(c.ints[slot]));
     case ftBoolean: return c.ints[slot] != 0;
     case ftDateTime: return MsToDateTime(c.ints[slot]);
     case ftFloat: return c.floats[slot];
@@ -146,8 +155,12 @@ void RecordStore::Set(Slot slot, int column, const QVariant &normalized)
     case ftInteger:
     case ftLargeint: c.ints[slot] = normalized.toLongLong(); break;
     case ftBCD: {
-        auto d = DecimalFromVariant(normalized);
-        c.ints[slot] = d ? d->Thousandths() : Decimal::FromDouble(normalized.toDouble()).Thousandths();
+        if (auto d = DecimalFromVariant(normalized)) {
+            c.ints[slot] = d->Thousandths();
+            c.beyond.erase(slot);
+        } else {
+            SetDecimalFromReal(c, slot, normalized.toDouble());
+        }
         break;
     }
     case ftBoolean: c.ints[slot] = normalized.toBool() ? 1 : 0; break;
@@ -171,13 +184,15 @@ void RecordStore::Load(Slot slot, int column, const CellReader &reader, int sour
     case ftInteger:
     case ftLargeint: c.ints[slot] = reader.CellInt(source); return;
     case ftBCD:
-        if (kind == CellReader::Kind::Integer) {
+        if (kind == CellReader::Kind::Integer
+            && std::abs(reader.CellInt(source)) <= Decimal::MaxThousandths / Decimal::Unit) {
             c.ints[slot] = Decimal::FromInt(reader.CellInt(source)).Thousandths();
-        } else if (kind == CellReader::Kind::Text) {
-            auto d = Decimal::Parse(reader.CellText(source));
-            c.ints[slot] = (d ? *d : Decimal::FromDouble(reader.CellFloat(source))).Thousandths();
+            c.beyond.erase(slot);
+        } else if (auto d = kind == CellReader::Kind::Text ? Decimal::Parse(reader.CellText(source)) : std::nullopt) {
+            c.ints[slot] = d->Thousandths();
+            c.beyond.erase(slot);
         } else {
-            c.ints[slot] = Decimal::FromDouble(reader.CellFloat(source)).Thousandths();
+            SetDecimalFromReal(c, slot, reader.CellFloat(source));
         }
         return;
     case ftBoolean:
@@ -205,6 +220,20 @@ void RecordStore::Load(Slot slot, int column, const CellReader &reader, int sour
     case ftFloat: c.floats[slot] = reader.CellFloat(source); return;
     case ftBlob: c.blobs[slot] = reader.CellBlob(source); return;
     default: c.texts[slot] = reader.CellText(source); return;
+    }
+}
+
+void RecordStore::SetDecimalFromReal(Column &c, Slot slot, double value)
+{
+    c.beyond.erase(slot);
+    try {
+        c.ints[slot] = Decimal::FromDouble(value).Thousandths();
+    } catch (const EDatabaseError &) {
+        // Kept as the package holds it, so that it shows and can be corrected; a save refuses it.
+        if (!std::isfinite(value))
+            throw;
+        c.ints[slot] = value < 0 ? -Decimal::MaxThousandths : Decimal::MaxThousandths;
+        c.beyond[slot] = value;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace data {
@@ -74,7 +75,11 @@ private:
         std::vector<QString> texts;
         std::vector<QByteArray> blobs;
         std::vector<std::uint8_t> nulls;
+        // Decimal cells whose value the package holds beyond the decimals' range, as read; their
+        // integer stands at the range's end, for ordering.
+        std::unordered_map<Slot, double> beyond;
     };
+    static void SetDecimalFromReal(Column &c, Slot slot, double value);
     void Grow(std::size_t count);
     void ClearCell(Slot slot, int column);
 

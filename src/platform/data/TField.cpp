@@ -84,7 +84,10 @@ data::Decimal TField::AsDecimal() const
     const QVariant v = Value();
     if (data::IsNullValue(v))
         return {};
-    return *data::DecimalFromVariant(data::NormalizeValue(ftBCD, v, DisplayName()));
+    const QVariant normalized = data::NormalizeValue(ftBCD, v, DisplayName());
+    if (auto d = data::DecimalFromVariant(normalized))
+        return *d;
+    data::ThrowOutOfRange(QStringLiteral("[%1] %2").arg(DisplayName(), data::ValueToText(ftBCD, normalized)));
 }
 
 QString TField::DisplayTextOf(const QVariant &value) const
@@ -95,7 +98,10 @@ QString TField::DisplayTextOf(const QVariant &value) const
     if (displayFormat_.isEmpty())
         return data::ValueToText(type_, v);
     switch (type_) {
-    case ftBCD: return data::FormatNumber(displayFormat_, *data::DecimalFromVariant(v));
+    case ftBCD:
+        if (auto d = data::DecimalFromVariant(v))
+            return data::FormatNumber(displayFormat_, *d);
+        return data::FormatNumber(displayFormat_, v.toDouble());
     case ftInteger:
     case ftLargeint: return data::FormatNumber(displayFormat_, data::Decimal::FromInt(v.toLongLong()));
     case ftFloat: return data::FormatNumber(displayFormat_, v.toDouble());

@@ -72,8 +72,9 @@ QString Sentence(int resultCode, const QString &engineText, const QString &file)
     // nothing): a save there would go to a file the member no longer has, so it was refused.
     if (resultCode == SQLITE_READONLY_DBMOVED)
         return QStringLiteral(
-                   "数据包“%1”在程序运行时被移走、改名、删除或换成了别的文件，修改没有保存。请把原来的数据包放回"
-                   "“%1”后再保存。")
+                   "数据包“%1”在程序运行时被移走、改名、删除或换成了别的文件，修改没有保存，也没有写入那里的文件。"
+                   "请把原来的数据包放回“%1”（移走的那个文件，或最后一次保存之后复制的副本；较早的副本不行）后再保存；"
+                   "如果放不回去，请关闭程序后重新启动，再重新输入这次的修改。")
             .arg(name);
     // Only the page cipher fails a read this way: a page whose seal does not hold was changed after it
     // was written, which is damage, not a failing disk.

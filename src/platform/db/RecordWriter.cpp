@@ -57,27 +57,55 @@ void Exec(sqlite3 *handle, const char *sql)
         ThrowEngineError(handle, rc);
 }
 
-// One record's statements stored whole or not at all.
+// One record's statements stored whole or not at all. When the savepoint began the transaction, its
+// release is the commit; a commit refused (another program still reading past the busy wait) leaves
+// the whole transaction undone, so no change waits in an open transaction to be lost at exit.
 class SavePoint
 {
 public:
-    explicit SavePoint(sqlite3 *handle) : m_handle(handle) { Exec(m_handle, "SAVEPOINT mirdane_record"); }
+    explicit SavePoint(sqlite3 *handle) : handle_(handle), beganTransaction_(sqlite3_get_autocommit(handle) != 0)
+    {
+        Exec(handle_, "SAVEPOINT mirdane_record");
+    }
     ~SavePoint()
     {
-        if (m_open) {
-            sqlite3_exec(m_handle, "ROLLBACK TO mirdane_record", nullptr, nullptr, nullptr);
-            sqlite3_exec(m_handle, "RELEASE mirdane_record", nullptr, nullptr, nullptr);
-        }
+        if (open_)
+            Undo();
     }
+    SavePoint(const SavePoint &) = delete;
+    SavePoint &operator=(const SavePoint &) = delete;
+
     void Release()
     {
-        Exec(m_handle, "RELEASE mirdane_record");
-        m_open = false;
+        const int rc = sqlite3_exec(handle_, "RELEASE mirdane_record", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            open_ = false;
+            return;
+        }
+        try {
+            ThrowEngineError(handle_, rc); // read the error before the undo replaces it
+        } catch (...) {
+            Undo();
+            throw;
+        }
     }
 
 private:
-    sqlite3 *m_handle;
-    bool m_open = true;
+    void Undo() noexcept
+    {
+        open_ = false;
+        if (beganTransaction_) {
+            if (!sqlite3_get_autocommit(handle_))
+                sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return;
+        }
+        sqlite3_exec(handle_, "ROLLBACK TO mirdane_record", nullptr, nullptr, nullptr);
+        sqlite3_exec(handle_, "RELEASE mirdane_record", nullptr, nullptr, nullptr);
+    }
+
+    sqlite3 *handle_;
+    bool beganTransaction_;
+    bool open_ = true;
 };
 
 QString NoRowMessage(data::RecordAction action)

@@ -4,7 +4,7 @@ namespace db {
 
 void SqlLines::Add(const QString &line)
 {
-    m_lines.append(line);
+    lines_.append(line);
     if (OnChange)
         OnChange();
 }
@@ -16,7 +16,7 @@ void SqlLines::SetText(const QString &text)
 
 void SqlLines::Set(const QStringList &lines)
 {
-    m_lines = lines;
+    lines_ = lines;
     if (OnChange)
         OnChange();
 }

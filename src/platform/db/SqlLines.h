@@ -17,9 +17,9 @@ public:
     void Assign(const QStringList &lines) { Set(lines); }
     void SetText(const QString &text);
     // The lines joined by line breaks.
-    QString Text() const { return m_lines.join(u'\n'); }
-    const QStringList &Lines() const { return m_lines; }
-    int Count() const { return int(m_lines.size()); }
+    QString Text() const { return lines_.join(u'\n'); }
+    const QStringList &Lines() const { return lines_; }
+    int Count() const { return int(lines_.size()); }
     bool IsEmpty() const { return Text().trimmed().isEmpty(); }
 
     // Called after every change.
@@ -27,7 +27,7 @@ public:
 
 private:
     void Set(const QStringList &lines);
-    QStringList m_lines;
+    QStringList lines_;
 };
 
 // The names of the ":name" parameters of a statement text, in order of first appearance, each once

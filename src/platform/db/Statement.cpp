@@ -19,25 +19,25 @@ Statement::~Statement()
 
 void Statement::Finalize()
 {
-    if (m_stmt)
-        sqlite3_finalize(m_stmt);
-    m_stmt = nullptr;
+    if (stmt_)
+        sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
 }
 
 bool Statement::PrepareNext(sqlite3 *handle, const QByteArray &utf8Sql, int &offset)
 {
     Finalize();
-    m_handle = handle;
+    handle_ = handle;
     while (offset < utf8Sql.size()) {
         const char *start = utf8Sql.constData() + offset;
         const char *tail = nullptr;
-        const int rc = sqlite3_prepare_v2(handle, start, int(utf8Sql.size() - offset), &m_stmt, &tail);
+        const int rc = sqlite3_prepare_v2(handle, start, int(utf8Sql.size() - offset), &stmt_, &tail);
         if (rc != SQLITE_OK) {
             Finalize();
             ThrowEngineError(handle, rc);
         }
         offset = tail ? int(tail - utf8Sql.constData()) : int(utf8Sql.size());
-        if (m_stmt)
+        if (stmt_)
             return true; // else only blanks or a comment before the next ';'
     }
     return false;
@@ -50,6 +50,9 @@ void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
         return;
     }
     if (auto d = data::DecimalFromVariant(value)) {
+        // The package keeps figures as 8-byte reals: a figure it would give back changed is refused.
+        if (!d->ReadsBackFromDouble())
+            data::ThrowTooManyDigits(d->ToString());
         sqlite3_bind_double(stmt, index, d->ToDouble());
         return;
     }
@@ -84,53 +87,53 @@ void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 
 void Statement::Bind(const std::function<QVariant(const QString &)> &resolve)
 {
-    const int count = sqlite3_bind_parameter_count(m_stmt);
+    const int count = sqlite3_bind_parameter_count(stmt_);
     for (int i = 1; i <= count; ++i) {
-        const char *name = sqlite3_bind_parameter_name(m_stmt, i);
+        const char *name = sqlite3_bind_parameter_name(stmt_, i);
         if (!name)
             ThrowLayerError(QStringLiteral("语句中有没有名字的参数（?），请用 :名字 的参数"));
-        BindValue(m_stmt, i, resolve(QString::fromUtf8(name + 1)));
+        BindValue(stmt_, i, resolve(QString::fromUtf8(name + 1)));
     }
 }
 
 bool Statement::Step()
 {
-    const int rc = sqlite3_step(m_stmt);
+    const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    ThrowEngineError(m_handle, rc);
+    ThrowEngineError(handle_, rc);
 }
 
 bool Statement::ReturnsRows() const
 {
-    return sqlite3_column_count(m_stmt) > 0;
+    return sqlite3_column_count(stmt_) > 0;
 }
 
 bool Statement::IsReadOnly() const
 {
-    return sqlite3_stmt_readonly(m_stmt) != 0;
+    return sqlite3_stmt_readonly(stmt_) != 0;
 }
 
 int Statement::ColumnCount() const
 {
-    return sqlite3_column_count(m_stmt);
+    return sqlite3_column_count(stmt_);
 }
 
 QString Statement::ColumnName(int column) const
 {
-    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
 }
 
 QString Statement::OriginTable(int column) const
 {
-    return QString::fromUtf8(sqlite3_column_table_name(m_stmt, column));
+    return QString::fromUtf8(sqlite3_column_table_name(stmt_, column));
 }
 
 QString Statement::OriginColumn(int column) const
 {
-    return QString::fromUtf8(sqlite3_column_origin_name(m_stmt, column));
+    return QString::fromUtf8(sqlite3_column_origin_name(stmt_, column));
 }
 
 std::vector<data::FieldDef> Statement::Columns() const
@@ -139,7 +142,7 @@ std::vector<data::FieldDef> Statement::Columns() const
     const int count = ColumnCount();
     defs.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        ColumnType t = TypeFromDeclaration(QString::fromUtf8(sqlite3_column_decltype(m_stmt, i)));
+        ColumnType t = TypeFromDeclaration(QString::fromUtf8(sqlite3_column_decltype(stmt_, i)));
         if (t.type == ftUnknown)
             t = TypeFromValue(CellKind(i));
         defs.push_back({ColumnName(i), t.type, t.size});
@@ -161,7 +164,7 @@ QVariant Statement::Value(int column) const
 
 data::CellReader::Kind Statement::CellKind(int column) const
 {
-    switch (sqlite3_column_type(m_stmt, column)) {
+    switch (sqlite3_column_type(stmt_, column)) {
     case SQLITE_INTEGER: return Kind::Integer;
     case SQLITE_FLOAT: return Kind::Float;
     case SQLITE_TEXT: return Kind::Text;
@@ -172,24 +175,24 @@ data::CellReader::Kind Statement::CellKind(int column) const
 
 std::int64_t Statement::CellInt(int column) const
 {
-    return sqlite3_column_int64(m_stmt, column);
+    return sqlite3_column_int64(stmt_, column);
 }
 
 double Statement::CellFloat(int column) const
 {
-    return sqlite3_column_double(m_stmt, column);
+    return sqlite3_column_double(stmt_, column);
 }
 
 QString Statement::CellText(int column) const
 {
-    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column));
 }
 
 QByteArray Statement::CellBlob(int column) const
 {
-    const void *data = sqlite3_column_blob(m_stmt, column);
-    return QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(m_stmt, column));
+    const void *data = sqlite3_column_blob(stmt_, column);
+    return QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(stmt_, column));
 }
 
 } // namespace db

@@ -30,7 +30,7 @@ public:
     // offset moves past the compiled statement.
     bool PrepareNext(sqlite3 *handle, const QByteArray &utf8Sql, int &offset);
     void Finalize();
-    bool IsValid() const { return m_stmt != nullptr; }
+    bool IsValid() const { return stmt_ != nullptr; }
 
     // Binds each parameter the statement names; the resolver gets the name without its ':' and returns
     // the value (an invalid QVariant binds Null).
@@ -56,8 +56,8 @@ public:
     QByteArray CellBlob(int column) const override;
 
 private:
-    sqlite3 *m_handle = nullptr;
-    sqlite3_stmt *m_stmt = nullptr;
+    sqlite3 *handle_ = nullptr;
+    sqlite3_stmt *stmt_ = nullptr;
 };
 
 // Binds one value: integers, doubles, decimals (as doubles), Booleans (1/0), texts, date-times (as

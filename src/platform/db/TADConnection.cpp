@@ -3,6 +3,7 @@
 #include "platform/data/DataErrors.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Statement.h"
+#include "platform/db/StoredBytes.h"
 #include "platform/db/TADQuery.h"
 
 #include "cipher/CodecApi.h"
@@ -47,7 +48,7 @@ void ApplyKey(sqlite3 *handle, int (*keyWith)(sqlite3 *, const void *, int), con
 
 QString TADConnectionParams::Value(const QString &name) const
 {
-    for (const QString &line : m_lines) {
+    for (const QString &line : lines_) {
         const qsizetype eq = line.indexOf(u'=');
         if (eq >= 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
             return line.mid(eq + 1);
@@ -57,24 +58,24 @@ QString TADConnectionParams::Value(const QString &name) const
 
 void TADConnectionParams::SetValue(const QString &name, const QString &value)
 {
-    for (QString &line : m_lines) {
+    for (QString &line : lines_) {
         const qsizetype eq = line.indexOf(u'=');
         if (eq >= 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
             line = name + u'=' + value;
             return;
         }
     }
-    m_lines.append(name + u'=' + value);
+    lines_.append(name + u'=' + value);
 }
 
 // ---- connection ----
 
-TADConnection::TADConnection(const QString &name) : m_name(name) {}
+TADConnection::TADConnection(const QString &name) : name_(name) {}
 
 TADConnection::~TADConnection()
 {
     Close();
-    for (TADQuery *q : std::vector<TADQuery *>(m_queries))
+    for (TADQuery *q : std::vector<TADQuery *>(queries_))
         q->SetConnection(nullptr);
 }
 
@@ -88,18 +89,23 @@ void TADConnection::SetConnected(bool connected)
 
 sqlite3 *TADConnection::CheckHandle() const
 {
-    if (!m_handle)
+    if (!handle_)
         db::ThrowLayerError(QStringLiteral("数据库没有连接"));
-    return m_handle;
+    return handle_;
 }
 
 void TADConnection::Exec(const char *sql)
 {
+    ExecOn(handle_, sql);
+}
+
+void TADConnection::ExecOn(sqlite3 *handle, const char *sql)
+{
     char *error = nullptr;
-    const int rc = sqlite3_exec(m_handle, sql, nullptr, nullptr, &error);
+    const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, &error);
     sqlite3_free(error);
     if (rc != SQLITE_OK)
-        db::ThrowEngineError(m_handle, rc);
+        db::ThrowEngineError(handle, rc);
 }
 
 void TADConnection::PrepareKeying()
@@ -109,47 +115,50 @@ void TADConnection::PrepareKeying()
 
 void TADConnection::Open()
 {
-    if (m_handle)
+    if (handle_)
         return;
-    const QString driver = m_params.Value(QStringLiteral("DriverID"));
+    const QString driver = params_.Value(QStringLiteral("DriverID"));
     if (!driver.trimmed().isEmpty() && !Is(driver, "SQLite"))
         db::ThrowLayerError(QStringLiteral("不支持的数据库驱动“%1”").arg(driver));
-    const QString path = m_params.Value(QStringLiteral("Database")).trimmed();
+    const QString path = params_.Value(QStringLiteral("Database")).trimmed();
     if (path.isEmpty())
         db::ThrowLayerError(QStringLiteral("没有指定数据库文件"));
-    OpenHandle(path);
-    auto closeAgain = qScopeGuard([this] {
-        sqlite3_close_v2(m_handle);
-        m_handle = nullptr;
-    });
-    const QString password = m_params.Value(QStringLiteral("Password"));
-    const QString encrypt = m_params.Value(QStringLiteral("Encrypt"));
+    sqlite3 *handle = OpenHandle(path, false);
+    auto closeAgain = qScopeGuard([handle] { sqlite3_close_v2(handle); });
+    const QString password = params_.Value(QStringLiteral("Password"));
+    const QString encrypt = params_.Value(QStringLiteral("Encrypt"));
     if (!password.isEmpty())
-        ApplyKey(m_handle, sqlite3_key, password, encrypt);
-    // Start-up: locking, temporary data in memory, a rollback journal; then read the schema, which
-    // reads page 1 and so tells a wrong password or an unencrypted file at once.
-    Exec(Is(m_params.Value(QStringLiteral("LockingMode")), "Exclusive") ? "PRAGMA locking_mode=EXCLUSIVE"
-                                                                        : "PRAGMA locking_mode=NORMAL");
-    Exec("PRAGMA temp_store=MEMORY");
-    const QString journal = m_params.Value(QStringLiteral("JournalMode"));
-    if (Is(journal, "Truncate"))
-        Exec("PRAGMA journal_mode=TRUNCATE");
-    else if (Is(journal, "Persist"))
-        Exec("PRAGMA journal_mode=PERSIST");
-    else
-        Exec("PRAGMA journal_mode=DELETE");
-    Exec("SELECT COUNT(*) FROM sqlite_master");
-    const QString newPassword = m_params.Value(QStringLiteral("NewPassword"));
+        ApplyKey(handle, sqlite3_key, password, encrypt);
+    SetUp(handle);
+    const QString newPassword = params_.Value(QStringLiteral("NewPassword"));
     if (!newPassword.isEmpty())
-        ApplyKey(m_handle, sqlite3_rekey, newPassword, encrypt);
+        ApplyKey(handle, sqlite3_rekey, newPassword, encrypt);
     closeAgain.dismiss();
+    handle_ = handle;
 }
 
-void TADConnection::OpenHandle(const QString &path)
+void TADConnection::SetUp(sqlite3 *handle) const
 {
-    const QString mode = m_params.Value(QStringLiteral("OpenMode"));
+    // Start-up: locking, temporary data in memory, a rollback journal; then read the schema, which
+    // reads page 1 and so tells a wrong password or an unencrypted file at once.
+    ExecOn(handle, Is(params_.Value(QStringLiteral("LockingMode")), "Exclusive") ? "PRAGMA locking_mode=EXCLUSIVE"
+                                                                                 : "PRAGMA locking_mode=NORMAL");
+    ExecOn(handle, "PRAGMA temp_store=MEMORY");
+    const QString journal = params_.Value(QStringLiteral("JournalMode"));
+    if (Is(journal, "Truncate"))
+        ExecOn(handle, "PRAGMA journal_mode=TRUNCATE");
+    else if (Is(journal, "Persist"))
+        ExecOn(handle, "PRAGMA journal_mode=PERSIST");
+    else
+        ExecOn(handle, "PRAGMA journal_mode=DELETE");
+    ExecOn(handle, "SELECT COUNT(*) FROM sqlite_master");
+}
+
+sqlite3 *TADConnection::OpenHandle(const QString &path, bool mustExist) const
+{
+    const QString mode = params_.Value(QStringLiteral("OpenMode"));
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (Is(mode, "ReadWrite"))
+    if (Is(mode, "ReadWrite") || mustExist)
         flags = SQLITE_OPEN_READWRITE;
     else if (Is(mode, "ReadOnly"))
         flags = SQLITE_OPEN_READONLY;
@@ -167,37 +176,76 @@ void TADConnection::OpenHandle(const QString &path)
     }
     sqlite3_extended_result_codes(handle, 1);
     // Another program's short write (a save, the login's compaction) is waited for, not failed at once.
-    const QString busy = m_params.Value(QStringLiteral("BusyTimeout")).trimmed();
+    const QString busy = params_.Value(QStringLiteral("BusyTimeout")).trimmed();
     bool ok = false;
     const int timeout = busy.toInt(&ok);
     sqlite3_busy_timeout(handle, ok && timeout >= 0 ? timeout : kDefaultBusyTimeout);
-    m_handle = handle;
+    return handle;
+}
+
+bool TADConnection::IsMovedPackage(const EDatabaseError &error)
+{
+    return error.ErrorCode() == SQLITE_READONLY_DBMOVED;
+}
+
+bool TADConnection::ReopenPutBackPackage()
+{
+    if (!handle_ || InTransaction())
+        return false;
+    const QString path = QString::fromUtf8(sqlite3_db_filename(handle_, "main"));
+    // A journal beside it would be played into the file at the first read: not a state this
+    // connection left, and not to be written into an unproven file.
+    if (path.isEmpty() || !QFileInfo(path).isFile() || QFileInfo::exists(path + QStringLiteral("-journal")))
+        return false;
+    sqlite3 *handle = nullptr;
+    try {
+        handle = OpenHandle(path, true);
+    } catch (const EDatabaseError &) {
+        return false;
+    }
+    auto closeAgain = qScopeGuard([handle] { sqlite3_close_v2(handle); });
+    // Proven on the very file the new handle holds, before it reads or keys anything.
+    if (!db::SameStoredBytes(handle_, handle))
+        return false;
+    const QString newPassword = params_.Value(QStringLiteral("NewPassword"));
+    const QString password = newPassword.isEmpty() ? params_.Value(QStringLiteral("Password")) : newPassword;
+    try {
+        if (!password.isEmpty())
+            ApplyKey(handle, sqlite3_key, password, params_.Value(QStringLiteral("Encrypt")));
+        SetUp(handle);
+    } catch (const EDatabaseError &) {
+        return false;
+    }
+    closeAgain.dismiss();
+    sqlite3_close_v2(handle_);
+    handle_ = handle;
+    return true;
 }
 
 void TADConnection::Close()
 {
-    if (!m_handle)
+    if (!handle_)
         return;
-    for (TADQuery *q : std::vector<TADQuery *>(m_queries))
+    for (TADQuery *q : std::vector<TADQuery *>(queries_))
         q->ConnectionClosing();
-    sqlite3_close_v2(m_handle);
-    m_handle = nullptr;
+    sqlite3_close_v2(handle_);
+    handle_ = nullptr;
 }
 
 void TADConnection::Attach(TADQuery *query)
 {
-    if (std::find(m_queries.begin(), m_queries.end(), query) == m_queries.end())
-        m_queries.push_back(query);
+    if (std::find(queries_.begin(), queries_.end(), query) == queries_.end())
+        queries_.push_back(query);
 }
 
 void TADConnection::Detach(TADQuery *query)
 {
-    m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), query), m_queries.end());
+    queries_.erase(std::remove(queries_.begin(), queries_.end(), query), queries_.end());
 }
 
 bool TADConnection::InTransaction() const
 {
-    return m_handle && !sqlite3_get_autocommit(m_handle);
+    return handle_ && !sqlite3_get_autocommit(handle_);
 }
 
 void TADConnection::StartTransaction()
@@ -229,15 +277,15 @@ int TADConnection::ExecSQL(const QString &sql)
     int offset = 0;
     int changed = 0;
     db::Statement stmt;
-    while (stmt.PrepareNext(m_handle, utf8, offset)) {
+    while (stmt.PrepareNext(handle_, utf8, offset)) {
         const bool writes = !stmt.IsReadOnly();
-        const int before = sqlite3_total_changes(m_handle);
+        const int before = sqlite3_total_changes(handle_);
         stmt.Bind(
             [](const QString &name) -> QVariant { db::ThrowLayerError(QStringLiteral("参数“%1”没有值").arg(name)); });
         while (stmt.Step()) {
         }
         if (writes)
-            changed += sqlite3_total_changes(m_handle) - before;
+            changed += sqlite3_total_changes(handle_) - before;
     }
     return changed;
 }
@@ -246,7 +294,7 @@ QString TADConnection::CipherName() const
 {
     const char *name = nullptr;
     int length = 0;
-    if (m_handle && CodecGetCipherName(m_handle, &name, &length) == 0 && name)
+    if (handle_ && CodecGetCipherName(handle_, &name, &length) == 0 && name)
         return QString::fromLatin1(name, length);
     return QStringLiteral("<unencrypted>");
 }

@@ -16,6 +16,8 @@
 //   BusyTimeout  milliseconds to wait for another connection's lock (default 10000)
 //   DriverID     SQLite when given; StringFormat is accepted (texts are always UTF-16 here)
 
+#include "platform/data/DataErrors.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,13 +32,13 @@ public:
     QString Value(const QString &name) const;
     // Replaces the line of that name, or adds one.
     void SetValue(const QString &name, const QString &value);
-    void Add(const QString &line) { m_lines.append(line); }
-    void Clear() { m_lines.clear(); }
-    const QStringList &Lines() const { return m_lines; }
-    int Count() const { return int(m_lines.size()); }
+    void Add(const QString &line) { lines_.append(line); }
+    void Clear() { lines_.clear(); }
+    const QStringList &Lines() const { return lines_; }
+    int Count() const { return int(lines_.size()); }
 
 private:
-    QStringList m_lines;
+    QStringList lines_;
 };
 
 class TADConnection
@@ -47,18 +49,18 @@ public:
     TADConnection(const TADConnection &) = delete;
     TADConnection &operator=(const TADConnection &) = delete;
 
-    const QString &Name() const { return m_name; }
-    TADConnectionParams &Params() { return m_params; }
-    const TADConnectionParams &Params() const { return m_params; }
-    bool LoginPrompt() const { return m_loginPrompt; }
-    void SetLoginPrompt(bool on) { m_loginPrompt = on; }
+    const QString &Name() const { return name_; }
+    TADConnectionParams &Params() { return params_; }
+    const TADConnectionParams &Params() const { return params_; }
+    bool LoginPrompt() const { return loginPrompt_; }
+    void SetLoginPrompt(bool on) { loginPrompt_ = on; }
 
     // Prepares the cipher so that the first keyed Open of this thread does not pay for its start-up.
     static void PrepareKeying();
 
     void Open();
     void Close();
-    bool Connected() const { return m_handle != nullptr; }
+    bool Connected() const { return handle_ != nullptr; }
     void SetConnected(bool connected);
 
     void StartTransaction();
@@ -71,7 +73,26 @@ public:
     // The cipher mode of the open package ("aes-256"), or "<unencrypted>".
     QString CipherName() const;
 
-    sqlite3 *Handle() const { return m_handle; }
+    // After a write refused because the file at the package's place is no longer the file open (it was
+    // deleted and put back): when the file there now holds byte for byte what the open one holds, the
+    // package as this connection last wrote it, it is opened in its place and true is returned;
+    // otherwise nothing changes and nothing is written there.
+    bool ReopenPutBackPackage();
+    // Runs a write given the handle; refused because the package was deleted and that very package
+    // put back, it reopens it and runs the write once more there.
+    template <typename Write>
+    auto WriteToPackage(Write &&write) -> decltype(write(static_cast<sqlite3 *>(nullptr)))
+    {
+        try {
+            return write(CheckHandle());
+        } catch (const EDatabaseError &e) {
+            if (!IsMovedPackage(e) || !ReopenPutBackPackage())
+                throw;
+        }
+        return write(CheckHandle());
+    }
+
+    sqlite3 *Handle() const { return handle_; }
     // Raises unless connected.
     sqlite3 *CheckHandle() const;
 
@@ -80,12 +101,15 @@ public:
     void Detach(TADQuery *query);
 
 private:
-    void OpenHandle(const QString &path);
+    static bool IsMovedPackage(const EDatabaseError &error);
+    sqlite3 *OpenHandle(const QString &path, bool mustExist) const;
+    void SetUp(sqlite3 *handle) const;
+    static void ExecOn(sqlite3 *handle, const char *sql);
     void Exec(const char *sql);
 
-    QString m_name;
-    TADConnectionParams m_params;
-    bool m_loginPrompt = false;
-    sqlite3 *m_handle = nullptr;
-    std::vector<TADQuery *> m_queries;
+    QString name_;
+    TADConnectionParams params_;
+    bool loginPrompt_ = false;
+    sqlite3 *handle_ = nullptr;
+    std::vector<TADQuery *> queries_;
 };

@@ -5,12 +5,12 @@
 
 bool TADParam::IsNull() const
 {
-    return data::IsNullValue(m_value);
+    return data::IsNullValue(value_);
 }
 
 TADParam *TADParams::FindParam(const QString &name) const
 {
-    for (const auto &p : m_items) {
+    for (const auto &p : items_) {
         if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
             return p.get();
     }
@@ -33,5 +33,5 @@ void TADParams::Rebuild(const QStringList &names)
             p->SetValue(old->Value());
         items.push_back(std::move(p));
     }
-    m_items = std::move(items);
+    items_ = std::move(items);
 }

@@ -12,42 +12,42 @@
 class TADParam
 {
 public:
-    explicit TADParam(const QString &name) : m_name(name) {}
-    const QString &Name() const { return m_name; }
-    bool IsAssigned() const { return m_assigned; }
-    const QVariant &Value() const { return m_value; }
+    explicit TADParam(const QString &name) : name_(name) {}
+    const QString &Name() const { return name_; }
+    bool IsAssigned() const { return assigned_; }
+    const QVariant &Value() const { return value_; }
     void SetValue(const QVariant &value)
     {
-        m_value = value;
-        m_assigned = true;
+        value_ = value;
+        assigned_ = true;
     }
     void Clear() { SetValue(QVariant()); }
     bool IsNull() const;
-    QString AsString() const { return m_value.toString(); }
+    QString AsString() const { return value_.toString(); }
     void SetAsString(const QString &v) { SetValue(v); }
-    int AsInteger() const { return m_value.toInt(); }
+    int AsInteger() const { return value_.toInt(); }
     void SetAsInteger(int v) { SetValue(v); }
-    double AsFloat() const { return m_value.toDouble(); }
+    double AsFloat() const { return value_.toDouble(); }
     void SetAsFloat(double v) { SetValue(v); }
-    bool AsBoolean() const { return m_value.toBool(); }
+    bool AsBoolean() const { return value_.toBool(); }
     void SetAsBoolean(bool v) { SetValue(v); }
 
 private:
-    QString m_name;
-    QVariant m_value;
-    bool m_assigned = false;
+    QString name_;
+    QVariant value_;
+    bool assigned_ = false;
 };
 
 class TADParams
 {
 public:
-    int Count() const { return int(m_items.size()); }
-    TADParam *Items(int index) const { return m_items[size_t(index)].get(); }
+    int Count() const { return int(items_.size()); }
+    TADParam *Items(int index) const { return items_[size_t(index)].get(); }
     TADParam *FindParam(const QString &name) const;
     TADParam *ParamByName(const QString &name) const; // raises when missing
     // Takes the names of a new text; values of names that stay are kept.
     void Rebuild(const QStringList &names);
 
 private:
-    std::vector<std::unique_ptr<TADParam>> m_items;
+    std::vector<std::unique_ptr<TADParam>> items_;
 };

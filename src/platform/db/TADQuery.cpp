@@ -11,27 +11,27 @@
 
 TADQuery::TADQuery(const QString &name) : TDataSet(name)
 {
-    m_sql.OnChange = [this] {
+    sql_.OnChange = [this] {
         Close();
-        m_params.Rebuild(db::ParameterNames(m_sql.Text()));
+        params_.Rebuild(db::ParameterNames(sql_.Text()));
     };
 }
 
 TADQuery::~TADQuery()
 {
-    if (m_connection)
-        m_connection->Detach(this);
+    if (connection_)
+        connection_->Detach(this);
 }
 
 void TADQuery::SetConnection(TADConnection *connection)
 {
-    if (m_connection == connection)
+    if (connection_ == connection)
         return;
-    if (m_connection)
-        m_connection->Detach(this);
-    m_connection = connection;
-    if (m_connection)
-        m_connection->Attach(this);
+    if (connection_)
+        connection_->Detach(this);
+    connection_ = connection;
+    if (connection_)
+        connection_->Attach(this);
 }
 
 void TADQuery::ConnectionClosing()
@@ -41,7 +41,7 @@ void TADQuery::ConnectionClosing()
 
 QVariant TADQuery::ParamValue(const QString &name) const
 {
-    TADParam *p = m_params.FindParam(name);
+    TADParam *p = params_.FindParam(name);
     if (!p || !p->IsAssigned())
         db::ThrowLayerError(QStringLiteral("参数“%1”没有值").arg(name));
     return p->Value();
@@ -56,8 +56,14 @@ static sqlite3 *HandleOf(const TADConnection *connection, const QString &query)
 
 int TADQuery::ExecSQL()
 {
-    sqlite3 *handle = HandleOf(m_connection, Name());
-    const QByteArray utf8 = m_sql.Text().toUtf8();
+    HandleOf(connection_, Name());
+    rowsAffected_ = connection_->WriteToPackage([this](sqlite3 *handle) { return RunText(handle); });
+    return rowsAffected_;
+}
+
+int TADQuery::RunText(sqlite3 *handle)
+{
+    const QByteArray utf8 = sql_.Text().toUtf8();
     int offset = 0;
     int changed = 0;
     db::Statement stmt;
@@ -70,14 +76,13 @@ int TADQuery::ExecSQL()
         if (writes)
             changed += sqlite3_total_changes(handle) - before;
     }
-    m_rowsAffected = changed;
     return changed;
 }
 
 void TADQuery::ReadRows(data::RowSink &sink)
 {
-    sqlite3 *handle = HandleOf(m_connection, Name());
-    const QByteArray utf8 = m_sql.Text().toUtf8();
+    sqlite3 *handle = HandleOf(connection_, Name());
+    const QByteArray utf8 = sql_.Text().toUtf8();
     int offset = 0;
     bool gotResult = false;
     db::Statement stmt;
@@ -92,9 +97,9 @@ void TADQuery::ReadRows(data::RowSink &sink)
             db::ThrowLayerError(QStringLiteral("%1: 查询文本中有多个返回数据的语句").arg(Name()));
         gotResult = true;
         bool row = stmt.Step();
-        m_origins.clear();
+        origins_.clear();
         for (int c = 0; c < stmt.ColumnCount(); ++c)
-            m_origins.push_back({stmt.ColumnName(c), stmt.OriginTable(c), stmt.OriginColumn(c)});
+            origins_.push_back({stmt.ColumnName(c), stmt.OriginTable(c), stmt.OriginColumn(c)});
         sink.Columns(stmt.Columns());
         while (row) {
             sink.Row(stmt);
@@ -107,31 +112,33 @@ void TADQuery::ReadRows(data::RowSink &sink)
 
 void TADQuery::ApplyRecord(data::RecordUpdate &update)
 {
-    sqlite3 *handle = HandleOf(m_connection, Name());
+    sqlite3 *handle = HandleOf(connection_, Name());
     QString sql;
-    if (m_updateObject && !m_updateObject->SQLFor(update.action).IsEmpty()) {
-        sql = m_updateObject->SQLFor(update.action).Text();
+    if (updateObject_ && !updateObject_->SQLFor(update.action).IsEmpty()) {
+        sql = updateObject_->SQLFor(update.action).Text();
     } else {
         sql = db::WriteStatement(handle, WriteTarget(), update);
         if (sql.isEmpty())
             return; // a modification that changed no column: nothing to write
     }
-    db::RunRecordStatements(handle, sql, update, OwnParams());
+    // The package deleted while the program ran and the very same file put back: saved there.
+    connection_->WriteToPackage(
+        [&](sqlite3 *current) { return db::RunRecordStatements(current, sql, update, OwnParams()); });
 }
 
 db::WriteTarget TADQuery::WriteTarget() const
 {
     db::WriteTarget target;
-    target.table = m_updateOptions.UpdateTableName;
-    target.origins = m_origins;
-    target.keyFields = m_updateOptions.KeyFields.split(u';', Qt::SkipEmptyParts);
+    target.table = updateOptions_.UpdateTableName;
+    target.origins = origins_;
+    target.keyFields = updateOptions_.KeyFields.split(u';', Qt::SkipEmptyParts);
     return target;
 }
 
 std::function<std::optional<QVariant>(const QString &)> TADQuery::OwnParams() const
 {
     return [this](const QString &name) -> std::optional<QVariant> {
-        if (TADParam *p = m_params.FindParam(name); p && p->IsAssigned())
+        if (TADParam *p = params_.FindParam(name); p && p->IsAssigned())
             return p->Value();
         return std::nullopt;
     };
@@ -139,11 +146,11 @@ std::function<std::optional<QVariant>(const QString &)> TADQuery::OwnParams() co
 
 bool TADQuery::FetchRecord(data::RecordUpdate &update)
 {
-    sqlite3 *handle = HandleOf(m_connection, Name());
+    sqlite3 *handle = HandleOf(connection_, Name());
     update.action = data::RecordAction::Fetch;
     QString sql;
-    if (m_updateObject && !m_updateObject->FetchRowSQL().IsEmpty()) {
-        sql = m_updateObject->FetchRowSQL().Text();
+    if (updateObject_ && !updateObject_->FetchRowSQL().IsEmpty()) {
+        sql = updateObject_->FetchRowSQL().Text();
     } else {
         try {
             sql = db::WriteStatement(handle, WriteTarget(), update);
@@ -181,7 +188,7 @@ bool TADQuery::DoFetchRecord(std::vector<QVariant> &values)
 QStringList TADQuery::BookmarkKeyFields() const
 {
     QStringList keys;
-    for (const QString &k : m_updateOptions.KeyFields.split(u';', Qt::SkipEmptyParts))
+    for (const QString &k : updateOptions_.KeyFields.split(u';', Qt::SkipEmptyParts))
         keys.append(k.trimmed());
     return keys;
 }

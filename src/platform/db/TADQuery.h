@@ -33,20 +33,20 @@ public:
     explicit TADQuery(const QString &name = {});
     ~TADQuery() override;
 
-    TADConnection *Connection() const { return m_connection; }
+    TADConnection *Connection() const { return connection_; }
     void SetConnection(TADConnection *connection);
-    db::SqlLines &SQL() { return m_sql; }
-    const db::SqlLines &SQL() const { return m_sql; }
-    TADParams &Params() { return m_params; }
-    TADParam *ParamByName(const QString &name) const { return m_params.ParamByName(name); }
-    TADParam *FindParam(const QString &name) const { return m_params.FindParam(name); }
-    TADUpdateSQL *UpdateObject() const { return m_updateObject; }
-    void SetUpdateObject(TADUpdateSQL *updateObject) { m_updateObject = updateObject; }
-    TADUpdateOptions &UpdateOptions() { return m_updateOptions; }
+    db::SqlLines &SQL() { return sql_; }
+    const db::SqlLines &SQL() const { return sql_; }
+    TADParams &Params() { return params_; }
+    TADParam *ParamByName(const QString &name) const { return params_.ParamByName(name); }
+    TADParam *FindParam(const QString &name) const { return params_.FindParam(name); }
+    TADUpdateSQL *UpdateObject() const { return updateObject_; }
+    void SetUpdateObject(TADUpdateSQL *updateObject) { updateObject_ = updateObject; }
+    TADUpdateOptions &UpdateOptions() { return updateOptions_; }
 
     // Runs every statement of the text; returns the rows they changed (also RowsAffected).
     int ExecSQL();
-    int RowsAffected() const { return m_rowsAffected; }
+    int RowsAffected() const { return rowsAffected_; }
 
     data::RecordProvider *AsRecordProvider() override { return this; }
     void ReadRows(data::RowSink &sink) override;
@@ -64,16 +64,18 @@ protected:
 
 private:
     QVariant ParamValue(const QString &name) const;
+    // Runs every statement of the text; the rows they changed.
+    int RunText(sqlite3 *handle);
     db::WriteTarget WriteTarget() const;
     std::function<std::optional<QVariant>(const QString &)> OwnParams() const;
 
-    TADConnection *m_connection = nullptr;
-    db::SqlLines m_sql;
-    TADParams m_params;
-    TADUpdateSQL *m_updateObject = nullptr;
-    TADUpdateOptions m_updateOptions;
-    int m_rowsAffected = 0;
-    std::vector<db::ColumnOrigin> m_origins; // of the last read
+    TADConnection *connection_ = nullptr;
+    db::SqlLines sql_;
+    TADParams params_;
+    TADUpdateSQL *updateObject_ = nullptr;
+    TADUpdateOptions updateOptions_;
+    int rowsAffected_ = 0;
+    std::vector<db::ColumnOrigin> origins_; // of the last read
 
     friend class RecordWriterAccess;
 };

@@ -3,10 +3,10 @@
 const db::SqlLines &TADUpdateSQL::SQLFor(data::RecordAction action) const
 {
     switch (action) {
-    case data::RecordAction::Insert: return m_insert;
-    case data::RecordAction::Modify: return m_modify;
-    case data::RecordAction::Delete: return m_delete;
-    case data::RecordAction::Fetch: return m_fetch;
+    case data::RecordAction::Insert: return insert_;
+    case data::RecordAction::Modify: return modify_;
+    case data::RecordAction::Delete: return delete_;
+    case data::RecordAction::Fetch: return fetch_;
     }
-    return m_fetch;
+    return fetch_;
 }

@@ -12,15 +12,15 @@
 class TADUpdateSQL
 {
 public:
-    explicit TADUpdateSQL(const QString &name = {}) : m_name(name) {}
-    const QString &Name() const { return m_name; }
-    db::SqlLines &InsertSQL() { return m_insert; }
-    db::SqlLines &ModifySQL() { return m_modify; }
-    db::SqlLines &DeleteSQL() { return m_delete; }
-    db::SqlLines &FetchRowSQL() { return m_fetch; }
+    explicit TADUpdateSQL(const QString &name = {}) : name_(name) {}
+    const QString &Name() const { return name_; }
+    db::SqlLines &InsertSQL() { return insert_; }
+    db::SqlLines &ModifySQL() { return modify_; }
+    db::SqlLines &DeleteSQL() { return delete_; }
+    db::SqlLines &FetchRowSQL() { return fetch_; }
     const db::SqlLines &SQLFor(data::RecordAction action) const;
 
 private:
-    QString m_name;
-    db::SqlLines m_insert, m_modify, m_delete, m_fetch;
+    QString name_;
+    db::SqlLines insert_, modify_, delete_, fetch_;
 };

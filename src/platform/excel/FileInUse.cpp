@@ -34,4 +34,9 @@ bool WorkbookFileInUse(const QString &fileName)
     return !Writable(file.absoluteFilePath()) || !Writable(file.absolutePath());
 }
 
+QString FileInUseMessage()
+{
+    return QStringLiteral("文件正在使用中，操作被取消！");
+}
+
 } // namespace excel

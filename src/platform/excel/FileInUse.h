@@ -10,4 +10,7 @@ namespace excel {
 // False for a file that does not exist.
 bool WorkbookFileInUse(const QString &fileName);
 
+// What the member is told when such a file is not replaced: "文件正在使用中，操作被取消！".
+QString FileInUseMessage();
+
 } // namespace excel

@@ -3,11 +3,11 @@
 #include "platform/gridpack/GridSelectionEh.h"
 #include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/gridpack/TitleLayoutEh.h"
+#include "platform/text/UserError.h"
 
 #include <QSaveFile>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
 
@@ -115,8 +115,7 @@ void TDBGridEhExport::ExportToFile(const TBaseDBGridEh &grid, const QString &fil
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(Render(table)) < 0 || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()).toStdString());
+        throw text::UserError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
 }
 
 QByteArray TDBGridEhExportAsText::Render(const Table &table) const

@@ -18,7 +18,7 @@ class TDBGridEhExport
 {
 public:
     virtual ~TDBGridEhExport() = default;
-    // Writes the file (replacing one there only once it is whole); raises std::runtime_error
+    // Writes the file (replacing one there only once it is whole); raises text::UserError
     // with a user message when it cannot. Without allRows: the selection (listed rows, a
     // rectangle, columns or all), or the current row when nothing is selected.
     void ExportToFile(const TBaseDBGridEh &grid, const QString &fileName, bool allRows);

@@ -22,9 +22,11 @@ struct GridLayout
     int rowHeight = 0;
 };
 
-// Writes the section; with deleteSection the section is emptied first, else its keys are overwritten.
+// Writes the section (false when the path is not a regular file); with deleteSection the section is emptied first, else
+// its keys are overwritten.
 bool WriteGridLayout(const QString &fileName, const QString &section, const GridLayout &layout, bool deleteSection);
-// Reads the section; false when the file or the section is missing.
+// Reads the section; false when the file or the section is missing (or the path is not a regular
+// file). A stored column width beyond any screen comes back clamped.
 bool ReadGridLayout(const QString &fileName, const QString &section, GridLayout &layout);
 
 } // namespace gridpack

@@ -7,7 +7,6 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -43,12 +42,29 @@ bool HasDefaultProgram(const QUrl &url)
     return query.exitCode() != 0 || !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
+// The desktop's opener, started with its output, and that of the program it starts, kept from
+// the member's terminal. Without one there is nothing to open the file with, and the caller says
+// where the file is.
+bool LaunchOpener(const QUrl &url)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(opener);
+    process.setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
 bool OpenDocument(const QString &url)
 {
-    // QDesktopServices needs a GUI application; without one there is no desktop to ask.
+    // Without a GUI application there is no desktop to ask.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return false;
-    return HasDefaultProgram(QUrl(url)) && QDesktopServices::openUrl(QUrl(url));
+    return HasDefaultProgram(QUrl(url)) && LaunchOpener(QUrl(url));
 }
 
 QString WorkDirFor(const LaunchPlan &plan, const QString &workDir)

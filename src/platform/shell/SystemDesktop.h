@@ -1,6 +1,6 @@
 #pragma once
-// The real desktop of a Linux session: the desktop's default programs through
-// QDesktopServices, the file manager through D-Bus, logind for power actions.
+// The real desktop of a Linux session: the desktop's default programs through its opener
+// (xdg-open), the file manager through D-Bus, logind for power actions.
 #include "platform/shell/Desktop.h"
 
 namespace shell {

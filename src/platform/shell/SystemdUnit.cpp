@@ -53,7 +53,8 @@ bool IsUsableServiceName(const QString &name)
     if (name.isEmpty())
         return false;
     for (const QChar c : name) {
-        if (c == u'/' || c.isSpace() || c.category() == QChar::Other_Control)
+        if (c == u'/' || c == u'*' || c == u'?' || c == u'[' || c == u'\\' || c.isSpace()
+            || c.category() == QChar::Other_Control)
             return false;
     }
     return true;
@@ -86,25 +87,27 @@ SystemdUnit::SystemdUnit(const QString &serviceName)
 {
 }
 
-std::optional<UnitStatus> SystemdUnit::Status() const
+std::optional<UnitStatus> ParseUnitShow(const QByteArray &answer)
 {
-    if (unit_.isEmpty())
-        return std::nullopt;
-    const std::optional<QByteArray> out =
-        RunSystemctl({QStringLiteral("show"), QStringLiteral("--no-pager"),
-                      QStringLiteral("--property=LoadState,ActiveState,SubState,FragmentPath,ExecStart,Description"),
-                      QStringLiteral("--"), unit_});
-    if (!out)
-        return std::nullopt;
     UnitStatus status;
     bool haveExec = false;
-    for (const QString &line : QString::fromUtf8(*out).split(u'\n')) {
+    bool blankSeen = false;
+    QStringList seen;
+    for (const QString &line : QString::fromUtf8(answer).split(u'\n')) {
         const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
+        if (eq < 0) {
+            blankSeen = blankSeen || (line.trimmed().isEmpty() && !seen.isEmpty());
             continue;
-        const QStringView key = QStringView(line).left(eq);
+        }
+        const QString key = line.left(eq);
+        // A blank line between properties, or a unit's property twice, starts the next unit.
+        if (blankSeen || (key != QLatin1String("ExecStart") && seen.contains(key)))
+            return std::nullopt;
+        seen << key;
         const QString value = line.mid(eq + 1);
-        if (key == u"LoadState")
+        if (key == u"Id")
+            status.id = value;
+        else if (key == u"LoadState")
             status.loadState = value;
         else if (key == u"ActiveState")
             status.activeState = value;
@@ -120,6 +123,19 @@ std::optional<UnitStatus> SystemdUnit::Status() const
         }
     }
     return status;
+}
+
+std::optional<UnitStatus> SystemdUnit::Status() const
+{
+    if (unit_.isEmpty())
+        return std::nullopt;
+    const std::optional<QByteArray> out =
+        RunSystemctl({QStringLiteral("show"), QStringLiteral("--no-pager"),
+                      QStringLiteral("--property=Id,LoadState,ActiveState,SubState,FragmentPath,ExecStart,Description"),
+                      QStringLiteral("--"), unit_});
+    if (!out)
+        return std::nullopt;
+    return ParseUnitShow(*out);
 }
 
 bool SystemdUnit::Control(const QString &verb) const
@@ -170,7 +186,9 @@ bool SystemdUnit::Remove() const
             .has_value();
     const bool stopped = Stop();
     bool removed = true;
-    if (UnderFolder(status->fragmentPath, CurrentTrees().unitFolder)) {
+    // Only this unit's own file: not the file of a unit this name is an alias of.
+    const bool ownFile = status->id == unit_ && QFileInfo(status->fragmentPath).fileName() == unit_;
+    if (disabled && ownFile && UnderFolder(status->fragmentPath, CurrentTrees().unitFolder)) {
         removed = QFile::remove(status->fragmentPath);
         QFile::remove(DescriptionDropIn());
         QDir().rmdir(QFileInfo(DescriptionDropIn()).absolutePath());

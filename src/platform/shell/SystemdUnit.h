@@ -11,7 +11,8 @@
 namespace shell {
 
 // A name systemctl can be handed: not blank, and without "/", blanks or
-// control characters.
+// control characters, nor the pattern characters "*", "?", "[" and backslash,
+// which systemctl would expand against every loaded unit.
 bool IsUsableServiceName(const QString &name);
 
 // "name.service", unless the name already ends so.
@@ -19,6 +20,7 @@ QString ServiceUnitName(const QString &name);
 
 struct UnitStatus
 {
+    QString id;          // the unit's own name (another one when asked by an alias)
     QString loadState;   // loaded, not-found, masked, ...
     QString activeState; // active, inactive, failed, activating, deactivating, ...
     QString subState;    // running, dead, exited, ...
@@ -28,6 +30,10 @@ struct UnitStatus
 
     bool Exists() const { return !loadState.isEmpty() && loadState != QLatin1String("not-found"); }
 };
+
+// The properties of `systemctl show` for one unit; nothing when the answer
+// covers more than one unit.
+std::optional<UnitStatus> ParseUnitShow(const QByteArray &answer);
 
 class SystemdUnit
 {
@@ -43,7 +49,8 @@ public:
     // nothing is written for a unit that does not exist.
     bool WriteDescription(const QString &description) const;
     // Disables and stops the unit, deletes its unit file when it lies in the
-    // administrator's unit folder (never one a package installed), and reloads.
+    // administrator's unit folder (never one a package installed) and bears
+    // exactly this unit's name, and reloads. The file stays when disabling failed.
     bool Remove() const;
 
 private:

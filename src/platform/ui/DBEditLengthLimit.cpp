@@ -1,6 +1,7 @@
 #include "platform/ui/DBEditLengthLimit.h"
 
 #include "platform/data/TField.h"
+#include "platform/ui/OneLineText.h"
 
 #include <algorithm>
 
@@ -38,8 +39,10 @@ QString ClampInsertion(const QString &before, const QString &after, int &cursor,
 
 QValidator::State TextLimitValidator::validate(QString &input, int &pos) const
 {
-    if (!showing_)
-        input = ClampInsertion(accepted_, input, pos, limit_);
+    if (!showing_) {
+        int acceptedCursor = 0;
+        input = ClampInsertion(OneLineText(accepted_, acceptedCursor), OneLineText(input, pos), pos, limit_);
+    }
     return Acceptable;
 }
 

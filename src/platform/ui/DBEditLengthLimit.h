@@ -17,7 +17,8 @@ int TextLimitOf(const TField *field);
 // that the text is no longer than `limit` (or than what stayed). `cursor` moves to the end of what was kept.
 QString ClampInsertion(const QString &before, const QString &after, int &cursor, int limit);
 
-// The validator of a single-line edit with a limit; it never refuses, it cuts the insertion.
+// The validator of a single-line edit: it never refuses; it turns line breaks and tabs into blanks,
+// drops other control characters (OneLineText) and cuts the insertion at the limit.
 class TextLimitValidator : public QValidator
 {
 public:

@@ -1,12 +1,12 @@
 #include "platform/ui/TApplication.h"
 
+#include "platform/data/DataErrors.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TAction.h"
 
 #include <QAbstractEventDispatcher>
 #include <QLibraryInfo>
 #include <QTranslator>
-#include <cstring>
 
 TApplication &TApplication::Instance()
 {
@@ -89,7 +89,7 @@ void TApplication::Terminate()
 
 void TApplication::HandleException(const std::exception &e)
 {
-    if (ui::IsSilentAbort(e))
+    if (data::IsSilentAbort(e))
         return;
     ShowException(QString::fromUtf8(e.what()));
 }
@@ -121,11 +121,6 @@ namespace ui {
 TApplication &Application()
 {
     return TApplication::Instance();
-}
-
-bool IsSilentAbort(const std::exception &e)
-{
-    return std::strcmp(e.what(), "Operation aborted") == 0;
 }
 
 bool InstallQtTranslations()

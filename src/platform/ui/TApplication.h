@@ -79,10 +79,6 @@ TApplication &Application();
 using TerminateHook = std::function<void()>;
 TerminateHook SetTerminateHook(TerminateHook hook);
 
-// The silent abort vetoes an operation after the user has been told why; it carries
-// the message "Operation aborted" and is never shown.
-bool IsSilentAbort(const std::exception &e);
-
 // Runs fn; an exception escaping it goes to the default exception box. False then.
 template <class Fn>
 bool Guarded(Fn &&fn) noexcept

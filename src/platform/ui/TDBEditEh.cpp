@@ -12,6 +12,9 @@ TCustomDBEditEh::TCustomDBEditEh(QWidget *parent)
 {
     // The field's declared size is the limit, not the line edit's own.
     setMaxLength(std::numeric_limits<int>::max());
+    // Every plain edit holds one line as it shows it; edits with a validator of their own
+    // (numbers) replace this one.
+    setValidator(limit_);
     connect(this, &QLineEdit::textChanged, this, [this] { limit_->SetAccepted(text()); });
     connect(this, &QLineEdit::textEdited, this, &TCustomDBEditEh::OnTextEdited);
     SyncEditable();
@@ -19,11 +22,7 @@ TCustomDBEditEh::TCustomDBEditEh(QWidget *parent)
 
 void TCustomDBEditEh::SyncLimit()
 {
-    // Edits with a validator of their own (numbers) take no text length limit.
-    const int limit = ui::TextLimitOf(Field());
-    if (!validator() && limit > 0)
-        setValidator(limit_);
-    limit_->SetLimit(limit);
+    limit_->SetLimit(ui::TextLimitOf(Field()));
 }
 
 void TCustomDBEditEh::SyncEditable()

@@ -4,7 +4,8 @@
 // becomes editable when the dataset edits or inserts, and writes the field as the user
 // types (and once more just before a post, but only text the user put there: the edit's own
 // redisplay, rounded to fewer decimals than the field keeps, is never read back). Typing and pasting
-// stop at a text field's declared size.
+// stop at a text field's declared size, and the edit holds one line as it shows it: pasted line
+// breaks and tabs become blanks, control characters are dropped.
 #include "platform/ui/TDBControlEh.h"
 
 #include <QLineEdit>

@@ -8,7 +8,10 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
 #include <QTableView>
+#include <QToolButton>
 
 // The list dataset's rows as the drop-down shows them; read on demand, never copied.
 class LookupListModelEh : public QAbstractTableModel
@@ -69,6 +72,16 @@ TDBLookupComboboxEh::TDBLookupComboboxEh(QWidget *parent) : TCustomDBEditEh(pare
     popup_->horizontalHeader()->setStretchLastSection(true);
     popup_->installEventFilter(this);
     connect(popup_, &QTableView::clicked, this, [this] { CloseUp(true); });
+    // The style's own arrow button, inside the frame at the right; the text stops before it.
+    button_ = new QToolButton(this);
+    button_->setArrowType(Qt::DownArrow);
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setCursor(Qt::ArrowCursor);
+    connect(button_, &QToolButton::pressed, this, [this] {
+        button_->setDown(false);
+        ToggleList();
+    });
+    PlaceButton();
     SyncEditable();
 }
 
@@ -218,12 +231,49 @@ void TDBLookupComboboxEh::StepKey(int delta)
     SetKeyValue(ds->ViewValue(row, kf->Index()));
 }
 
+void TDBLookupComboboxEh::PlaceButton()
+{
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int inner = std::max(0, height() - 2 * frame);
+    const int width = std::max(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), inner * 3 / 4);
+    button_->setGeometry(this->width() - frame - width, frame, width, inner);
+    setTextMargins(0, 0, width, 0);
+}
+
+void TDBLookupComboboxEh::resizeEvent(QResizeEvent *e)
+{
+    TCustomDBEditEh::resizeEvent(e);
+    PlaceButton();
+}
+
+void TDBLookupComboboxEh::changeEvent(QEvent *e)
+{
+    TCustomDBEditEh::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange)
+        SyncEditable();
+    else if (e->type() == QEvent::StyleChange)
+        PlaceButton();
+}
+
+void TDBLookupComboboxEh::ToggleList()
+{
+    if (ListVisible()) {
+        CloseUp(false);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    DropDown();
+}
+
 void TDBLookupComboboxEh::SyncEditable()
 {
     // The box shows list texts only: typed text would never reach the field, so typing picks a
     // row instead (TypeAhead), also through an input method while the key may change.
     QLineEdit::setReadOnly(true);
     setAttribute(Qt::WA_InputMethodEnabled, CanChange());
+    // Greyed like a disabled combo box while the key may not change.
+    if (button_)
+        button_->setEnabled(CanChange());
 }
 
 void TDBLookupComboboxEh::TypeAhead(const QString &text)
@@ -291,12 +341,23 @@ void TDBLookupComboboxEh::keyPressEvent(QKeyEvent *e)
 void TDBLookupComboboxEh::mousePressEvent(QMouseEvent *e)
 {
     TCustomDBEditEh::mousePressEvent(e);
-    if (CanChange())
-        DropDown();
+    if (e->button() == Qt::LeftButton && CanChange())
+        ToggleList();
 }
 
 bool TDBLookupComboboxEh::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == popup_ && e->type() == QEvent::MouseButtonPress) {
+        // A press outside the open list closes it; on this box or its button it only closes it,
+        // so the same click does not open the list again.
+        auto *me = static_cast<QMouseEvent *>(e);
+        if (!popup_->rect().contains(me->position().toPoint())) {
+            const bool onBox = rect().contains(mapFromGlobal(me->globalPosition().toPoint()));
+            popup_->setAttribute(Qt::WA_NoMouseReplay, onBox);
+            CloseUp(false);
+            return true;
+        }
+    }
     if (watched == popup_ && e->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(e);
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {

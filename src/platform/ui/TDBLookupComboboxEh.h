@@ -2,7 +2,8 @@
 // A data-aware lookup drop-down: its field holds a key (for example a duty code) and the
 // box shows the matching text of a list dataset (the duty name). Picking a row of the list
 // writes that row's key into the field. Without a data field the box keeps its key itself
-// and reports each change through OnKeyValueChanged.
+// and reports each change through OnKeyValueChanged. Like every combo box it shows the
+// desktop's drop-down button, and one click on the button or in the box opens the list.
 #include "platform/ui/TDBEditEh.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <functional>
 
 class QTableView;
+class QToolButton;
 class LookupListModelEh;
 
 struct TDropDownColumnEh
@@ -56,6 +58,7 @@ public:
     void CloseUp(bool accept);
     bool ListVisible() const;
     QTableView *ListView() const { return popup_; }
+    QToolButton *DropDownButton() const { return button_; }
     bool CanChange() const;
 
 protected:
@@ -65,6 +68,8 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
@@ -73,10 +78,14 @@ private:
     void StepKey(int delta);
     // Takes the first list row whose shown text begins with what was typed in a quick run.
     void TypeAhead(const QString &text);
+    // A click on the box or its button opens the list, or closes it when it is open.
+    void ToggleList();
+    void PlaceButton();
 
     DBControlLinkEh list_;
     QVariant ownKey_;
     QTableView *popup_ = nullptr;
+    QToolButton *button_ = nullptr;
     LookupListModelEh *model_ = nullptr;
     QString typed_;
     QElapsedTimer typedAt_;

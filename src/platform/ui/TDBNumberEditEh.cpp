@@ -9,10 +9,38 @@
 
 #include <algorithm>
 
+namespace {
+
+// A Chinese input method in full-width mode types "１２３．５" and "－": the same figure to the member.
+QString HalfWidthFigure(QString text)
+{
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= u'０' && u <= u'９') || u == u'．' || u == u'－' || u == u'＋' || u == u'，')
+            c = QChar(char16_t(u - 0xFEE0));
+    }
+    return text;
+}
+
+// Takes full-width digits, point, signs and separators as the ASCII ones, typed, pasted or
+// committed by an input method alike (all pass through here before the text changes).
+class FigureValidator : public QRegularExpressionValidator
+{
+public:
+    using QRegularExpressionValidator::QRegularExpressionValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        input = HalfWidthFigure(input);
+        return QRegularExpressionValidator::validate(input, pos);
+    }
+};
+
+} // namespace
+
 TDBNumberEditEh::TDBNumberEditEh(QWidget *parent) : TCustomDBEditEh(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    numbers_ = new QRegularExpressionValidator(this);
+    numbers_ = new FigureValidator(this);
     setValidator(numbers_);
     SyncValidator();
 }
@@ -33,21 +61,20 @@ void TDBNumberEditEh::SetDecimalPlaces(int places)
 
 QVariant TDBNumberEditEh::Value() const
 {
-    QString t = text().trimmed();
+    QString t = HalfWidthFigure(text()).trimmed();
     t.remove(QLatin1Char(','));
     if (t.isEmpty())
         return {};
     const auto dec = data::Decimal::Parse(t);
     if (!dec) {
         // The edit takes only digits, signs, separators and a point: with a digit in it the figure is
-        // too large for the package, and the member needs the largest one it holds.
+        // too large for the package.
         if (std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); }))
-            throw EDatabaseError(
-                QStringLiteral("“%1”超出了数值的范围：最大为%2，最小为-%2。请改正后再保存。")
-                    .arg(text(), data::FormatNumber(QStringLiteral("#,##0.000"),
-                                                    data::Decimal::FromThousandths(data::Decimal::MaxThousandths))));
+            data::ThrowOutOfRange(text());
         throw EDatabaseError(QStringLiteral("“%1”不是有效的数值。请输入数字。").arg(text()));
     }
+    if (!dec->ReadsBackFromDouble())
+        data::ThrowTooManyDigits(text());
     return data::DecimalVariant(*dec);
 }
 

@@ -2,7 +2,7 @@
 // procedure call written as ":Name" items, a post goes through the update procedure with the record's
 // values and takes its output values back, the get-record command re-reads a record, and the memory
 // table's filter shows only the rows its AND-lines allow.
-#include "platform/ado/FakeSession.h"
+#include "common/FakeSession.h"
 #include "platform/ado/TADODataDriverEh.h"
 #include "platform/data/DataErrors.h"
 #include "platform/data/TMemTableEh.h"

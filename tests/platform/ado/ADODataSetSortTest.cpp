@@ -1,8 +1,8 @@
 // A grid over a dataset read from the server sorts by title click as a client-side recordset
 // does: the dataset orders the rows it holds by the sort text the grid's sort step hands it.
+#include "common/FakeSession.h"
 #include "grid/DBGridEh.h"
 #include "platform/ado/ConnectionString.h"
-#include "platform/ado/FakeSession.h"
 #include "platform/ado/TADODataSet.h"
 #include "platform/data/DataErrors.h"
 #include "platform/data/TDataSource.h"

@@ -1,6 +1,6 @@
 // The fake session behind the connection, dataset and stored-procedure stand-ins: what the system's code
 // sees through them, and what the script records.
-#include "platform/ado/FakeSession.h"
+#include "common/FakeSession.h"
 #include "platform/ado/TADOConnection.h"
 #include "platform/ado/TADODataSet.h"
 #include "platform/data/TField.h"

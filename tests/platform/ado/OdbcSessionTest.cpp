@@ -3,18 +3,12 @@
 #include "platform/ado/OdbcSession.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/ServerAddress.h"
+#include "tds/BrowserDouble.h"
 #include "tds/TdsTestServer.h"
 
 #include <QElapsedTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace {
 
@@ -189,56 +183,11 @@ TEST(OdbcSession, SilentListenerEndsWithTheLoginTimeout)
     EXPECT_LT(t.elapsed(), 30000);
 }
 
-// A browser service on a loopback port that answers every instance query with one TCP port.
-class Browser
-{
-public:
-    explicit Browser(int tcpPort) : fd_(::socket(AF_INET, SOCK_DGRAM, 0))
-    {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this, tcpPort] {
-            char buffer[512];
-            sockaddr_in from{};
-            socklen_t fromLen = sizeof from;
-            const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &fromLen);
-            if (n <= 0)
-                return;
-            request_ = QByteArray(buffer, int(n));
-            const QByteArray data = "ServerName;HOST;InstanceName;SQLEXPRESS;IsClustered;No;Version;10.50.1600.1;tcp;"
-                                    + QByteArray::number(tcpPort) + ";;";
-            QByteArray reply(1, '\x05');
-            reply.append(char(data.size() & 0xFF)).append(char(data.size() >> 8));
-            reply += data;
-            ::sendto(fd_, reply.constData(), size_t(reply.size()), 0, reinterpret_cast<sockaddr *>(&from), fromLen);
-        });
-    }
-    ~Browser()
-    {
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-    int Port() const { return port_; }
-    QByteArray Request() const { return request_; }
-
-private:
-    int fd_;
-    int port_ = 0;
-    std::thread thread_;
-    QByteArray request_;
-};
-
 TEST(OdbcSession, InstanceIsFoundByOneBrowserQueryOrFailsWithinASecond)
 {
     tds::TestServer server;
     {
-        Browser browser(server.Port());
+        tds::BrowserDouble browser(server.Port(), "SQLEXPRESS");
         ado::OdbcSession::SetBrowserPort(browser.Port());
         ado::OdbcSession session;
         session.Connect({ConnectionTo("(Local)\\SQLEXPRESS", "sa", "x"), 5});

@@ -7,6 +7,8 @@
 #include "platform/data/TMemTableEh.h"
 #include "platform/db/TADUpdateSQL.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 class DriverPost : public PackageTablesFixture
@@ -69,6 +71,29 @@ protected:
     TADUpdateSQL update{QStringLiteral("ADUpdateSQL1")};
     TDataSetDriverEh driver{QStringLiteral("DataSetDriverEh1")};
     TMemTableEh table{QStringLiteral("MMMain_")};
+};
+
+// The same, on a connection that waits only briefly for another program's lock.
+class DriverPostBriefWait : public DriverPost
+{
+protected:
+    void SetUp() override
+    {
+        conn.Params().SetValue(QStringLiteral("BusyTimeout"), QStringLiteral("200"));
+        DriverPost::SetUp();
+    }
+};
+
+// A connection of another program on the same file.
+struct OtherProgram
+{
+    explicit OtherProgram(const QString &path)
+    {
+        connection.Params().SetValue(QStringLiteral("Database"), path);
+        connection.Open();
+    }
+    QString Scalar(const QString &sql) { return ScalarOn(connection, sql); }
+    TADConnection connection;
 };
 
 } // namespace
@@ -222,4 +247,47 @@ TEST_F(DriverPost, WithoutUpdateStatementsTheQueryWritesOnlyChangedColumnsOfItsT
     m.FieldByName(QStringLiteral("PostCode"))->SetAsString(QStringLiteral("200000"));
     EXPECT_THROW(m.Post(), EDatabaseError);
     EXPECT_EQ(m.State(), dsEdit);
+}
+
+// Another program reading past the busy wait refuses the commit of a save: the save is undone whole
+// and reported, nothing stays pending on the connection, and the save once the reader is done lands.
+TEST_F(DriverPostBriefWait, ACommitRefusedByAReaderUndoesTheSaveAndTheNextSaveLands)
+{
+    OtherProgram reader(path);
+    reader.connection.ExecSQL(QStringLiteral("BEGIN; SELECT COUNT(*) FROM Rept_Cust_Link;"));
+    ASSERT_TRUE(reader.connection.InTransaction());
+
+    ASSERT_TRUE(table.Locate(QStringLiteral("LinkCode"), 2));
+    table.Edit();
+    F("LinkName")->SetAsString(QStringLiteral("李四四"));
+    const QString error = ErrorOf([&] { table.Post(); });
+    EXPECT_TRUE(error.contains(QStringLiteral("正在被另一个程序使用"))) << error.toStdString();
+    EXPECT_EQ(table.State(), dsEdit);
+    EXPECT_NE(sqlite3_get_autocommit(conn.Handle()), 0);
+
+    reader.connection.ExecSQL(QStringLiteral("COMMIT"));
+    EXPECT_EQ(ErrorOf([&] { table.Post(); }), QString());
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_NE(sqlite3_get_autocommit(conn.Handle()), 0);
+    EXPECT_EQ(OtherProgram(path).Scalar(QStringLiteral("SELECT LinkName FROM Rept_Cust_Link WHERE LinkCode=2")),
+              QStringLiteral("李四四"));
+}
+
+// Inside a caller's own transaction a failed record undoes only itself; the caller's work and its
+// transaction stay for the caller to finish.
+TEST_F(DriverPost, AFailedRecordInsideACallersTransactionLeavesThatTransactionOpen)
+{
+    conn.StartTransaction();
+    conn.ExecSQL(QStringLiteral("DELETE FROM Rept_Cust_Link WHERE LinkCode=7"));
+    update.ModifySQL().Assign({"UPDATE REPT_CUST_LINK SET LINKNAME = :NEW_LINKNAME",
+                               "WHERE CUSTCODE = :OLD_CUSTCODE AND LINKCODE = :OLD_LINKCODE;",
+                               "UPDATE NO_SUCH_TABLE SET X = 1;"});
+    ASSERT_TRUE(table.Locate(QStringLiteral("LinkCode"), 2));
+    table.Edit();
+    F("LinkName")->SetAsString(QStringLiteral("changed"));
+    EXPECT_NE(ErrorOf([&] { table.Post(); }), QString());
+    EXPECT_TRUE(conn.InTransaction());
+    conn.Commit();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM Rept_Cust_Link WHERE LinkCode=7")), "0");
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT LinkName FROM Rept_Cust_Link WHERE LinkCode=2")), QStringLiteral("李四"));
 }

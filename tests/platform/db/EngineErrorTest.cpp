@@ -43,9 +43,9 @@ TEST(EngineMessage, EachCommonErrorHasItsChineseSentenceAndKeepsTheEngineText)
         {SQLITE_READONLY_DIRECTORY, "attempt to write a readonly database",
          QStringLiteral("数据包“%1”是只读的，不能保存修改。请检查文件的只读属性和所在文件夹的写入权限。").arg(file)},
         {SQLITE_READONLY_DBMOVED, "attempt to write a readonly database",
-         QStringLiteral(
-             "数据包“%1”在程序运行时被移走、改名、删除或换成了别的文件，修改没有保存。请把原来的数据包放回“%1”后"
-             "再保存。")
+         QStringLiteral("数据包“%1”在程序运行时被移走、改名、删除或换成了别的文件，修改没有保存，也没有写入那里的文件。"
+                        "请把原来的数据包放回“%1”（移走的那个文件，或最后一次保存之后复制的副本；较早的副本不行）后再"
+                        "保存；如果放不回去，请关闭程序后重新启动，再重新输入这次的修改。")
              .arg(file)},
         {SQLITE_BUSY, "database is locked",
          QStringLiteral("数据包“%1”正在被另一个程序使用。请关闭使用它的程序后再试。").arg(file)},

@@ -11,6 +11,16 @@
 
 #include <memory>
 
+// The first column of the first row of a statement on a connection, as text ("" for Null or no row).
+inline QString ScalarOn(TADConnection &connection, const QString &sql)
+{
+    TADQuery q;
+    q.SetConnection(&connection);
+    q.SQL().Add(sql);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0)->AsString();
+}
+
 class PackageTablesFixture : public ::testing::Test
 {
 protected:
@@ -42,14 +52,7 @@ INSERT INTO Rept_Product_Data VALUES (2024,3,'C001',10,5,0.1),(2024,4,'C001',NUL
     }
 
     // The first column of the first row of a statement, as text ("" for Null or no row).
-    QString Scalar(const QString &sql)
-    {
-        TADQuery q;
-        q.SetConnection(&conn);
-        q.SQL().Add(sql);
-        q.Open();
-        return q.IsEmpty() ? QString() : q.Fields(0)->AsString();
-    }
+    QString Scalar(const QString &sql) { return ScalarOn(conn, sql); }
 
     QTemporaryDir dir;
     QString path;

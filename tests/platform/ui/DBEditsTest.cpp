@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -221,6 +222,43 @@ TEST_F(DBEditsTest, TypingInTheLookupPicksTheFirstRowThatBeginsWithIt)
     EXPECT_EQ(duty.text(), QStringLiteral("会计"));
 }
 
+// A new member must see that the box is a list: it shows the desktop's drop-down button, and
+// one click on the button or in the box opens the list (a second click closes it again).
+TEST_F(DBEditsTest, TheLookupShowsItsDropDownButtonAndOneClickOpensTheList)
+{
+    duty.resize(150, 26);
+    duty.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&duty));
+    QToolButton *button = duty.findChild<QToolButton *>();
+    ASSERT_NE(button, nullptr) << "no drop-down button";
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->arrowType(), Qt::DownArrow);
+    const QRect inside = duty.rect().adjusted(0, 0, 1, 1);
+    EXPECT_TRUE(inside.contains(button->geometry())) << "the button lies within the box";
+    EXPECT_GE(duty.textMargins().right(), button->width()) << "the text stops before the button";
+    EXPECT_FALSE(button->isEnabled()) << "browsing: greyed, as the key may not change";
+
+    table.Edit();
+    ASSERT_TRUE(button->isEnabled());
+    const std::pair<QWidget *, QPoint> clicks[] = {{button, button->rect().center()}, {&duty, QPoint(10, 13)}};
+    for (const auto &[target, at] : clicks) {
+        SCOPED_TRACE(target == button ? "button" : "box");
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(duty.ListVisible()) << "one click opens the list";
+        duty.CloseUp(false);
+        EXPECT_FALSE(duty.ListVisible());
+    }
+    // Picking a row with the mouse after opening it with one click.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    ASSERT_TRUE(duty.ListVisible());
+    QTableView *list = duty.ListView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualRect(list->model()->index(1, 0)).center());
+    EXPECT_FALSE(duty.ListVisible());
+    EXPECT_EQ(F("Duty")->AsInteger(), 2);
+    table.Cancel();
+}
+
 TEST(DBLookup, UnboundBoxKeepsItsKeyAndReportsChanges)
 {
     TMemTableEh list(QStringLiteral("MM_Root"));
@@ -386,18 +424,69 @@ TEST_F(DBEditsTest, NumberEditStoresTheTypedFigureNotItsRoundedDisplay)
     }
 }
 
+// A Chinese input method in full-width mode types full-width digits, point, sign and separator: they
+// count as the ASCII ones whether typed, pasted or committed by the input method.
+TEST_F(DBEditsTest, ANumberEditTakesFullWidthFiguresAsTheAsciiOnes)
+{
+    enum class Way { Typed, Pasted, Committed };
+    struct Case
+    {
+        Way way;
+        const char *text;
+        const char *stored;
+    } cases[] = {
+        {Way::Typed, "１２３．５", "123.5"},     {Way::Typed, "－１，２３４．２５", "-1234.25"},
+        {Way::Pasted, "１２３．５", "123.5"},    {Way::Pasted, "＋７", "7"},
+        {Way::Committed, "－０．７５", "-0.75"},
+    };
+    amount.SetDecimalPlaces(3);
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        table.First();
+        table.Edit();
+        amount.setFocus();
+        amount.selectAll();
+        QTest::keyClick(&amount, Qt::Key_Backspace);
+        switch (c.way) {
+        case Way::Typed:
+            for (QChar ch : text)
+                QTest::sendKeyEvent(QTest::Click, &amount, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            break;
+        case Way::Pasted:
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(&amount, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Way::Committed: {
+            QInputMethodEvent ime;
+            ime.setCommitString(text);
+            QApplication::sendEvent(&amount, &ime);
+            break;
+        }
+        }
+        table.Post();
+        EXPECT_EQ(F("Amount")->AsString().toStdString(), c.stored);
+    }
+}
+
 // A figure the edit cannot take is refused with what the member should type instead: a figure
-// beyond the largest the package holds names that largest; a text without digits asks for a number.
-TEST_F(DBEditsTest, ANumberEditRefusesAnOutOfRangeFigureNamingTheLargest)
+// beyond the range, or one the package's 8-byte reals would give back changed, names the real limit
+// (15 significant digits); a text without digits asks for a number.
+TEST_F(DBEditsTest, ANumberEditRefusesAFigureThePackageCannotHoldNamingTheLimit)
 {
     struct Case
     {
         const char *typed;
         const char *expected; // a piece of the message; nil: taken
     } cases[] = {
-        {"99999999999999999999.9999", "最大为999,999,999,999,999.999"},
-        {"-1000000000000000", "最大为999,999,999,999,999.999"},
-        {"999999999999999.999", nullptr},
+        {"99999999999999999999.9999", "超出范围：数据包最多精确保存15位有效数字"},
+        {"-1000000000000000", "超出范围：数据包最多精确保存15位有效数字"},
+        {"999999999999999.999", "位数太多，保存后会被改变：数据包最多精确保存15位有效数字"},
+        {"123456789012345.678", "位数太多"},
+        {"9007199254740.993", "位数太多"},
+        {"-123456789012.3456", nullptr}, // the fourth place is rounded away, 15 digits stay
+        {"999999999999.999", nullptr},
+        {"999999999999999", nullptr},
         {"-", "请输入数字"},
         {".", "请输入数字"},
     };
@@ -416,7 +505,7 @@ TEST_F(DBEditsTest, ANumberEditRefusesAnOutOfRangeFigureNamingTheLargest)
             message = e.Message();
         }
         if (c.expected) {
-            EXPECT_TRUE(message.startsWith(QStringLiteral("“%1”").arg(QString::fromLatin1(c.typed))))
+            EXPECT_TRUE(message.contains(QStringLiteral("“%1”").arg(QString::fromLatin1(c.typed))))
                 << message.toStdString();
             EXPECT_TRUE(message.contains(QString::fromUtf8(c.expected))) << message.toStdString();
         } else {
@@ -529,6 +618,50 @@ TEST_F(DBEditsSizeTest, AStoredOverLongValueShowsWholeAndIsRefusedOnlyWhenChange
     QTest::keyClicks(&post, QStringLiteral("100000"));
     EXPECT_NO_THROW(table.Post());
     EXPECT_EQ(source.rows[0][1].toString(), QStringLiteral("100000"));
+}
+
+// A one-line edit shows line breaks and tabs as blanks and control characters as nothing, so it
+// stores them that way; a memo keeps its lines and tabs.
+TEST_F(DBEditsSizeTest, AOneLineEditStoresWhatItShows)
+{
+    struct Case
+    {
+        TDBEditEh *edit;
+        QString pasted;
+        QString shown;
+    };
+    const Case cases[] = {
+        {&pivot, QStringLiteral("第一行\n第二行\t制表"), QStringLiteral("第一行 第二行 制表")},
+        {&pivot, QStringLiteral("line1\nline2\r\nline3\rline4"), QStringLiteral("line1 line2 line3 line4")},
+        {&pivot, QStringLiteral("A") + QChar(u'\0') + QStringLiteral("B\x01\x1b\x7f\u2028C"), QStringLiteral("AB C")},
+        {&post, QStringLiteral("12\r\n34\t56789"), QStringLiteral("12 34 56")}, // the blanks count to the size
+    };
+    table.Edit();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        c.edit->selectAll();
+        Paste(c.edit, c.pasted);
+        EXPECT_EQ(c.edit->text(), c.shown);
+        EXPECT_EQ(c.edit->Field()->AsString(), c.shown);
+    }
+    // Typed into the middle, the cursor stays after what came in.
+    pivot.setCursorPosition(1);
+    Paste(&pivot, QStringLiteral("\n"));
+    EXPECT_EQ(pivot.text(), QStringLiteral("A B C"));
+    EXPECT_EQ(pivot.cursorPosition(), 2);
+    Paste(&pivot, QStringLiteral("\t") + QChar(u'\0'));
+    EXPECT_EQ(pivot.text(), QStringLiteral("A  B C"));
+    EXPECT_EQ(pivot.cursorPosition(), 3);
+    EXPECT_NO_THROW(table.Post());
+    ASSERT_EQ(source.applied.size(), 1u);
+    EXPECT_EQ(source.rows[0][2].toString(), QStringLiteral("A  B C"));
+
+    // The memo keeps line breaks and tabs.
+    table.Edit();
+    memo.selectAll();
+    Paste(&memo, QStringLiteral("1\n2\t3"));
+    EXPECT_EQ(F("PostCode")->AsString(), QStringLiteral("1\n2\t3"));
+    table.Cancel();
 }
 
 TEST_F(DBEditsTest, AnUnfocusedEditShowsTheBeginningOfALongText)

@@ -96,6 +96,7 @@ TEST(MessageBox, DefaultExceptionBoxShowsOnlyTheMessage)
     Application().SetTitle("MIRDANE（上报端）");
     Application().HandleException(std::runtime_error("数据库已经连接！！！"));
     Application().HandleException(std::runtime_error("Operation aborted")); // the silent abort
+    Application().HandleException(std::runtime_error("operation ABORTED")); // in any case
     EXPECT_FALSE(Guarded([] { throw std::runtime_error("second"); }));
     EXPECT_TRUE(Guarded([] {}));
     ASSERT_EQ(boxes.Texts(), (QStringList{"数据库已经连接！！！", "second"}));

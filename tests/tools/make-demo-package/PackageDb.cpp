@@ -10,30 +10,30 @@
 
 PackageDb::PackageDb(const QString &path, const char *vfs, const char *key)
 {
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, vfs) != SQLITE_OK) {
-        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, vfs) != SQLITE_OK) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(db_));
         return;
     }
-    if (key && sqlite3_key(m_db, key, int(std::strlen(key))) != 0) {
-        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (key && sqlite3_key(db_, key, int(std::strlen(key))) != 0) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(db_));
         return;
     }
     // The first read of the schema shows whether the file opens at all.
-    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
-        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+        error_ = QString::fromUtf8(sqlite3_errmsg(db_));
 }
 
 PackageDb::~PackageDb()
 {
-    sqlite3_close(m_db);
+    sqlite3_close(db_);
 }
 
 std::vector<QVariantList> PackageDb::rows(const QString &sql)
 {
     std::vector<QVariantList> result;
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(m_db);
+    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(db_);
         return result;
     }
     int rc;
@@ -52,7 +52,7 @@ std::vector<QVariantList> PackageDb::rows(const QString &sql)
         result.push_back(row);
     }
     if (rc != SQLITE_DONE)
-        ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(m_db);
+        ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(db_);
     sqlite3_finalize(stmt);
     return result;
 }
@@ -66,7 +66,7 @@ QVariant PackageDb::value(const QString &sql)
 void PackageDb::exec(const QString &sql)
 {
     char *message = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK)
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK)
         ADD_FAILURE() << sql.toStdString() << ": " << (message ? message : "");
     sqlite3_free(message);
 }

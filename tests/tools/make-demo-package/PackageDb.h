@@ -23,9 +23,9 @@ public:
     PackageDb(const PackageDb &) = delete;
     PackageDb &operator=(const PackageDb &) = delete;
 
-    bool ok() const { return m_error.isEmpty(); }
-    QString error() const { return m_error; }
-    sqlite3 *handle() const { return m_db; }
+    bool ok() const { return error_.isEmpty(); }
+    QString error() const { return error_; }
+    sqlite3 *handle() const { return db_; }
 
     // Rows of a statement, each a list of values (NULL as a null QVariant). Fails the
     // running test on an error.
@@ -34,8 +34,8 @@ public:
     void exec(const QString &sql);
 
 private:
-    sqlite3 *m_db = nullptr;
-    QString m_error;
+    sqlite3 *db_ = nullptr;
+    QString error_;
 };
 
 // The decimal key of the parameter check: "%.3f", the point removed, read as an integer.

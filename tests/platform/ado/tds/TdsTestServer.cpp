@@ -652,15 +652,8 @@ QByteArray BatchReply(const Answer &a)
 TestServer::TestServer(Mode mode) : mode_(mode)
 {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(listenFd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    port_ = BindLoopback(listenFd_);
     ::listen(listenFd_, 8);
-    socklen_t len = sizeof addr;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
     acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
 
@@ -769,7 +762,7 @@ void TestServer::Serve(int fd)
                         if (!call.params[i].output)
                             continue;
                         w.U8(TokReturnValue);
-                        w.U16(quint16(i + 1));
+                        w.U16(quint16(i)); // the parameter's position in the call, from 0
                         w.BVarChar(call.params[i].name);
                         w.U8(0x01);
                         w.U32(0);
@@ -799,17 +792,23 @@ void TestServer::Serve(int fd)
     ::close(fd);
 }
 
-int ClosedLoopbackPort()
+int BindLoopback(int fd)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    ::close(fd);
     return ntohs(addr.sin_port);
+}
+
+int ClosedLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int port = BindLoopback(fd);
+    ::close(fd);
+    return port;
 }
 
 std::vector<Login> TestServer::Logins() const

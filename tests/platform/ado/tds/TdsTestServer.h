@@ -102,6 +102,8 @@ private:
     std::vector<RpcCall> calls_;
 };
 
+// Binds the socket `fd` to a free loopback port and returns the port.
+int BindLoopback(int fd);
 // A loopback port on which nothing listens (taken and given back at once).
 int ClosedLoopbackPort();
 

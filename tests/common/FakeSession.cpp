@@ -1,4 +1,4 @@
-#include "platform/ado/FakeSession.h"
+#include "common/FakeSession.h"
 
 #include "platform/data/FieldValue.h"
 

@@ -1,0 +1,115 @@
+#include "cipher/AttachedFiles.h"
+#include "cipher/CodecApi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace cipher {
+
+namespace {
+
+std::mutex ListLock;
+std::vector<CodecFile *> KeyedMains;
+
+bool HoldsAsAttached(sqlite3 *db, const CodecFile &file)
+{
+    for (int i = 1; const char *name = sqlite3_db_name(db, i); ++i) {
+        sqlite3_file *held = nullptr;
+        if (sqlite3_file_control(db, name, SQLITE_FCNTL_FILE_POINTER, &held) == SQLITE_OK && held == &file.base)
+            return true;
+    }
+    return false;
+}
+
+// The keyed main database file whose connection holds `file` as an attached database. A connection that
+// another thread is using is not asked (it cannot be the one reading or writing here).
+CodecFile *KeyedMainHolding(const CodecFile &file)
+{
+    std::lock_guard<std::mutex> lock(ListLock);
+    for (CodecFile *main : KeyedMains) {
+        sqlite3_mutex *mutex = sqlite3_db_mutex(main->connection);
+        if (sqlite3_mutex_try(mutex) != SQLITE_OK)
+            continue;
+        const bool holds = HoldsAsAttached(main->connection, file);
+        sqlite3_mutex_leave(mutex);
+        if (holds)
+            return main;
+    }
+    return nullptr;
+}
+
+bool StoredKeyed(CodecFile &file, TAESBlock &salt)
+{
+    sqlite3_int64 size = 0;
+    return file.real->pMethods->xFileSize(file.real, &size) == SQLITE_OK && size >= 512
+           && file.real->pMethods->xRead(file.real, salt.data(), 16, 0) == SQLITE_OK
+           && std::memcmp(salt.data(), SQLiteHeaderText, 16) != 0;
+}
+
+// The file as the main database's key and mode see it.
+void TakeMainKey(CodecFile &file, const PageCodec &mainCodec, const TAESBlock &salt)
+{
+    auto codec = std::make_unique<PageCodec>();
+    codec->Salt = salt;
+    codec->SaltLength = 16;
+    const CodecKeySlot &key = mainCodec.ReadSlot;
+    SetSlotKey(codec->ReadSlot, key.KeyMaterial.data(), key.KeyMaterialLength);
+    SetSlotKey(codec->WriteSlot, key.KeyMaterial.data(), key.KeyMaterialLength);
+    file.codec = codec.release();
+}
+
+} // namespace
+
+void ListKeyedConnection(CodecFile &main, sqlite3 *db)
+{
+    std::lock_guard<std::mutex> lock(ListLock);
+    main.connection = db;
+    if (std::find(KeyedMains.begin(), KeyedMains.end(), &main) == KeyedMains.end())
+        KeyedMains.push_back(&main);
+}
+
+void UnlistKeyedConnection(CodecFile &main)
+{
+    std::lock_guard<std::mutex> lock(ListLock);
+    KeyedMains.erase(std::remove(KeyedMains.begin(), KeyedMains.end(), &main), KeyedMains.end());
+    main.connection = nullptr;
+}
+
+int GuardAttachedFile(CodecFile &file, bool write)
+{
+    if (file.attached == CodecFile::Attached::Unknown) {
+        CodecFile *main = KeyedMainHolding(file);
+        TAESBlock salt{};
+        if (!main || !main->codec || !CodecKeyed(*main->codec))
+            file.attached = CodecFile::Attached::No;
+        else if (StoredKeyed(file, salt)) {
+            TakeMainKey(file, *main->codec, salt);
+            file.attached = CodecFile::Attached::Keyed;
+        } else {
+            file.attachedBy = main;
+            file.attached = CodecFile::Attached::Refused;
+        }
+    }
+    if (file.attached != CodecFile::Attached::Refused || !write)
+        return SQLITE_OK;
+    std::lock_guard<std::mutex> lock(ListLock);
+    if (std::find(KeyedMains.begin(), KeyedMains.end(), file.attachedBy) != KeyedMains.end() && file.attachedBy->codec)
+        CodecSetError(*file.attachedBy->codec, ErrorAlgorithm, TextAttachRefused);
+    return SQLITE_IOERR_WRITE;
+}
+
+bool LooksKeyed(const char *path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[16] = {};
+    if (!in.read(head, sizeof head) || std::memcmp(head, SQLiteHeaderText, 16) == 0)
+        return false;
+    in.seekg(0, std::ios::end);
+    return in.tellg() >= 512;
+}
+
+} // namespace cipher
