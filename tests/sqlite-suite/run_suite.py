@@ -30,7 +30,8 @@ CI_GLOBS = ['pager*.test', 'journal*.test', 'ioerr*.test', 'crash*.test', 'savep
             'schema3.test', 'incrvacuum*.test', 'backup*.test', 'attach*.test']
 # Files with thousands of cases; under encryption they need more than the usual limit, and start first.
 SLOW = {'savepoint4.test', 'savepoint6.test', 'corruptC.test', 'backup_ioerr.test', 'pagerfault.test',
-        'ioerr.test', 'crash4.test', 'corrupt.test', 'vacuum3.test', 'attachmalloc.test'}
+        'pagerfault2.test', 'crash3.test', 'crash4.test', 'crash7.test', 'trans2.test', 'ioerr.test',
+        'corrupt.test', 'vacuum3.test', 'attachmalloc.test'}
 # Runs one test file. On a keyed connection the codec refuses ATTACH of a file and write-ahead logging;
 # when it does, the harness reports them as not built in, so the tests that need them are left out the way
 # SQLite leaves them out of a build without them, instead of failing and ending the file early.
