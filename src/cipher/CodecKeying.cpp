@@ -7,6 +7,7 @@
 #include "cipher/HotJournal.h"
 #include "cipher/JournalSalt.h"
 #include "cipher/KnownEnvelopes.h"
+#include "cipher/PageSizeField.h"
 #include "cipher/SqlHelpers.h"
 
 #include <cstring>
@@ -22,7 +23,6 @@ constexpr const char *TextEmptyPassword = "Cipher: Password must be not empty";
 constexpr const char *TextReserveFailed = "Cipher: failed to reserve an envelope space";
 constexpr const char *TextChangeFailed = "Cipher: failed to change the DB password";
 constexpr const char *TextNotShim = "Cipher: the database is not opened through the cipher VFS";
-constexpr const char *TextWal = "Cipher: WAL journal mode is not supported for encrypted databases";
 
 int Failed(sqlite3 *db, const std::string &text, int rc = 1)
 {
@@ -53,8 +53,7 @@ TAESBlock StoredSalt(sqlite3 *db, const char *zDb, cipher::CodecFile &file, int 
     }
     std::uint8_t header[100];
     if (cipher::ReadStoredHeader(file, header)) {
-        const int stored = (header[16] << 8) | (header[17] << 16);
-        if (stored >= 512)
+        if (const int stored = cipher::PageSizeField(header))
             pageSize = stored;
     }
     if (std::memcmp(salt.data(), cipher::SQLiteHeaderText, 16) == 0) {
@@ -131,7 +130,7 @@ int AttachLocked(sqlite3 *db, int index, const void *key, int length)
     if (length <= 0 || !key)
         return 0;
     if (file->walFiles > 0)
-        return Failed(db, TextWal);
+        return Failed(db, std::string(cipher::CipherPrefix) + cipher::TextWal);
 
     auto codec = std::make_unique<PageCodec>();
     codec->Salt = StoredSalt(db, zDb, *file, codec->PageSize, codec->SaltProvisional);

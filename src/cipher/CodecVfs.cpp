@@ -25,6 +25,7 @@
 #include "cipher/CodecCounts.h"
 #include "cipher/HotJournal.h"
 #include "cipher/KnownEnvelopes.h"
+#include "cipher/PageSizeField.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,16 +38,18 @@ namespace cipher {
 namespace {
 
 constexpr const char *ShimName = "mirdane-cipher";
-constexpr const char *TextWalRefused = "Cipher: WAL journal mode is not supported for encrypted databases";
-constexpr const char *TextTempStoreRefused = "Cipher: temporary storage of an encrypted database stays in memory";
+constexpr const char *TextTempStoreRefused = "temporary storage of an encrypted database stays in memory";
 constexpr const char *TextReserveMismatch = "the pages do not reserve the envelope space of the cipher";
 constexpr const char *TextPageSizeUnknown =
-    "Cipher: the page size of an encrypted database cannot change while its file size cannot be read";
+    "the page size of an encrypted database cannot change while its file size cannot be read";
 constexpr const char *TextPageSizeMismatch = "a page is written at another size than its file's pages";
 // Newer releases read parts of overflow pages directly when a file announces this; the shim cannot.
 constexpr int IocapSubpageRead = 0x00008000;
 // The plain bytes at the start of page 1 that SQLite reads on their own before keying.
 constexpr sqlite3_int64 HeaderBytes = 100;
+
+// The shim's part of a file, rounded up so that the file of the VFS below starts 8-byte aligned behind it.
+constexpr std::size_t ShimPartSize = (sizeof(CodecFile) + 7) / 8 * 8;
 
 sqlite3_vfs *Base(sqlite3_vfs *vfs)
 {
@@ -71,13 +74,6 @@ bool IsDatabasePage(int amount, sqlite3_int64 offset)
 bool IsJournalPage(int amount, sqlite3_int64 offset)
 {
     return IsPageSize(amount) && offset >= 4 && offset % 8 == 4;
-}
-
-// The page size that header bytes 16-17 give; 1 stands for 65536, and anything else not a page size is 0.
-int HeaderPageSize(const std::uint8_t *header)
-{
-    const int size = (header[16] << 8) | (header[17] << 16);
-    return IsPageSize(size) ? size : 0;
 }
 
 void ShowHeaderText(void *buffer, int amount, sqlite3_int64 offset)
@@ -133,13 +129,12 @@ bool HeaderFitsMode(CodecFile *self, PageCodec &codec, const std::uint8_t *store
 {
     if (codec.ReadSlot.KeyBytes == 0 || std::memcmp(stored, SQLiteHeaderText, 16) == 0)
         return true; // read as stored, or a plain file (1604 from decoding)
-    const int storedSize = (stored[16] << 8) | (stored[17] << 16);
     const std::uint32_t counted = GetBE32(stored + 28);
     sqlite3_int64 fileSize = 0;
     const bool countFits = GetBE32(stored + 24) != GetBE32(stored + 92)
                            || self->real->pMethods->xFileSize(self->real, &fileSize) != SQLITE_OK
                            || static_cast<sqlite3_int64>(counted) * pageSize <= fileSize;
-    if (stored[20] == codec.ReadSlot.ReserveLength && (storedSize == 0 ? 65536 : storedSize) == pageSize && countFits)
+    if (stored[20] == codec.ReadSlot.ReserveLength && PageSizeField(stored) == pageSize && countFits)
         return true;
     CodecSetError(codec, ErrorPassword, TextBadPasswordOrCorrupt);
     ++codec.FailureCount;
@@ -174,11 +169,10 @@ int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite
 // The page size of a keyed database as its header stores it, 0 when it cannot be read.
 int StoredPageSize(CodecFile *self)
 {
-    std::uint8_t field[2];
-    if (self->real->pMethods->xRead(self->real, field, 2, 16) != SQLITE_OK)
+    std::uint8_t header[18] = {};
+    if (self->real->pMethods->xRead(self->real, header + 16, 2, 16) != SQLITE_OK)
         return 0;
-    const int size = (field[0] << 8) | (field[1] << 16);
-    return size == 0 ? 65536 : size;
+    return PageSizeField(header);
 }
 
 // A read of a keyed database that is neither a whole page nor inside the plain header: every page it
@@ -353,7 +347,7 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
             // A page 1 whose header gives another page size (a backup or VACUUM from a file of another page
             // size writes the other file's pages cut to this one's size) would leave pages no key opens.
             // Page 1 is written first, so nothing of the file has changed yet.
-            if (number == 1 && codec.WriteSlot.KeyBytes != 0 && HeaderPageSize(page) != amount) {
+            if (number == 1 && codec.WriteSlot.KeyBytes != 0 && PageSizeField(page) != amount) {
                 CodecSetError(codec, ErrorAlgorithm, TextPageSizeMismatch);
                 return SQLITE_IOERR_WRITE;
             }
@@ -443,11 +437,11 @@ int xFileControl(sqlite3_file *file, int op, void *arg)
         const char *name = pragma[1];
         const char *value = pragma[2];
         if (SameText(name, "journal_mode") && SameText(value, "wal")) {
-            pragma[0] = sqlite3_mprintf("%s", TextWalRefused);
+            pragma[0] = sqlite3_mprintf("%s%s", CipherPrefix, TextWal);
             return SQLITE_ERROR;
         }
         if (SameText(name, "temp_store") && value && !SameText(value, "memory") && !SameText(value, "2")) {
-            pragma[0] = sqlite3_mprintf("%s", TextTempStoreRefused);
+            pragma[0] = sqlite3_mprintf("%s%s", CipherPrefix, TextTempStoreRefused);
             return SQLITE_ERROR;
         }
         // A stored file keeps its page size: its pages are sealed one by one at that size, and VACUUM
@@ -457,7 +451,7 @@ int xFileControl(sqlite3_file *file, int op, void *arg)
         if (SameText(name, "page_size") && value) {
             const int rc = self->real->pMethods->xFileSize(self->real, &size);
             if (rc != SQLITE_OK) {
-                pragma[0] = sqlite3_mprintf("%s", TextPageSizeUnknown);
+                pragma[0] = sqlite3_mprintf("%s%s", CipherPrefix, TextPageSizeUnknown);
                 return rc;
             }
             if (size > 0)
@@ -525,7 +519,7 @@ int xUnfetch(sqlite3_file *, sqlite3_int64, void *)
 int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags)
 {
     auto *self = new (file) CodecFile{};
-    self->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(file) + (sizeof(CodecFile) + 7) / 8 * 8);
+    self->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(file) + ShimPartSize);
     self->fieldOffset = -1;
     self->path = name;
     if (flags & SQLITE_OPEN_MAIN_DB)
@@ -544,7 +538,7 @@ int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int
     }
     if (self->kind == CodecFileKind::Wal && self->database && self->database->codec
         && CodecKeyed(*self->database->codec)) {
-        CodecSetError(*self->database->codec, ErrorAlgorithm, TextWalRefused + 8);
+        CodecSetError(*self->database->codec, ErrorAlgorithm, TextWal);
         self->~CodecFile();
         file->pMethods = nullptr;
         return SQLITE_CANTOPEN;
@@ -701,7 +695,7 @@ const char *CodecVfsName()
         sqlite3_vfs *base = sqlite3_vfs_find(nullptr);
         ShimVfs = sqlite3_vfs{
             .iVersion = 3,
-            .szOsFile = static_cast<int>((sizeof(CodecFile) + 7) / 8 * 8) + base->szOsFile,
+            .szOsFile = static_cast<int>(ShimPartSize) + base->szOsFile,
             .mxPathname = base->mxPathname,
             .pNext = nullptr,
             .zName = ShimName,

@@ -14,15 +14,10 @@ namespace {
 // Bounds the notes of a large package (about 49 bytes a page: 25 MB at most); pages beyond are sealed anew.
 constexpr std::uint32_t MaxNotedPages = 1u << 19;
 
-std::size_t RegionOffset(std::uint32_t pageNumber)
-{
-    return pageNumber == 1 ? 96 : 0;
-}
-
 // The plaintext an envelope holds: the region without the reserve at its end.
 std::size_t ContentLength(std::uint32_t pageNumber, int pageSize)
 {
-    return static_cast<std::size_t>(pageSize) - RegionOffset(pageNumber) - 2 * BlockSize;
+    return static_cast<std::size_t>(pageSize - RegionOffset(pageNumber)) - 2 * BlockSize;
 }
 
 TADCipherAES *TaggedReadCipher(PageCodec &codec)
@@ -75,7 +70,7 @@ void Note(PageCodec &codec, CodecKeySlot &slot, std::uint32_t pageNumber, const 
             known.ByPage.resize(std::clamp<std::size_t>(known.ByPage.size() * 2, pageNumber, MaxNotedPages),
                                 KnownEnvelope{});
         KnownEnvelope &note = known.ByPage[pageNumber - 1];
-        const std::size_t at = RegionOffset(pageNumber);
+        const auto at = static_cast<std::size_t>(RegionOffset(pageNumber));
         std::memcpy(note.Nonce.data(), stored + at, BlockSize);
         std::memcpy(note.Tag.data(), stored + pageSize - BlockSize, BlockSize);
         note.Digest = DigestOf(known, slot, pageNumber, plain + at, ContentLength(pageNumber, pageSize));
@@ -127,7 +122,7 @@ const std::uint8_t *JournalRecordFromNote(PageCodec &codec, const std::uint8_t *
     if (!buffer || !cipher || !NotesHold(known, codec, cipher, pageSize) || pageNumber > known.ByPage.size())
         return nullptr;
     const KnownEnvelope &note = known.ByPage[pageNumber - 1];
-    const std::size_t at = RegionOffset(pageNumber);
+    const auto at = static_cast<std::size_t>(RegionOffset(pageNumber));
     if (!note.Known || known.Digest->Of(page + at, ContentLength(pageNumber, pageSize)) != note.Digest)
         return nullptr;
     const int blocks = static_cast<int>((static_cast<std::size_t>(pageSize) - at) / BlockSize);
@@ -137,7 +132,7 @@ const std::uint8_t *JournalRecordFromNote(PageCodec &codec, const std::uint8_t *
         return nullptr;
     if (pageNumber == 1) {
         std::memcpy(buffer, codec.Salt.data(), BlockSize);
-        std::memcpy(buffer + BlockSize, page + BlockSize, 96 - BlockSize);
+        std::memcpy(buffer + BlockSize, page + BlockSize, PageOneHeaderBytes - BlockSize);
     }
     Count(JournalRecordsFromNotes);
     CodecClearError(codec);

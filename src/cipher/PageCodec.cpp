@@ -59,7 +59,7 @@ void InitSlotCipher(PageCodec &codec, CodecKeySlot &slot)
 void CodecSetError(PageCodec &codec, int code, std::string_view text)
 {
     codec.ErrorCode = code;
-    codec.ErrorText = "Cipher: ";
+    codec.ErrorText = cipher::CipherPrefix;
     codec.ErrorText += text;
 }
 
@@ -169,7 +169,7 @@ std::uint8_t *CodecPageBuffer(PageCodec &codec, int pageSize)
 bool CodecDecodePage(PageCodec &codec, std::uint8_t *page, int pageSize, std::uint32_t pageNumber)
 {
     const std::uint8_t *stored = codec.Buffer.get();
-    const int offset = pageNumber == 1 ? 96 : 0;
+    const int offset = cipher::RegionOffset(pageNumber);
     const bool ok =
         CryptRegion(codec, codec.ReadSlot, false, pageNumber, stored + offset, page + offset, pageSize - offset, stored)
         == 0;
@@ -187,12 +187,12 @@ const std::uint8_t *CodecEncodePage(PageCodec &codec, CodecKeySlot &slot, const 
     std::uint8_t *buffer = CodecPageBuffer(codec, pageSize);
     if (!buffer)
         return nullptr;
-    const int offset = pageNumber == 1 ? 96 : 0;
+    const int offset = cipher::RegionOffset(pageNumber);
     const bool ok =
         CryptRegion(codec, slot, true, pageNumber, page + offset, buffer + offset, pageSize - offset, nullptr) == 0;
     if (ok && pageNumber == 1) {
         if (slot.KeyBytes == 0) {
-            std::memcpy(buffer, page, 96);
+            std::memcpy(buffer, page, cipher::PageOneHeaderBytes);
         } else {
             std::memcpy(buffer, codec.Salt.data(), 16);
             std::memcpy(buffer + 16, page + 16, 80);

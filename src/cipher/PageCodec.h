@@ -19,6 +19,13 @@ namespace cipher {
 
 // What SQLite expects in the first 16 bytes of a database file; an encrypted file keeps its salt there.
 inline constexpr char SQLiteHeaderText[16] = "SQLite format 3";
+// Page 1 keeps the salt and the engine's header in its first bytes; its envelope covers what follows them.
+inline constexpr int PageOneHeaderBytes = 96;
+// Where a page's envelope begins: after the header on page 1, at the page's start on every other.
+inline constexpr int RegionOffset(std::uint32_t pageNumber)
+{
+    return pageNumber == 1 ? PageOneHeaderBytes : 0;
+}
 
 inline constexpr int ErrorAlgorithm = 1602;
 inline constexpr int ErrorPassword = 1603;
@@ -26,6 +33,9 @@ inline constexpr int ErrorNotEncrypted = 1604;
 
 inline constexpr const char *TextNoAlgorithm = "Algorythm is not assigned";
 inline constexpr const char *TextBlockSize = "Invalid block size";
+inline constexpr const char *TextWal = "WAL journal mode is not supported for encrypted databases";
+// What every text of the cipher begins with; the texts above are kept without it.
+inline constexpr const char *CipherPrefix = "Cipher: ";
 inline constexpr const char *TextInitFailed = "Failed to initialize algorythm";
 inline constexpr const char *TextBadPasswordOrCorrupt = "Invalid password is specified or DB is corrupted";
 inline constexpr const char *TextBadPassword = "Invalid password is specified";

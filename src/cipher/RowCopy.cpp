@@ -1,5 +1,6 @@
 #include "cipher/RowCopy.h"
 #include "cipher/AESBlock.h"
+#include "cipher/PageSizeField.h"
 #include "cipher/SqlHelpers.h"
 
 #include <algorithm>
@@ -192,12 +193,12 @@ int CopyRows(sqlite3 *from, sqlite3 *to, int reserve, std::string &message)
             return rc;
     }
     std::uint8_t h[100] = {};
-    if (!ReadHeaderOf(from, h)) {
+    if (!ReadHeaderOf(from, h) || PageSizeField(h) == 0) {
         rc = Failure(SQLITE_IOERR, message, "cannot read the database header");
     } else {
         static const char *const encodings[] = {"UTF-8", "UTF-8", "UTF-16le", "UTF-16be"};
         const std::uint32_t encoding = GetBE32(h + 56);
-        const int pageSize = (h[16] << 8) | (h[17] << 16);
+        const int pageSize = PageSizeField(h);
         const bool autoVacuum = GetBE32(h + 52) != 0;
         const bool incremental = GetBE32(h + 64) != 0;
         // The reserve goes first: setting auto-vacuum already lays out page 1, and with it the reserve.
@@ -205,7 +206,7 @@ int CopyRows(sqlite3 *from, sqlite3 *to, int reserve, std::string &message)
         sqlite3_file_control(to, "main", SQLITE_FCNTL_RESERVE_BYTES, &bytes);
         rc = ExecSql(to,
                      std::string("PRAGMA encoding='") + encodings[encoding <= 3 ? encoding : 1] + "';"
-                         + "PRAGMA main.page_size=" + std::to_string(pageSize == 0 ? 65536 : pageSize) + ";"
+                         + "PRAGMA main.page_size=" + std::to_string(pageSize) + ";"
                          + "PRAGMA main.auto_vacuum=" + (autoVacuum ? (incremental ? "2" : "1") : "0") + ";"
                          + "PRAGMA writable_schema=ON; PRAGMA ignore_check_constraints=ON; BEGIN",
                      message);

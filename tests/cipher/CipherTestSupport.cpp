@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 
@@ -102,6 +103,11 @@ std::string SampleDigest(sqlite3 *db)
 {
     return Scalar(db, "SELECT count(*) || ':' || total(length(body)) || ':' || total(id) || ':' ||"
                       " min(code) || ':' || max(code) FROM sample");
+}
+
+void PrintTo(const KeyAndPageSize &c, std::ostream *os)
+{
+    *os << c.key << " at " << c.pageSize;
 }
 
 std::uint32_t ZeroLastOverflowPage(const std::string &path, const char *password)

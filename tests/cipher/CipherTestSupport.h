@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,14 @@ void WriteFileBytes(const std::string &path, const std::vector<std::uint8_t> &by
 // A table of rows whose content can be checked: "Fill" writes `rows` rows, "Digest" summarises them.
 void FillSampleRows(sqlite3 *db, int rows);
 std::string SampleDigest(sqlite3 *db);
+
+// A key (with its mode prefix) and a page size: a row of the tables of cases that run in every mode.
+struct KeyAndPageSize
+{
+    const char *key;
+    int pageSize;
+};
+void PrintTo(const KeyAndPageSize &c, std::ostream *os);
 
 // Writes a 12,000-character text into table `longtext` and zeroes, in the file, the last page of its
 // overflow chain, as a power cut may leave it; the page number, 0 when none was found.

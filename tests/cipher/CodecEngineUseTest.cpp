@@ -100,18 +100,7 @@ TEST_F(EngineUse, ALongTextWhoseLastOverflowPageWasZeroedIsRefusedAndTheFileStay
     EXPECT_EQ(LastCodecError(db.get()).code, 1603);
 }
 
-struct ModeCase
-{
-    const char *key;
-    int pageSize;
-};
-
-void PrintTo(const ModeCase &c, std::ostream *os)
-{
-    *os << c.key << " at " << c.pageSize;
-}
-
-class EngineUseNeverWrittenPages : public EngineUse, public ::testing::WithParamInterface<ModeCase>
+class EngineUseNeverWrittenPages : public EngineUse, public ::testing::WithParamInterface<KeyAndPageSize>
 {
 };
 
@@ -120,7 +109,7 @@ class EngineUseNeverWrittenPages : public EngineUse, public ::testing::WithParam
 // without an I/O error.
 TEST_P(EngineUseNeverWrittenPages, LeaveNoHoleAndAreUsedAgain)
 {
-    const ModeCase &c = GetParam();
+    const KeyAndPageSize &c = GetParam();
     const std::string path = dir_.File("ZELM.DB3");
     Db db = OpenPackage(path, c.key);
     ASSERT_EQ(Exec(db.get(), "PRAGMA page_size=" + std::to_string(c.pageSize)
@@ -153,9 +142,10 @@ TEST_P(EngineUseNeverWrittenPages, LeaveNoHoleAndAreUsedAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EngineUseNeverWrittenPages,
-                         ::testing::Values(ModeCase{"secret", 1024}, ModeCase{"secret", 4096},
-                                           ModeCase{"aes-ctr-256:secret", 512}, ModeCase{"aes-ctr-256:secret", 8192},
-                                           ModeCase{"aes-ecb-256:secret", 4096}));
+                         ::testing::Values(KeyAndPageSize{"secret", 1024}, KeyAndPageSize{"secret", 4096},
+                                           KeyAndPageSize{"aes-ctr-256:secret", 512},
+                                           KeyAndPageSize{"aes-ctr-256:secret", 8192},
+                                           KeyAndPageSize{"aes-ecb-256:secret", 4096}));
 
 TEST_F(EngineUse, BackupFromAnOrdinaryFileIntoAKeyedOneFailsCleanly)
 {

@@ -126,18 +126,7 @@ TEST_F(HotJournal, ATornLastRecordEndsPlaybackAsSQLitesChecksumDoes)
     EXPECT_FALSE(std::filesystem::exists(crashed + "-journal"));
 }
 
-struct TornCase
-{
-    const char *key;
-    int pageSize;
-};
-
-void PrintTo(const TornCase &c, std::ostream *os)
-{
-    *os << c.key << " at " << c.pageSize;
-}
-
-class HotJournalTornFirstSector : public HotJournal, public ::testing::WithParamInterface<TornCase>
+class HotJournalTornFirstSector : public HotJournal, public ::testing::WithParamInterface<KeyAndPageSize>
 {
 };
 
@@ -146,7 +135,7 @@ class HotJournalTornFirstSector : public HotJournal, public ::testing::WithParam
 // works, at every page size and in every mode.
 TEST_P(HotJournalTornFirstSector, TheFirstOpenPlaysTheJournalBack)
 {
-    const TornCase &c = GetParam();
+    const KeyAndPageSize &c = GetParam();
     std::string before;
     const std::string path = MakePackage("source.db3", 3000, before, c.key, c.pageSize);
     const std::string crashed = dir_.File("ZELM.DB3");
@@ -163,12 +152,12 @@ TEST_P(HotJournalTornFirstSector, TheFirstOpenPlaysTheJournalBack)
     EXPECT_FALSE(std::filesystem::exists(crashed + "-journal"));
 }
 
-INSTANTIATE_TEST_SUITE_P(PageSizesAndModes, HotJournalTornFirstSector,
-                         ::testing::Values(TornCase{"secret", 512}, TornCase{"secret", 1024}, TornCase{"secret", 4096},
-                                           TornCase{"secret", 8192}, TornCase{"secret", 16384},
-                                           TornCase{"secret", 65536}, TornCase{"aes-ctr-256:secret", 512},
-                                           TornCase{"aes-ctr-256:secret", 1024}, TornCase{"aes-ctr-256:secret", 4096},
-                                           TornCase{"aes-ctr-256:secret", 8192}, TornCase{"aes-ctr-256:secret", 16384},
-                                           TornCase{"aes-ctr-256:secret", 65536}));
+INSTANTIATE_TEST_SUITE_P(
+    PageSizesAndModes, HotJournalTornFirstSector,
+    ::testing::Values(KeyAndPageSize{"secret", 512}, KeyAndPageSize{"secret", 1024}, KeyAndPageSize{"secret", 4096},
+                      KeyAndPageSize{"secret", 8192}, KeyAndPageSize{"secret", 16384}, KeyAndPageSize{"secret", 65536},
+                      KeyAndPageSize{"aes-ctr-256:secret", 512}, KeyAndPageSize{"aes-ctr-256:secret", 1024},
+                      KeyAndPageSize{"aes-ctr-256:secret", 4096}, KeyAndPageSize{"aes-ctr-256:secret", 8192},
+                      KeyAndPageSize{"aes-ctr-256:secret", 16384}, KeyAndPageSize{"aes-ctr-256:secret", 65536}));
 
 } // namespace

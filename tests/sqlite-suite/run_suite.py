@@ -7,10 +7,10 @@ per file, and compares the failures with expected-failures.txt. A failure that l
 fails the run.
 
     run_suite.py [--set ci|veryquick] [--config plain,aes-256,aes-ctr-256] [--work DIR] [--jobs N]
-                 [--timeout SECONDS] [FILE-GLOB ...]
+                 [--timeout SECONDS] [--full] [FILE-GLOB ...]
 
-CI runs `--set ci` (the pager, journal, ioerr, crash, savepoint, vacuum, autovacuum, trans, rollback and
-corrupt files); the whole veryquick set runs by hand with `--set veryquick`.
+scripts/test runs the aes-256 configuration over the pager, journal, ioerr, crash, backup, lock,
+savepoint, vacuum, autovacuum, trans, rollback and corrupt files; the rest by hand (README.md).
 """
 import argparse
 import concurrent.futures
@@ -110,8 +110,9 @@ CAPS = {
     'savepoint6.test': [('set ::G(savepoint6_iterations) 1000', 'set ::G(savepoint6_iterations) 250')],
 }
 KEYED_SKIPS = {
-    # Brings the keyed harness down (SIGSEGV in sqlite3_backup_step: backupTruncateFile on a destination
-    # file that is not open), which would lose every case after it; under investigation, see README.md.
+    # Its set-up attaches a file; refused, it leaves an empty source file, and a backup from an empty file
+    # into a temporary database of another page size crashes SQLite 3.40.1 itself, plain or keyed
+    # (README.md has the script). The crash would lose every case after it.
     'pagerfault.test': ['pagerfault-14b-*'],
 }
 LIST_TCL = '''set argv0 {%s}

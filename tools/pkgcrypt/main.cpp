@@ -2,6 +2,7 @@
 #include "AnsiPassword.h"
 #include "cipher/CipherRegistry.h"
 #include "cipher/CodecApi.h"
+#include "cipher/PageSizeField.h"
 #include "cipher/RowCopy.h"
 #include "cipher/SqlHelpers.h"
 
@@ -107,8 +108,8 @@ bool HoldsAPage(const std::string &path, Failure &failure)
     std::ifstream in(path, std::ios::binary);
     std::uint8_t header[18] = {};
     in.read(reinterpret_cast<char *>(header), sizeof header);
-    const int stored = (header[16] << 8) | (header[17] << 16);
-    const std::uintmax_t pageSize = in ? static_cast<std::uintmax_t>(stored < 512 ? 512 : stored) : 512;
+    const int stored = cipher::PageSizeField(header);
+    const std::uintmax_t pageSize = in && stored != 0 ? static_cast<std::uintmax_t>(stored) : 512;
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && size >= pageSize)
