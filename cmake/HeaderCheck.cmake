@@ -1,7 +1,11 @@
 # mirdane_check_headers(target): compiles every header of the target's folder alone, in a
 # translation unit of its own, so a header that leans on what its includer brought in
 # fails the build instead of the next file that happens to include it first.
+# The sanitizer build leaves it out: it compiles the same headers as the release build, which checks them.
 function(mirdane_check_headers target)
+  if(MIRDANE_SANITIZE)
+    return()
+  endif()
   get_target_property(dir ${target} SOURCE_DIR)
   file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
   if(NOT headers)

@@ -74,7 +74,14 @@ done | xargs -P "$jobs" -I{} sh -c '{}'
 ar rcs "$codec/libcodec.a" "$codec"/*.o
 # The codec finds its own file behind the pager and behind a journal's database; the harness's VFS layers
 # stacked over it hide it, and suite_init.cpp answers those two lookups instead (see there).
-wrap="-Wl,--wrap=_ZN6cipher11CodecFileOfEP7sqlite3PKcRb -Wl,--wrap=sqlite3_database_file_object"
+wrapped="_ZN6cipher11CodecFileOfEP7sqlite3PKcRb sqlite3_database_file_object"
+nm "$codec/libcodec.a" >"$codec/symbols" 2>/dev/null
+for symbol in $wrapped; do
+    # A renamed or re-typed lookup would leave the layers' connections unkeyed without a word.
+    grep -q " U $symbol\$" "$codec/symbols" \
+        || { echo "build-testfixture.sh: the codec no longer calls $symbol; see suite_init.cpp" >&2; exit 1; }
+done
+wrap=$(printf -- '-Wl,--wrap=%s ' $wrapped)
 rm -f "$tree/bld/testfixture"
 (cd "$tree/bld" && make -j"$jobs" testfixture \
     OPTS="-DSQLITE_EXTRA_INIT=mirdane_suite_init" \

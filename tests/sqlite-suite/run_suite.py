@@ -7,10 +7,10 @@ per file, and compares the failures with expected-failures.txt. A failure that l
 fails the run.
 
     run_suite.py [--set ci|veryquick] [--config plain,aes-256,aes-ctr-256] [--work DIR] [--jobs N]
-                 [--timeout SECONDS] [FILE-GLOB ...]
+                 [--timeout SECONDS] [--full] [FILE-GLOB ...]
 
-CI runs `--set ci` (the pager, journal, ioerr, crash, savepoint, vacuum, autovacuum, trans, rollback and
-corrupt files); the whole veryquick set runs by hand with `--set veryquick`.
+scripts/test runs the aes-256 configuration over the pager, journal, ioerr, crash, backup, lock,
+savepoint, vacuum, autovacuum, trans, rollback and corrupt files; the rest by hand (README.md).
 """
 import argparse
 import concurrent.futures
@@ -30,7 +30,8 @@ CI_GLOBS = ['pager*.test', 'journal*.test', 'ioerr*.test', 'crash*.test', 'savep
             'schema3.test', 'incrvacuum*.test', 'backup*.test', 'attach*.test']
 # Files with thousands of cases; under encryption they need more than the usual limit, and start first.
 SLOW = {'savepoint4.test', 'savepoint6.test', 'corruptC.test', 'backup_ioerr.test', 'pagerfault.test',
-        'ioerr.test', 'crash4.test', 'corrupt.test', 'vacuum3.test', 'attachmalloc.test'}
+        'pagerfault2.test', 'crash3.test', 'crash4.test', 'crash7.test', 'trans2.test', 'ioerr.test',
+        'corrupt.test', 'vacuum3.test', 'attachmalloc.test'}
 # Runs one test file. On a keyed connection the codec refuses ATTACH of a file and write-ahead logging;
 # when it does, the harness reports them as not built in, so the tests that need them are left out the way
 # SQLite leaves them out of a build without them, instead of failing and ending the file early.
@@ -110,8 +111,9 @@ CAPS = {
     'savepoint6.test': [('set ::G(savepoint6_iterations) 1000', 'set ::G(savepoint6_iterations) 250')],
 }
 KEYED_SKIPS = {
-    # Brings the keyed harness down (SIGSEGV in sqlite3_backup_step: backupTruncateFile on a destination
-    # file that is not open), which would lose every case after it; under investigation, see README.md.
+    # Its set-up attaches a file; refused, it leaves an empty source file, and a backup from an empty file
+    # into a temporary database of another page size crashes SQLite 3.40.1 itself, plain or keyed
+    # (README.md has the script). The crash would lose every case after it.
     'pagerfault.test': ['pagerfault-14b-*'],
 }
 LIST_TCL = '''set argv0 {%s}

@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -191,7 +192,7 @@ void TDBLookupComboboxEh::DropDown()
     const int rows = std::clamp(model_->rowCount(), 1, std::max(1, DropDownBox.Rows));
     const int rowHeight = popup_->verticalHeader()->defaultSectionSize();
     popup_->resize(width, rows * rowHeight + 2 * popup_->frameWidth());
-    popup_->move(mapToGlobal(QPoint(0, height())));
+    popup_->move(ListPlace(popup_->size()));
     const int row = RowOfKey(KeyValue());
     if (row >= 0) {
         popup_->selectRow(row);
@@ -199,6 +200,22 @@ void TDBLookupComboboxEh::DropDown()
     }
     popup_->show();
     popup_->setFocus();
+}
+
+// Below the box as a combo box opens; above it where the screen ends first, so that every row
+// can be seen and reached; kept within the screen's sides.
+QPoint TDBLookupComboboxEh::ListPlace(const QSize &size) const
+{
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    const QScreen *shown = screen();
+    if (!shown)
+        return at;
+    const QRect room = shown->availableGeometry();
+    const int above = mapToGlobal(QPoint(0, 0)).y() - size.height();
+    if (at.y() + size.height() > room.bottom() + 1 && above >= room.top())
+        at.setY(above);
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    return at;
 }
 
 void TDBLookupComboboxEh::CloseUp(bool accept)

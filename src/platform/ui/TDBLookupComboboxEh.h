@@ -81,6 +81,8 @@ private:
     // A click on the box or its button opens the list, or closes it when it is open.
     void ToggleList();
     void PlaceButton();
+    // Where the open list of the given size goes on the screen.
+    QPoint ListPlace(const QSize &size) const;
 
     DBControlLinkEh list_;
     QVariant ownKey_;

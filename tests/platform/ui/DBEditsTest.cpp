@@ -15,6 +15,7 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -257,6 +258,42 @@ TEST_F(DBEditsTest, TheLookupShowsItsDropDownButtonAndOneClickOpensTheList)
     EXPECT_FALSE(duty.ListVisible());
     EXPECT_EQ(F("Duty")->AsInteger(), 2);
     table.Cancel();
+}
+
+TEST_F(DBEditsTest, TheLookupListStaysOnTheScreenNearItsBottomEdge)
+{
+    // Six rows, as the contacts' duty list has, so that the list is taller than the room below.
+    for (int code = 3; code <= 6; ++code) {
+        duties.Append();
+        duties.FieldByName(QStringLiteral("Code"))->SetAsInteger(code);
+        duties.FieldByName(QStringLiteral("Title"))->SetAsString(QStringLiteral("职务%1").arg(code));
+        duties.Post();
+    }
+    QWidget window;
+    window.setGeometry(window.screen()->availableGeometry());
+    duty.setParent(&window);
+    duty.resize(150, 26);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect screen = window.screen()->availableGeometry();
+    table.Edit();
+    // The offscreen platform shifts a window by a made-up frame at its first showing only.
+    duty.DropDown();
+    duty.CloseUp(false);
+    for (int gapBelow : {0, 40, 400}) {
+        SCOPED_TRACE(gapBelow);
+        duty.move(20, window.height() - duty.height() - gapBelow);
+        duty.DropDown();
+        ASSERT_TRUE(duty.ListVisible());
+        // Where the list was placed (a popup has no window frame on a desktop).
+        const QRect list(duty.ListView()->pos(), duty.ListView()->size());
+        const QRect box(duty.mapToGlobal(QPoint(0, 0)), duty.size());
+        EXPECT_TRUE(screen.contains(list)) << "the whole list can be seen";
+        EXPECT_FALSE(list.intersects(box)) << "the list leaves the box itself visible";
+        duty.CloseUp(false);
+    }
+    table.Cancel();
+    duty.setParent(nullptr);
 }
 
 TEST(DBLookup, UnboundBoxKeepsItsKeyAndReportsChanges)
