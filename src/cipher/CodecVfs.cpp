@@ -40,8 +40,6 @@ namespace {
 constexpr const char *ShimName = "mirdane-cipher";
 constexpr const char *TextTempStoreRefused = "temporary storage of an encrypted database stays in memory";
 constexpr const char *TextReserveMismatch = "the pages do not reserve the envelope space of the cipher";
-constexpr const char *TextPageSizeUnknown =
-    "the page size of an encrypted database cannot change while its file size cannot be read";
 constexpr const char *TextPageSizeMismatch = "a page is written at another size than its file's pages";
 // Newer releases read parts of overflow pages directly when a file announces this; the shim cannot.
 constexpr int IocapSubpageRead = 0x00008000;
@@ -450,10 +448,8 @@ int xFileControl(sqlite3_file *file, int op, void *arg)
         sqlite3_int64 size = 0;
         if (SameText(name, "page_size") && value) {
             const int rc = self->real->pMethods->xFileSize(self->real, &size);
-            if (rc != SQLITE_OK) {
-                pragma[0] = sqlite3_mprintf("%s%s", CipherPrefix, TextPageSizeUnknown);
-                return rc;
-            }
+            if (rc != SQLITE_OK)
+                return rc; // the statement fails with the I/O error itself
             if (size > 0)
                 return SQLITE_OK;
         }

@@ -78,11 +78,15 @@ void PurgeOtherMembers(TADConnection *connection, const QString &custCode)
 }
 
 // The purge runs as one transaction: a crash or an error in the middle leaves the package as it was,
-// never with only some members' rows gone.
-void PurgeAtomically(TADConnection *connection, const QString &custCode)
+// never with only some members' rows gone. With `checkPages`, every page is read before the purge is
+// committed, so a package damaged where the purge does not look (a zeroed page of a long text) is refused
+// untouched instead of being found only by the VACUUM after the commit.
+void PurgeAtomically(TADConnection *connection, const QString &custCode, bool checkPages = false)
 {
     db::TransactionGuard transaction(connection);
     PurgeOtherMembers(connection, custCode);
+    if (checkPages)
+        connection->CheckEveryPage();
     transaction.Commit();
 }
 
@@ -95,7 +99,7 @@ void PurgeAndCompact(TADConnection *connection, const QString &custCode)
     const QString secureDelete = setting->Fields(0)->AsString();
     setting.reset();
     connection->ExecSQL(QStringLiteral("PRAGMA secure_delete=OFF;"));
-    PurgeAtomically(connection, custCode);
+    PurgeAtomically(connection, custCode, true);
     connection->ExecSQL(QStringLiteral("VACUUM;"));
     connection->ExecSQL(QStringLiteral("PRAGMA secure_delete=%1;").arg(secureDelete.toInt() ? 1 : 0));
 }

@@ -109,6 +109,9 @@ TEST_F(GridSetupTest, FifoAtTheLayoutPathCountsAsNoFile)
 {
     ProductTree data(ProductTree::Sample());
     GridForm f(QStringLiteral("FrmReptDataProduct"), QStringLiteral("DBGrid_Product_Data"), data);
+    // A tag of its own names a layout file of its own: the other tests of this grid, running beside this one
+    // in the same program folder, save theirs under the grid's usual name.
+    f.grid->Tag = 7107;
     const QString file = Remember(DM->GridLayoutFileName(f.grid));
     ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     ::alarm(30); // a reader that opened the FIFO would wait for ever

@@ -248,43 +248,57 @@ TEST(DB3Login, ADamagedOrEmptyPackageIsCalledSoInChinese)
     }
 }
 
-// A power cut that zeroed the last page of a long text of the member's own: the login refuses the package
-// as one that does not decrypt (1603) instead of sealing the damage in with its VACUUM, so the text never
-// comes back with NULs.
-TEST(DB3Login, AZeroedLastOverflowPageIsRefusedAndNeverSealed)
+// A power cut that zeroed the last page of a long text: the login refuses the package as one that does not
+// decrypt (1603) and leaves it as it was, other members' rows included, instead of sealing the damage in
+// with its VACUUM, so the text never comes back with NULs. The catalogue's text is one the purge never
+// reads, so only a read of every page before the purge commits finds it.
+TEST(DB3Login, AZeroedLastOverflowPageIsRefusedAndTheFileLeftAsItWas)
 {
-    PackageFixture f;
-    const QString own = f.Members()[0].custCode;
-    f.Exec(QStringLiteral("UPDATE Rept_Cust_Info SET BusinessScope=printf('%.*c', 12000, 'x') WHERE CustCode='%1'")
-               .arg(own));
-    const int last = f.Scalar(QStringLiteral("SELECT pageno FROM dbstat WHERE name='Rept_Cust_Info' AND"
-                                             " pagetype='overflow' ORDER BY path DESC LIMIT 1"))
-                         .toInt();
-    const int pageSize = f.Scalar(QStringLiteral("PRAGMA page_size")).toInt();
-    ASSERT_GT(last, 1);
-    QByteArray bytes = filetest::ReadAll(f.PackagePath());
-    bytes.replace(static_cast<qsizetype>(last - 1) * pageSize, pageSize, QByteArray(pageSize, '\0'));
-    filetest::WriteFile(f.PackagePath(), bytes);
-
+    struct Case
     {
-        ui::MessageBoxRecorder boxes;
-        TDM &dm = f.DM();
-        if (dm.DB3CON(f.PackagePath())) {
-            EXPECT_FALSE(dm.DB3Login(f.Members()[0].creditCode));
+        const char *what;
+        const char *table;
+        const char *longText; // %1: the member's CustCode
+        const char *readBack;
+    } const cases[] = {
+        {"the member's own text", "Rept_Cust_Info",
+         "UPDATE Rept_Cust_Info SET BusinessScope=printf('%.*c', 12000, 'x') WHERE CustCode='%1'",
+         "SELECT length(BusinessScope) FROM Rept_Cust_Info WHERE CustCode='%1'"},
+        {"a catalogue's text the purge never reads", "Rept_State",
+         "INSERT INTO Rept_State VALUES (99, 0, printf('%.*c', 12000, 'x'))",
+         "SELECT length(StateName) FROM Rept_State WHERE StateCode=99"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PackageFixture f;
+        const QString own = f.Members()[0].custCode;
+        f.Exec(QString::fromUtf8(c.longText).arg(own));
+        const int last = f.Scalar(QStringLiteral("SELECT pageno FROM dbstat WHERE name='%1' AND"
+                                                 " pagetype='overflow' ORDER BY path DESC LIMIT 1")
+                                      .arg(QString::fromUtf8(c.table)))
+                             .toInt();
+        const int pageSize = f.Scalar(QStringLiteral("PRAGMA page_size")).toInt();
+        ASSERT_GT(last, 1);
+        QByteArray bytes = filetest::ReadAll(f.PackagePath());
+        bytes.replace(static_cast<qsizetype>(last - 1) * pageSize, pageSize, QByteArray(pageSize, '\0'));
+        filetest::WriteFile(f.PackagePath(), bytes);
+
+        {
+            ui::MessageBoxRecorder boxes;
+            TDM &dm = f.DM();
+            if (dm.DB3CON(f.PackagePath())) {
+                EXPECT_FALSE(dm.DB3Login(f.Members()[0].creditCode));
+            }
+            const QStringList texts = boxes.Texts();
+            ASSERT_GE(texts.size(), 1);
+            EXPECT_TRUE(texts[0].startsWith(
+                QStringLiteral("数据包“%1”无法解密").arg(QDir::toNativeSeparators(f.PackagePath()))))
+                << texts[0].toStdString();
+            f.Restart();
         }
-        const QStringList texts = boxes.Texts();
-        ASSERT_GE(texts.size(), 1);
-        EXPECT_TRUE(
-            texts[0].startsWith(QStringLiteral("数据包“%1”无法解密").arg(QDir::toNativeSeparators(f.PackagePath()))))
-            << texts[0].toStdString();
-        f.Restart();
+        EXPECT_EQ(filetest::ReadAll(f.PackagePath()), bytes) << "the package is left as it was, the purge undone";
+        EXPECT_THROW(f.Scalar(QString::fromUtf8(c.readBack).arg(own)), std::exception);
     }
-    EXPECT_EQ(filetest::ReadAll(f.PackagePath()).mid(static_cast<qsizetype>(last - 1) * pageSize, pageSize),
-              QByteArray(pageSize, '\0'))
-        << "the damaged page is never sealed";
-    EXPECT_THROW(
-        f.Scalar(QStringLiteral("SELECT length(BusinessScope) FROM Rept_Cust_Info WHERE CustCode='%1'").arg(own)),
-        std::exception);
 }
 
 TEST(DB3Login, MemberTableWithoutCodeColumnMatchesNoMember)

@@ -124,6 +124,17 @@ QString CodecMessage(int codecCode, const QString &codecText, const QString &fil
     return Detail(codecText);
 }
 
+void ThrowDamage(sqlite3 *handle, const QString &finding)
+{
+    const QString file = QString::fromUtf8(sqlite3_db_filename(handle, "main"));
+    const char *text = nullptr;
+    int length = 0;
+    int code = 0;
+    if (CodecGetPageFailure(handle, &text, &length, &code) && code != 0 && text)
+        throw EDatabaseError(CodecMessage(code, text::FromAnsi(QByteArrayView(text, length)), file), code);
+    throw EDatabaseError(EngineMessage(SQLITE_CORRUPT, finding, file), SQLITE_CORRUPT);
+}
+
 void ThrowLayerError(const QString &message, int code)
 {
     throw EDatabaseError(QString::fromLatin1(ErrorPrefix) + message, code);

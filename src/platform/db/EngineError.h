@@ -23,6 +23,9 @@ QString CodecMessage(int codecCode, const QString &codecText, const QString &fil
 
 // The error the connection holds now, as thrown by the layer.
 [[noreturn]] void ThrowEngineError(sqlite3 *handle, int resultCode);
+// A check that read on past damage (`finding` is its first finding): the cipher's error of the page that
+// did not decrypt when one failed, else the engine's message for a damaged file.
+[[noreturn]] void ThrowDamage(sqlite3 *handle, const QString &finding);
 // An error of the layer itself, behind the same prefix.
 [[noreturn]] void ThrowLayerError(const QString &message, int code = 0);
 

@@ -290,6 +290,21 @@ int TADConnection::ExecSQL(const QString &sql)
     return changed;
 }
 
+void TADConnection::CheckEveryPage()
+{
+    CheckHandle();
+    sqlite3_stmt *check = nullptr;
+    int rc = sqlite3_prepare_v2(handle_, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    QString finding;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(check)) == SQLITE_ROW)
+        finding = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
+    sqlite3_finalize(check);
+    if (rc != SQLITE_ROW)
+        db::ThrowEngineError(handle_, rc);
+    if (finding != QLatin1String("ok"))
+        db::ThrowDamage(handle_, finding);
+}
+
 QString TADConnection::CipherName() const
 {
     const char *name = nullptr;

@@ -70,6 +70,9 @@ public:
 
     // Runs every statement of the text; returns the rows they changed.
     int ExecSQL(const QString &sql);
+    // Reads every page of the package through the engine's quick check; raises the cipher's error for a
+    // page that does not decrypt, or the engine's message for damage the check finds.
+    void CheckEveryPage();
     // The cipher mode of the open package ("aes-256"), or "<unencrypted>".
     QString CipherName() const;
 
