@@ -1,35 +1,11 @@
 #include "support/IniFile.h"
 
 #include "platform/text/AnsiCodePage.h"
+#include "platform/text/RegularFile.h"
 #include "support/FileTransfer.h"
-
-#include <QFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace support {
 namespace {
-
-// Only a regular file is read; a FIFO or a device there reads as a missing file. Opened without
-// waiting, so a FIFO never holds the program.
-QByteArray ReadRegularFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    struct stat st
-    {
-    };
-    QFile file;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {};
-    }
-    return file.readAll();
-}
 
 const QByteArray kCrLf("\r\n");
 
@@ -63,7 +39,8 @@ QString QuoteIfNeeded(const QString &value)
 
 IniFile::IniFile(const QString &path) : path_(path)
 {
-    const QByteArray data = ReadRegularFile(path);
+    // A FIFO or a device at the path reads as a missing file, so it never holds the program.
+    const QByteArray data = text::ReadRegularFile(path).value_or(QByteArray());
     qsizetype pos = 0;
     while (pos < data.size()) {
         qsizetype nl = data.indexOf('\n', pos);

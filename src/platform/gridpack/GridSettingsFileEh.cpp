@@ -1,12 +1,9 @@
 #include "platform/gridpack/GridSettingsFileEh.h"
 
-#include <QFile>
+#include "platform/text/RegularFile.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace gridpack {
 
@@ -17,23 +14,7 @@ bool SettingsFileExists(const QString &fileName)
 
 std::optional<QByteArray> ReadSettingsFile(const QString &fileName)
 {
-    // Opened without waiting: a FIFO put there between a check and the open must not block.
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return file.readAll();
+    return text::ReadRegularFile(fileName);
 }
 
 bool WriteSettingsFile(const QString &fileName, const QByteArray &bytes)
