@@ -19,14 +19,15 @@ namespace {
 // Serialises attaching codecs across the process (creating and installing them, reading the salt).
 std::mutex CodecLock;
 
-constexpr const char *TextEmptyPassword = "Cipher: Password must be not empty";
-constexpr const char *TextReserveFailed = "Cipher: failed to reserve an envelope space";
-constexpr const char *TextChangeFailed = "Cipher: failed to change the DB password";
-constexpr const char *TextNotShim = "Cipher: the database is not opened through the cipher VFS";
+constexpr const char *TextEmptyPassword = "Password must be not empty";
+constexpr const char *TextReserveFailed = "failed to reserve an envelope space";
+constexpr const char *TextChangeFailed = "failed to change the DB password";
+constexpr const char *TextNotShim = "the database is not opened through the cipher VFS";
 
+// Every failure of keying reaches the connection behind the cipher's prefix, as the codec's own errors do.
 int Failed(sqlite3 *db, const std::string &text, int rc = 1)
 {
-    cipher::SetConnectionError(db, text);
+    cipher::SetConnectionError(db, cipher::CipherPrefix + text);
     return rc;
 }
 
@@ -130,7 +131,7 @@ int AttachLocked(sqlite3 *db, int index, const void *key, int length)
     if (length <= 0 || !key)
         return 0;
     if (file->walFiles > 0)
-        return Failed(db, std::string(cipher::CipherPrefix) + cipher::TextWal);
+        return Failed(db, cipher::TextWal);
 
     auto codec = std::make_unique<PageCodec>();
     codec->Salt = StoredSalt(db, zDb, *file, codec->PageSize, codec->SaltProvisional);
@@ -153,7 +154,7 @@ int AttachLocked(sqlite3 *db, int index, const void *key, int length)
     // Temporary tables, sort runs and VACUUM copies would otherwise reach the disk as plaintext.
     std::string error;
     if (cipher::ExecSql(db, "PRAGMA temp_store=MEMORY", error) != SQLITE_OK)
-        return Failed(db, "Cipher: " + error);
+        return Failed(db, error);
     return 0;
 }
 
@@ -164,7 +165,7 @@ int CodecAttach(sqlite3 *db, int index, const void *key, int length)
     try {
         return AttachLocked(db, index, key, length);
     } catch (const std::exception &e) {
-        return Failed(db, std::string("Cipher: ") + e.what());
+        return Failed(db, e.what());
     }
 }
 
@@ -267,7 +268,7 @@ extern "C" int sqlite3_rekey(sqlite3 *db, const void *key, int length)
     try {
         return RekeyMain(db, key, length);
     } catch (const std::exception &e) {
-        return Failed(db, std::string("Cipher: ") + e.what());
+        return Failed(db, e.what());
     }
 }
 

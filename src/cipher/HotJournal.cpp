@@ -75,7 +75,7 @@ void Refuse(CodecFile &database, int code, const std::string &text)
         CodecSetError(*database.codec, code, text);
     } else {
         database.refusalCode = code;
-        database.refusalText = "Cipher: " + text;
+        database.refusalText = CipherPrefix + text;
     }
 }
 
