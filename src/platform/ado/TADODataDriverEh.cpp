@@ -111,7 +111,7 @@ std::vector<ado::ResultSet> TADODataDriverEh::Run(TADOCommandEh &command, data::
 {
     if (!connection_)
         throw EDatabaseError(QStringLiteral("数据驱动“%1”没有连接！").arg(Name()));
-    // Parameters named after a field of the record take its value.
+    // Parameters named after a field of the record take its value, but for those the command keeps.
     if (record) {
         for (int i = 0; i < command.Parameters().Count(); ++i) {
             TParameter *p = command.Parameters().Items(i);
