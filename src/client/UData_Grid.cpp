@@ -23,7 +23,6 @@
 
 #include <QCursor>
 #include <QDateTimeEdit>
-#include <QFileInfo>
 #include <QLabel>
 
 namespace {
@@ -151,9 +150,8 @@ void TDM::LoadCnfg_DBGridEH(TDBGridEh *Sender)
     const bool autoFit = Sender->AutoFitColWidths();
     if (autoFit)
         Sender->SetAutoFitColWidths(false);
-    // A file that is there but gives nothing (no section, not a regular file) counts as missing.
-    const bool restored = QFileInfo::exists(fileName)
-                          && Sender->RestoreGridLayoutIni(fileName, Sender->Name(), {grpColWidthsEh, grpRowHeightEh});
+    // A file that gives nothing (missing, no section, not a regular file) leaves the default row height.
+    const bool restored = Sender->RestoreGridLayoutIni(fileName, Sender->Name(), {grpColWidthsEh, grpRowHeightEh});
     if (!restored)
         Sender->SetRowHeight(kRowHeightDefault);
     Sender->SetRowLines(0);
