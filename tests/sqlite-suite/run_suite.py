@@ -95,6 +95,28 @@ KEYED_EDITS = {
                         ('do_test pagerfault-28-pre {', 'if {[wal_is_capable]} {\ndo_test pagerfault-28-pre {'),
                         ('  faultsim_test_result {0 2048}\n  db close\n}\n\ndb2 close\n',
                          '  faultsim_test_result {0 2048}\n  db close\n}\n\ndb2 close\n}\n')],
+    # Its blocks of multi-file transactions (a master journal over the main and an attached file,
+    # pager1.4.2, -4.4, .4.6, -5) stand outside any `ifcapable attach`: guarded like SQLite's other ATTACH
+    # tests, as they would end the file.
+    'pager1.test': [('do_test pager1-5.1.1 {\n', 'ifcapable attach {\ndo_test pager1-5.1.1 {\n'),
+                    ('  file size test.db-journal\n} {0}\n\n\n#---', '  file size test.db-journal\n} {0}\n}\n\n\n#---'),
+                    ('do_test pager1.4.2.1 {\n', 'ifcapable attach {\ndo_test pager1.4.2.1 {\n'),
+                    ('}\n\ndo_test pager1.4.3.1 {', '}\n}\n\ndo_test pager1.4.3.1 {'),
+                    ('set pwd [get_pwd]\ntestvfs tv -default 1\ntv script copy_on_mj_delete\n',
+                     'ifcapable attach {\nset pwd [get_pwd]\ntestvfs tv -default 1\ntv script copy_on_mj_delete\n'),
+                    ('db close\ntv delete\nforcedelete $dirname\n', 'db close\ntv delete\nforcedelete $dirname\n}\n'),
+                    ('do_test pager1.4.6.1 {\n', 'ifcapable attach {\ndo_test pager1.4.6.1 {\n'),
+                    ('do_test         pager1.4.6.15 { file exists $::mj_filename }  {0}\n\ndb close\n',
+                     'do_test         pager1.4.6.15 { file exists $::mj_filename }  {0}\n\ndb close\n}\n')],
+    # A backup into a filled keyed file of another page size is refused by design (expected-failures.txt,
+    # backup.test), and the loop over ever later I/O errors ends only at a backup that succeeds: the set-ups
+    # with a filled destination of 512 or 4,096 bytes a page against the source's 1,024 (3, 7, 9, 13) would
+    # never end (the harness used to give up on the file in set-up 3, after 1,000 failures, and skip the
+    # rest). Those set-ups are left out; every other set-up runs whole.
+    'backup_ioerr.test': [('  eval $zSetupBak\n',
+                           '  eval $zSetupBak\n'
+                           '  if {$zSetupBak ne "" && [ddb one {PRAGMA page_size}] != [sdb one {PRAGMA page_size}]} {\n'
+                           '    set bStop 1\n    continue\n  }\n')],
     # Blocks that attach files without saying so: guarded like SQLite's other ATTACH tests, so they run
     # once ATTACH works on a keyed connection and are left out while it is refused.
     'crash8.test': [('ifcapable pragma {\n  reset_db\n  forcedelete test2.db\n',
@@ -115,6 +137,12 @@ KEYED_SKIPS = {
     # into a temporary database of another page size crashes SQLite 3.40.1 itself, plain or keyed
     # (README.md has the script). The crash would lose every case after it.
     'pagerfault.test': ['pagerfault-14b-*'],
+}
+# Files run as parts, each a list of text edits, in parallel: the cases keep their names. backup_ioerr.test
+# (about 86,000 cases) runs its transient and its persistent I/O errors apart.
+SPLITS = {
+    'backup_ioerr.test': [[('foreach bPersist {0 1} {', 'foreach bPersist {0} {')],
+                          [('set iTest 1\nforeach bPersist {0 1} {', 'set iTest 7\nforeach bPersist {1} {')]],
 }
 LIST_TCL = '''set argv0 {%s}
 set argv {}
@@ -143,18 +171,70 @@ def veryquick(fixture, source):
     return [where[os.path.basename(n)] for n in names if os.path.basename(n) in where]
 
 
-def run_file_timed(fixture, path, key, timeout, full):
+def run_file_timed(fixture, path, key, timeout, full, part=None, log=None):
     started = time.monotonic()
-    result = run_file(fixture, path, key, timeout, full)
+    result = run_file(fixture, path, key, timeout, full, part, log)
     return result + (time.monotonic() - started,)
 
 
-def edits_of(name, key, full):
-    return ([] if full else CAPS.get(name, [])) + (KEYED_EDITS.get(name, []) if key else [])
+def edits_of(name, key, full, part=None):
+    return (([] if full else CAPS.get(name, [])) + (KEYED_EDITS.get(name, []) if key else [])
+            + (SPLITS[name][part] if part is not None else []))
 
 
-def run_file(fixture, path, key, timeout, full=False):
-    """(cases, [failed case names]) of one test file; ended early: failed names hold '<ended-early>'."""
+def units_of(files):
+    """(path, part) to run: a file that SPLITS cuts runs as its parts, the others whole (part None)."""
+    return [(f, part) for f in files for part in (range(len(SPLITS[os.path.basename(f)]))
+                                                   if os.path.basename(f) in SPLITS else [None])]
+
+
+def outcome_of(out, returncode, timed_out):
+    """(cases, [failed case names], end) of one run's output. end: 'done'; 'ended-early' (the file stopped
+    before its summary, or gave up after too many failures); 'crashed (signal N)'; 'timed out'."""
+    gave_up = '*** Giving up' in out
+    summary = re.search(r'^(\d+) errors out of (\d+) tests', out, re.M)
+    listed = re.search(r'^!Failures on these tests: (.*)$', out, re.M)
+    if timed_out:
+        end = 'timed out'
+    elif returncode is not None and returncode < 0:
+        end = 'crashed (signal %d)' % -returncode
+    elif summary and not gave_up:
+        end = 'done'
+    else:
+        end = 'ended-early'
+    if summary and listed is not None:
+        failed = listed.group(1).split()
+    elif summary and int(summary.group(1)) == 0:
+        failed = []
+    else:
+        # No list of failures: every case that printed a mismatch ("! NAME expected") or an error (a case
+        # start, "NAME...", followed by "Error: ...") before the end, in order.
+        failed = []
+        current = None
+        for line in out.splitlines():
+            start = re.match(r'^(\S+)\.\.\.( Ok)?', line)
+            if start and not line.endswith('... skipped'):
+                current = None if start.group(2) else start.group(1)
+                continue
+            mismatch = re.match(r'^! (\S+) (expected:|set-up failed)', line)
+            name = mismatch.group(1) if mismatch else (current if line.startswith('Error: ') else None)
+            if name and name not in failed:
+                failed.append(name)
+            if line.startswith('Error: '):
+                current = None
+    if summary and end == 'done':
+        cases = int(summary.group(2))
+    else:
+        cases = len([line for line in re.findall(r'^\S+\.\.\..*$', out, re.M) if not line.endswith('... skipped')])
+    if end == 'ended-early':
+        failed.append('<ended-early>')
+    elif end != 'done':
+        failed.append('<crashed>' if end.startswith('crashed') else '<timed-out>')
+    return cases, failed, end
+
+
+def run_file(fixture, path, key, timeout, full=False, part=None, log=None):
+    """(cases, [failed case names], end) of one test file, or of one part of it; see outcome_of."""
     env = dict(os.environ)
     env.pop('MIRDANE_SUITE_KEY', None)
     if key:
@@ -165,7 +245,7 @@ def run_file(fixture, path, key, timeout, full=False):
         with open(script, 'w') as f:
             f.write(RUN_TCL)
         text = path
-        edits = edits_of(name, key, full)
+        edits = edits_of(name, key, full, part)
         if edits:
             with open(path) as f:
                 body = f.read()
@@ -177,50 +257,71 @@ def run_file(fixture, path, key, timeout, full=False):
             with open(text, 'w') as f:
                 f.write(body)
         skips = KEYED_SKIPS.get(name, []) if key else []
+        returncode = None
         try:
-            p = subprocess.run([fixture, script, path, text] + skips, cwd=d, env=env, capture_output=True, timeout=timeout,
-                               stdin=subprocess.DEVNULL)
+            p = subprocess.run([fixture, script, path, text] + skips, cwd=d, env=env,
+                               capture_output=True, timeout=timeout, stdin=subprocess.DEVNULL)
             out = p.stdout.decode('utf-8', 'replace') + p.stderr.decode('utf-8', 'replace')
+            returncode = p.returncode
             timed_out = False
         except subprocess.TimeoutExpired as e:
-            out = (e.stdout or b'').decode('utf-8', 'replace')
+            out = (e.stdout or b'').decode('utf-8', 'replace') + (e.stderr or b'').decode('utf-8', 'replace')
             timed_out = True
-    summary = re.search(r'^(\d+) errors out of (\d+) tests', out, re.M)
-    failed = []
-    m = re.search(r'^!Failures on these tests: (.*)$', out, re.M)
-    if m:
-        failed = m.group(1).split()
-    if summary and not timed_out:
-        cases = int(summary.group(2))
-        if int(summary.group(1)) and not failed:
-            failed = ['<errors>']
-        return cases, failed
-    cases = len(re.findall(r'^\S+\.\.\. Ok$', out, re.M)) + len(re.findall(r'^! \S+ expected', out, re.M))
-    failed = sorted(set(re.findall(r'^! (\S+) expected', out, re.M)))
-    return cases, failed + ['<ended-early>']
+    if log:
+        with open(log, 'w') as f:
+            f.write(out)
+    return outcome_of(out, returncode, timed_out)
 
 
 def load_expected(path):
-    """Lines: CONFIGS FILE-GLOB CASE-GLOB REASON...; CONFIGS is 'all', 'keyed' or a comma list."""
+    """Lines: CONFIGS FILE-GLOB CASE-GLOB [COUNT] REASON...; CONFIGS is 'all', 'keyed' or a comma list. A
+    whole-file entry (CASE-GLOB '*') carries COUNT, the failed cases it expects of each file it names: N, or
+    <=N where the number varies from run to run (no reminder to lower it)."""
     rules = []
     with open(path) as f:
-        for line in f:
+        for number, line in enumerate(f, 1):
             line = line.split('#', 1)[0].strip()
             if not line:
                 continue
             configs, file_glob, case_glob, reason = line.split(None, 3)
-            rules.append((configs, file_glob, case_glob, reason))
+            count = None
+            if case_glob == '*':
+                count, _, reason = reason.partition(' ')
+                varies = count.startswith('<=')
+                if not count[2 if varies else 0:].isdigit():
+                    raise SystemExit('%s:%d: a whole-file entry needs its count of failed cases' % (path, number))
+                count = (int(count[2 if varies else 0:]), varies)
+            rules.append((configs, file_glob, case_glob, count, reason.strip()))
     return rules
 
 
-def expected(rules, config, name, case, matched):
+def applies(rule, config):
+    configs = rule[0]
+    return configs == 'all' or (configs == 'keyed' and config != 'plain') or config in configs.split(',')
+
+
+def expected_rule(rules, config, name, case):
+    """The first entry that excuses a failed case. A crash or a time-out is excused by none, and a whole-file
+    entry excuses only the file's cases, not its ending early."""
+    if case in ('<crashed>', '<timed-out>'):
+        return None
     for rule in rules:
-        configs, file_glob, case_glob, reason = rule
-        applies = configs == 'all' or (configs == 'keyed' and config != 'plain') or config in configs.split(',')
-        if applies and fnmatch.fnmatch(name, file_glob) and fnmatch.fnmatch(case, case_glob):
-            matched.add(rule)
-            return reason
+        _, file_glob, case_glob, _, _ = rule
+        if case_glob == '*' and case.startswith('<'):
+            continue
+        if applies(rule, config) and fnmatch.fnmatch(name, file_glob) and fnmatch.fnmatch(case, case_glob):
+            return rule
     return None
+
+
+def merged(parts):
+    """One file's result from the results of its parts: cases and failures added up, the worst ending."""
+    cases = sum(r[0] for r in parts)
+    failed = [c for r in parts for c in r[1] if not c.startswith('<')]
+    ends = [r[2] for r in parts]
+    end = next((e for kind in ('crashed', 'timed out', 'ended-early') for e in ends if e.startswith(kind)), 'done')
+    marks = [c for r in parts for c in r[1] if c.startswith('<')]
+    return cases, failed + sorted(set(marks)), end, sum(r[3] for r in parts)
 
 
 def main():
@@ -247,50 +348,83 @@ def main():
         globs = args.globs or CI_GLOBS
         files = sorted(os.path.join(test_dir, f) for f in os.listdir(test_dir)
                        if any(fnmatch.fnmatch(f, g) for g in globs) and f.endswith('.test'))
-    files.sort(key=lambda f: os.path.basename(f) not in SLOW)
     rules = load_expected(args.expected)
+    units = units_of(files)
+    units.sort(key=lambda u: os.path.basename(u[0]) not in SLOW)
     unexpected = []
     matched = set()
     report = []
     for config in args.config.split(','):
         key = KEYS[config]
+        logs = os.path.join(work, 'logs-%s' % config)
+        shutil.rmtree(logs, ignore_errors=True)
+        os.makedirs(logs)
+
+        def run(unit):
+            path, part = unit
+            name = os.path.basename(path) + ('' if part is None else '.part%d' % (part + 1))
+            limit = args.timeout * (5 if os.path.basename(path) in SLOW else 1)
+            return run_file_timed(fixture, path, key, limit, args.full, part, os.path.join(logs, name + '.txt'))
+
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            limits = [args.timeout * (5 if os.path.basename(f) in SLOW else 1) for f in files]
-            results = dict(zip(files, pool.map(lambda f, t: run_file_timed(fixture, f, key, t, args.full), files, limits)))
+            by_unit = dict(zip(units, pool.map(run, units)))
+        results = {f: merged([r for (path, _), r in by_unit.items() if path == f]) for f in files}
         cases = sum(r[0] for r in results.values())
         failed = sum(len([c for c in r[1] if not c.startswith('<')]) for r in results.values())
-        early = [os.path.basename(f) for f, r in results.items() if '<ended-early>' in r[1]]
-        dirty = [os.path.basename(f) for f, r in results.items() if r[1]]
-        line = ('%s: %d files, %d cases run, %d failed; %d files with failures, %d ended early'
-                % (config, len(files), cases, failed, len(dirty), len(early)))
+        ends = {kind: sorted('%s (%s)' % (os.path.basename(f), r[2]) if kind != 'ended-early' else os.path.basename(f)
+                             for f, r in results.items() if r[2].startswith(kind))
+                for kind in ('ended-early', 'crashed', 'timed out')}
+        dirty = [f for f, r in results.items() if r[1]]
+        line = ('%s: %d files, %d cases run, %d failed; %d files with failures, %d ended early, %d crashed, '
+                '%d timed out' % (config, len(files), cases, failed, len(dirty), len(ends['ended-early']),
+                                  len(ends['crashed']), len(ends['timed out'])))
         report.append(line)
         print(line, flush=True)
-        for f, (_, names, _) in sorted(results.items()):
+        # A crash or a time-out fails the run whatever the list says: the cases after it never ran.
+        for kind in ('crashed', 'timed out'):
+            for what in ends[kind]:
+                unexpected.append('%s %s: %s' % (config, kind.upper(), what))
+        for f, (_, names, _, _) in sorted(results.items()):
             name = os.path.basename(f)
+            under = {}
             for case in names:
-                if not expected(rules, config, name, case, matched):
+                if case in ('<crashed>', '<timed-out>'):
+                    continue
+                rule = expected_rule(rules, config, name, case)
+                if rule is None:
                     unexpected.append('%s %s %s' % (config, name, case))
+                    continue
+                matched.add(rule)
+                if rule[3] is not None:
+                    under[rule] = under.get(rule, 0) + 1
+            for rule, count in under.items():
+                limit, varies = rule[3]
+                if count > limit:
+                    unexpected.append('%s %s: %d failed cases, the entry "%s %s" expects %s%d (%s)'
+                                      % (config, name, count, rule[1], rule[2], '<=' if varies else '', limit,
+                                         rule[4]))
+                elif count < limit and not varies:
+                    print('FEWER: %s %s: %d failed cases, the entry "%s %s" expects %d: lower its count'
+                          % (config, name, count, rule[1], rule[2], limit))
         with open(os.path.join(work, 'failures-%s.txt' % config), 'w') as out:
-            for f, (n, names, _) in sorted(results.items()):
+            for f, (n, names, end, _) in sorted(results.items()):
                 if names:
                     out.write('%s %d %s\n' % (os.path.basename(f), n, ' '.join(names)))
-        # Seconds per file, longest first: the budget of the run.
+        # Seconds per file (its parts added up), longest first: the budget of the run.
         with open(os.path.join(work, 'times-%s.txt' % config), 'w') as out:
-            for f, (n, _, seconds) in sorted(results.items(), key=lambda item: -item[1][2]):
+            for f, (n, _, _, seconds) in sorted(results.items(), key=lambda item: -item[1][3]):
                 out.write('%7.1f %6d %s\n' % (seconds, n, os.path.basename(f)))
     for u in unexpected:
         print('UNEXPECTED: ' + u)
     # Entries for files that ran and matched nothing: a mend may have made them pass (they stay listed
     # until someone looks; they fail nothing).
     for rule in rules:
-        configs, file_glob, case_glob, reason = rule
-        ran = [c for c in args.config.split(',')
-               if configs == 'all' or (configs == 'keyed' and c != 'plain') or c in configs.split(',')]
+        configs, file_glob, case_glob, _, reason = rule
+        ran = [c for c in args.config.split(',') if applies(rule, c)]
         if ran and rule not in matched and any(fnmatch.fnmatch(os.path.basename(f), file_glob) for f in files):
             print('NOT SEEN: %s %s %s (%s)' % (configs, file_glob, case_glob, reason))
     print('\n'.join(report))
     return 1 if unexpected else 0
-
 
 if __name__ == '__main__':
     sys.exit(main())
