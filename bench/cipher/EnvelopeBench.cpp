@@ -5,6 +5,7 @@
 #include "../common/PairedRuns.h"
 #include "BareChain.h"
 #include "cipher/Cipher.h"
+#include "cipher/PlaintextDigest.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -141,20 +142,38 @@ void BM_EnvelopeVsReferenceRatio(benchmark::State &state)
                       false);
 }
 
+// A page opened as a keyed connection's reads open it: decrypted with its plaintext's digest worked out in
+// the same pass, then the digest taken for the connection's notes on the page.
+int EnvelopeWithDigest(TADCipherAES &cipher, const Pages &pages, std::vector<std::uint8_t> &out)
+{
+    const int r = Envelope(cipher, pages.stored, out, false);
+    TAESBlock digest;
+    benchmark::DoNotOptimize(cipher.TakePlaintextDigest(7, out.data(), digest));
+    return r;
+}
+
 // Against the floor, in rounds: a batch of pages through the bare chain, one through the envelope's
-// encryption and one through its decryption, in an order that rotates; each ratio is the median of the
-// rounds' own ratios (envelope time : chain time).
+// encryption, one through its decryption and one through its decryption with the plaintext digest on (the
+// path of the login's reads, where the processor has a carry-less multiply), in an order that rotates;
+// each ratio is the median of the rounds' own ratios (envelope time : chain time).
 void BM_EnvelopeVsChain(benchmark::State &state)
 {
     auto cipher = Aes256();
+    auto digesting = Aes256();
+    const bool digestOn = cipher::PlaintextDigest::Available();
+    std::unique_ptr<cipher::PlaintextDigest> digest;
+    if (digestOn) {
+        digest = std::make_unique<cipher::PlaintextDigest>();
+        static_cast<TADCipherAES &>(*digesting).DigestPlaintexts(digest.get());
+    }
     bench::BareChain chain;
     Pages pages;
     Envelope(*cipher, pages.plain, pages.stored, true);
     constexpr int batch = 256;
-    bench::PairedRuns encrypt, decrypt;
+    bench::PairedRuns encrypt, decrypt, decryptDigest;
     int round = 0;
     for (auto _ : state) {
-        double chainTime = 0, encryptTime = 0, decryptTime = 0;
+        double chainTime = 0, encryptTime = 0, decryptTime = 0, digestTime = 0;
         const auto runChain = [&] {
             chainTime = bench::Seconds([&] {
                 for (int i = 0; i < batch; ++i)
@@ -173,24 +192,38 @@ void BM_EnvelopeVsChain(benchmark::State &state)
                     Envelope(*cipher, pages.stored, pages.back, false);
             });
         };
-        switch (round++ % 3) {
-        case 0: runChain(), runEncrypt(), runDecrypt(); break;
-        case 1: runEncrypt(), runDecrypt(), runChain(); break;
-        default: runDecrypt(), runChain(), runEncrypt(); break;
+        const auto runDigest = [&] {
+            digestTime = bench::Seconds([&] {
+                for (int i = 0; i < batch; ++i)
+                    EnvelopeWithDigest(static_cast<TADCipherAES &>(*digesting), pages, pages.back);
+            });
+        };
+        switch (round++ % 4) {
+        case 0: runChain(), runEncrypt(), runDecrypt(), runDigest(); break;
+        case 1: runEncrypt(), runDecrypt(), runDigest(), runChain(); break;
+        case 2: runDecrypt(), runDigest(), runChain(), runEncrypt(); break;
+        default: runDigest(), runChain(), runEncrypt(), runDecrypt(); break;
         }
         benchmark::ClobberMemory();
         encrypt.Add(encryptTime, chainTime);
         decrypt.Add(decryptTime, chainTime);
+        decryptDigest.Add(digestTime, chainTime);
     }
     state.counters["chain_us_per_page"] = bench::Median(encrypt.Reference()) / batch * 1e6;
     state.counters["encrypt_us_per_page"] = bench::Median(encrypt.Measured()) / batch * 1e6;
     state.counters["decrypt_us_per_page"] = bench::Median(decrypt.Measured()) / batch * 1e6;
     state.counters["encrypt_ratio"] = encrypt.Ratio();
     state.counters["decrypt_ratio"] = decrypt.Ratio();
+    state.counters["decrypt_digest_us_per_page"] = bench::Median(decryptDigest.Measured()) / batch * 1e6;
+    state.counters["decrypt_digest_ratio"] = decryptDigest.Ratio();
+    state.counters["digest_on"] = digestOn ? 1 : 0;
     bench::RecordGoal("envelope encrypt, time vs one bare CBC chain", encrypt.Ratio(), 1.05, true, encrypt.Low(),
                       encrypt.High());
     bench::RecordGoal("envelope decrypt, time vs one bare CBC chain", decrypt.Ratio(), 1.05, true, decrypt.Low(),
                       decrypt.High());
+    bench::RecordGoal(digestOn ? "envelope decrypt with the plaintext digest (login reads), time vs one bare CBC chain"
+                               : "envelope decrypt, digest not available here, time vs one bare CBC chain",
+                      decryptDigest.Ratio(), 1.05, true, decryptDigest.Low(), decryptDigest.High());
 }
 
 } // namespace

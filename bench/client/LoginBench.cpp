@@ -1,10 +1,10 @@
 // The login on a large package: open, find the member, purge the other members' rows, VACUUM; against
 // the same login on a plain copy of the same data (the data module without the cipher), and the same
 // purge and VACUUM with the bare SQLite API, on the encrypted package (the cipher without the data
-// module), on a plain copy (neither) and on a plain copy laid out with the package's 32 reserved bytes
-// per page (the format's own cost to SQLite, without the cipher). Every iteration runs the five variants
-// one after another, in an order that rotates, each on a fresh copy of its file (copying is not timed),
-// so a machine that drifts moves all alike and the ratios hold.
+// module), on a plain copy (neither) and on the package decrypted page by page, which keeps its layout and
+// its 32 reserved bytes per page (the format's own cost to SQLite, without the cipher). Every iteration runs the five
+// variants one after another, in an order that rotates, each on a fresh copy of its file (copying is not timed), so a
+// machine that drifts moves all alike and the ratios hold.
 //
 // For each variant: wall and CPU time (medians), the codec's envelope operations and the pages read
 // from and written to the package file, and the peak resident memory while it ran (the peak is reset
@@ -50,7 +50,7 @@ struct Packages
     QTemporaryDir dir;
     QString encrypted;
     QString plain;
-    QString plainReserved; // the plain file laid out with the package's 32 reserved bytes per page
+    QString decrypted; // the package decrypted page by page: its layout, 32 reserved bytes per page
     QString working;
     QString creditCode;
     QString custCode;
@@ -110,6 +110,33 @@ void BarePurgeAndVacuum(const QString &path, const QString &custCode, bool encry
     Exec(db, "COMMIT");
     Exec(db, "VACUUM;");
     sqlite3_close(db);
+}
+
+// A page-by-page copy of the keyed package into a new plain file (SQLite's backup: every page as it reads
+// after decryption, the header's reserve included), so both files have one layout.
+void DecryptKeepingLayout(const QString &package, const QString &target)
+{
+    QFile::remove(target);
+    sqlite3 *source = nullptr;
+    sqlite3 *plain = nullptr;
+    const bool opened =
+        sqlite3_open_v2(package.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, CodecVfsName()) == SQLITE_OK
+        && sqlite3_key(source, kDemoPackagePassword, int(std::strlen(kDemoPackagePassword))) == SQLITE_OK
+        && sqlite3_open_v2(target.toUtf8().constData(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+               == SQLITE_OK;
+    sqlite3_backup *copy = opened ? sqlite3_backup_init(plain, "main", source, "main") : nullptr;
+    const bool copied = copy && sqlite3_backup_step(copy, -1) == SQLITE_DONE;
+    const bool finished = copy && sqlite3_backup_finish(copy) == SQLITE_OK;
+    const std::string error = plain ? sqlite3_errmsg(plain) : "cannot open the package";
+    sqlite3_close(plain);
+    sqlite3_close(source);
+    if (!copied || !finished)
+        throw std::runtime_error("cannot decrypt the package: " + error);
+    // Same size, and the header keeps the package's reserve (byte 20): the same pages in the same places.
+    QFile file(target);
+    const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(21) : QByteArray();
+    if (QFileInfo(target).size() != QFileInfo(package).size() || header.size() != 21 || header.at(20) != char(32))
+        throw std::runtime_error("the decrypted package does not keep the package's layout");
 }
 
 double CpuSeconds()
@@ -206,17 +233,11 @@ void BuildPackages(Packages &p, int members)
     const std::vector<DemoMember> list = WriteDemoPackage(p.encrypted, options);
     options.encrypted = false;
     WriteDemoPackage(p.plain, options);
-    // The same rows with the envelope's room at the end of every page and nothing encrypted: what the
-    // format costs SQLite itself (fuller pages, more of them journaled), apart from the cipher.
-    p.plainReserved = p.dir.filePath(QStringLiteral("ZELM-plain-reserved.DB3"));
-    FreshCopy(p.plain, p.plainReserved);
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(p.plainReserved.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot open the plain copy");
-    int reserve = 32;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
-    Exec(db, "VACUUM;");
-    sqlite3_close(db);
+    // The package itself decrypted page by page into a plain file: the same pages in the same places, the
+    // envelope's room kept at the end of every page, nothing encrypted. What the package's layout costs
+    // SQLite itself, apart from the cipher.
+    p.decrypted = p.dir.filePath(QStringLiteral("ZELM-decrypted.DB3"));
+    DecryptKeepingLayout(p.encrypted, p.decrypted);
     const DemoMember &member = list[list.size() / 2]; // a member from the middle of the package
     p.creditCode = member.creditCode;
     p.custCode = member.custCode;
@@ -264,16 +285,16 @@ bool RunSize(int members, int iterations)
          [](const Packages &pk) { BarePurgeAndVacuum(pk.working, pk.custCode, false); },
          &Packages::plain,
          {}},
-        {"plain, 32-byte reserve",
+        {"decrypted package",
          [](const Packages &pk) { BarePurgeAndVacuum(pk.working, pk.custCode, false); },
-         &Packages::plainReserved,
+         &Packages::decrypted,
          {}},
     }};
     Variant &login = variants[0];
     Variant &loginPlain = variants[1];
     Variant &bare = variants[2];
     Variant &plain = variants[3];
-    Variant &reserved = variants[4];
+    Variant &decrypted = variants[4];
     Measure(login, p); // warm-up: first use of the libraries and the key derivation's code paths
     for (int i = 0; i < iterations; ++i)
         for (std::size_t k = 0; k < variants.size(); ++k) {
@@ -297,8 +318,8 @@ bool RunSize(int members, int iterations)
     const bench::PairedRuns cpuPairs = Paired(login, loginPlain, [](const Sample &s) { return s.cpuMs; });
     const bench::PairedRuns barePairs = Paired(bare, plain, [](const Sample &s) { return s.cpuMs; });
     const bench::PairedRuns wallPairs = Paired(login, loginPlain, [](const Sample &s) { return s.wallMs; });
-    const bench::PairedRuns reservedPairs = Paired(reserved, plain, [](const Sample &s) { return s.cpuMs; });
-    const bench::PairedRuns bareReservedPairs = Paired(bare, reserved, [](const Sample &s) { return s.cpuMs; });
+    const bench::PairedRuns layoutPairs = Paired(decrypted, plain, [](const Sample &s) { return s.cpuMs; });
+    const bench::PairedRuns cipherPairs = Paired(bare, decrypted, [](const Sample &s) { return s.cpuMs; });
     const double cpuRatio = cpuPairs.Ratio();
     const double limit = members <= 1100 ? 1.30 : 1.25;
     // The envelope budget: one operation per page read from or written to the package file, per login.
@@ -317,8 +338,10 @@ bool RunSize(int members, int iterations)
                 cpuPairs.Low(), cpuPairs.High(), limit, cpuOk ? "ok" : "OVER");
     PrintRatio("login / login on the plain copy, wall time", wallPairs);
     PrintRatio("bare encrypted / bare plain, CPU time", barePairs);
-    PrintRatio("plain with the reserve / plain, CPU time", reservedPairs);
-    PrintRatio("bare encrypted / plain with the reserve, CPU time", bareReservedPairs);
+    // The bare API's ratio split in two: the package's layout (decrypted package / plain copy) and the
+    // cipher alone on that layout (encrypted / decrypted package).
+    PrintRatio("decrypted package (the package's layout) / plain copy, CPU time", layoutPairs);
+    PrintRatio("bare encrypted / decrypted package (the cipher alone), CPU time", cipherPairs);
     if (envelopesOk)
         std::printf("envelope operations per login: %.0f, within pages read + written (%.0f): ok\n",
                     Median(login.samples, [](const Sample &s) { return s.envelopes; }),
