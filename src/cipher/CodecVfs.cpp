@@ -31,6 +31,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <vector>
 
 namespace cipher {
@@ -101,6 +102,50 @@ bool JournalPageNumber(CodecFile *file, sqlite3_int64 offset, std::uint32_t &pag
     return true;
 }
 
+// Database files open through the shim, so that a journal or write-ahead log finds the file it belongs to
+// by its name. SQLite's sqlite3_database_file_object() finds it only from a name SQLite allocated itself,
+// and a layer stacked over the shim (multiplex, quota) hands the shim its own copy of every name.
+std::mutex OpenDatabasesLock;
+std::vector<CodecFile *> OpenDatabases;
+
+void ListDatabase(CodecFile *file)
+{
+    std::lock_guard<std::mutex> lock(OpenDatabasesLock);
+    OpenDatabases.push_back(file);
+}
+
+void UnlistDatabase(CodecFile *file)
+{
+    std::lock_guard<std::mutex> lock(OpenDatabasesLock);
+    OpenDatabases.erase(std::remove(OpenDatabases.begin(), OpenDatabases.end(), file), OpenDatabases.end());
+}
+
+// The open database file whose name, followed by suffix, is `name`. Several connections may hold one
+// file: the journal is opened by the one that writes or plays it back, which holds the highest lock;
+// between equals, SQLite's own name of a journal lies right behind its database's name, in one allocation.
+CodecFile *DatabaseNamed(const char *name, std::string_view suffix)
+{
+    const std::string_view whole(name);
+    if (whole.size() <= suffix.size() || !whole.ends_with(suffix))
+        return nullptr;
+    const std::string_view base = whole.substr(0, whole.size() - suffix.size());
+    const auto at = reinterpret_cast<std::uintptr_t>(name);
+    std::lock_guard<std::mutex> lock(OpenDatabasesLock);
+    CodecFile *best = nullptr;
+    for (CodecFile *file : OpenDatabases) {
+        if (!file->path || base != file->path)
+            continue;
+        const auto from = reinterpret_cast<std::uintptr_t>(file->path);
+        const auto bestFrom = best ? reinterpret_cast<std::uintptr_t>(best->path) : 0;
+        const bool higher = !best || file->lockLevel > best->lockLevel;
+        const bool closer =
+            best && file->lockLevel == best->lockLevel && from < at && (bestFrom > at || from > bestFrom);
+        if (higher || closer)
+            best = file;
+    }
+    return best;
+}
+
 // --- io methods ---
 
 int xClose(sqlite3_file *file)
@@ -113,6 +158,8 @@ int xClose(sqlite3_file *file)
         --self->database->walFiles;
     if (self->connection)
         UnlistKeyedConnection(*self);
+    if (self->kind == CodecFileKind::Database)
+        UnlistDatabase(self);
     delete self->codec;
     self->codec = nullptr;
     self->~CodecFile();
@@ -401,12 +448,18 @@ int xFileSize(sqlite3_file *file, sqlite3_int64 *size)
 
 int xLock(sqlite3_file *file, int lock)
 {
-    return Self(file)->real->pMethods->xLock(Self(file)->real, lock);
+    const int rc = Self(file)->real->pMethods->xLock(Self(file)->real, lock);
+    if (rc == SQLITE_OK)
+        Self(file)->lockLevel = lock;
+    return rc;
 }
 
 int xUnlock(sqlite3_file *file, int lock)
 {
-    return Self(file)->real->pMethods->xUnlock(Self(file)->real, lock);
+    const int rc = Self(file)->real->pMethods->xUnlock(Self(file)->real, lock);
+    if (rc == SQLITE_OK)
+        Self(file)->lockLevel = lock;
+    return rc;
 }
 
 int xCheckReservedLock(sqlite3_file *file, int *result)
@@ -527,11 +580,10 @@ int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int
     // SQLite opens a journal without creating it only to look at or play back one that a crash left.
     self->leftByCrash = self->kind == CodecFileKind::Journal && !(flags & SQLITE_OPEN_CREATE);
 
-    if ((self->kind == CodecFileKind::Journal || self->kind == CodecFileKind::Wal) && name) {
-        sqlite3_file *db = sqlite3_database_file_object(name);
-        if (db && db->pMethods == &CodecIoMethods)
-            self->database = Self(db);
-    }
+    if (self->kind == CodecFileKind::Journal && name)
+        self->database = DatabaseNamed(name, "-journal");
+    else if (self->kind == CodecFileKind::Wal && name)
+        self->database = DatabaseNamed(name, "-wal");
     if (self->kind == CodecFileKind::Wal && self->database && self->database->codec
         && CodecKeyed(*self->database->codec)) {
         CodecSetError(*self->database->codec, ErrorAlgorithm, TextWal);
@@ -540,8 +592,12 @@ int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int
         return SQLITE_CANTOPEN;
     }
 
+    if (self->kind == CodecFileKind::Database && name)
+        ListDatabase(self);
     const int rc = Base(vfs)->xOpen(Base(vfs), name, self->real, flags, outFlags);
     if (rc != SQLITE_OK) {
+        if (self->kind == CodecFileKind::Database)
+            UnlistDatabase(self);
         self->~CodecFile();
         file->pMethods = nullptr;
         return rc;
