@@ -188,13 +188,20 @@ bool HeaderFitsMode(CodecFile *self, PageCodec &codec, const std::uint8_t *store
     return false;
 }
 
+// A page that could not be readied in the codec's buffer: out of memory when the buffer could not grow to
+// it, else the failure of the slot's cipher, whose error the codec holds.
+int BufferFailure(const PageCodec &codec, int amount, int failure)
+{
+    return codec.BufferSize < amount ? SQLITE_IOERR_NOMEM : failure;
+}
+
 // A whole stored page: read into the codec's buffer and decrypted from there into the engine's buffer.
 // A short read is passed up as zeros: part of a page is never decrypted and never handed up.
 int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite3_int64 offset, std::uint32_t number)
 {
     std::uint8_t *stored = CodecPageBuffer(codec, amount);
     if (!stored)
-        return SQLITE_IOERR_NOMEM;
+        return BufferFailure(codec, amount, SQLITE_IOERR_READ);
     if (self->kind == CodecFileKind::Database)
         Count(DatabasePagesRead);
     const int rc = self->real->pMethods->xRead(self->real, stored, amount, offset);
@@ -227,19 +234,21 @@ int ReadPartOfPages(CodecFile *self, std::uint8_t *buffer, int amount, sqlite3_i
     const int pageSize = StoredPageSize(self);
     if (!IsPageSize(pageSize))
         return SQLITE_IOERR_READ;
-    std::vector<std::uint8_t> page(static_cast<std::size_t>(pageSize));
+    std::uint8_t *page = FileScratch(*self, pageSize);
+    if (!page)
+        return SQLITE_IOERR_NOMEM;
     int result = SQLITE_OK;
     while (amount > 0) {
         const sqlite3_int64 index = offset / pageSize;
         const int within = static_cast<int>(offset - index * pageSize);
         const int part = std::min(amount, pageSize - within);
-        const int rc = ReadPage(self, *self->codec, page.data(), pageSize, index * pageSize,
-                                static_cast<std::uint32_t>(index + 1));
+        const int rc =
+            ReadPage(self, *self->codec, page, pageSize, index * pageSize, static_cast<std::uint32_t>(index + 1));
         if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
             return rc;
         if (rc != SQLITE_OK)
             result = rc;
-        std::memcpy(buffer, page.data() + within, static_cast<std::size_t>(part));
+        std::memcpy(buffer, page + within, static_cast<std::size_t>(part));
         buffer += part;
         offset += part;
         amount -= part;
@@ -253,12 +262,14 @@ int ReadPartOfPages(CodecFile *self, std::uint8_t *buffer, int amount, sqlite3_i
 // again once it knows the size).
 int ReadPageOneAtOtherSize(CodecFile *self, std::uint8_t *buffer, int amount, int storedSize)
 {
-    std::vector<std::uint8_t> page(static_cast<std::size_t>(storedSize));
-    const int rc = ReadPage(self, *self->codec, page.data(), storedSize, 0, 1);
+    std::uint8_t *page = FileScratch(*self, storedSize);
+    if (!page)
+        return SQLITE_IOERR_NOMEM;
+    const int rc = ReadPage(self, *self->codec, page, storedSize, 0, 1);
     if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
         return rc;
     const int part = std::min(amount, storedSize);
-    std::memcpy(buffer, page.data(), static_cast<std::size_t>(part));
+    std::memcpy(buffer, page, static_cast<std::size_t>(part));
     std::memset(buffer + part, 0, static_cast<std::size_t>(amount - part));
     return rc;
 }
@@ -354,15 +365,19 @@ int SealGapBefore(CodecFile *self, PageCodec &codec, int amount, sqlite3_int64 o
     int rc = self->real->pMethods->xFileSize(self->real, &size);
     if (rc != SQLITE_OK)
         return rc;
-    std::vector<std::uint8_t> zeros;
+    std::uint8_t *zeros = nullptr;
     for (sqlite3_int64 at = (size + amount - 1) / amount * amount; at < offset; at += amount) {
         const auto number = static_cast<std::uint32_t>(at / amount + 1);
         if (number == 1 || number == PendingBytePage(amount))
             continue;
-        zeros.resize(static_cast<std::size_t>(amount));
-        const std::uint8_t *sealed = CodecEncodePage(codec, codec.WriteSlot, zeros.data(), amount, number);
+        if (!zeros) {
+            if (!(zeros = FileScratch(*self, amount)))
+                return SQLITE_IOERR_NOMEM;
+            std::memset(zeros, 0, static_cast<std::size_t>(amount));
+        }
+        const std::uint8_t *sealed = CodecEncodePage(codec, codec.WriteSlot, zeros, amount, number);
         if (!sealed)
-            return SQLITE_IOERR_WRITE;
+            return BufferFailure(codec, amount, SQLITE_IOERR_WRITE);
         if ((rc = self->real->pMethods->xWrite(self->real, sealed, amount, at)) != SQLITE_OK)
             return rc;
     }
@@ -404,7 +419,7 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
             Count(DatabasePagesWritten);
             out = CodecEncodePage(codec, codec.WriteSlot, page, amount, number);
             if (!out)
-                return SQLITE_IOERR_WRITE;
+                return BufferFailure(codec, amount, SQLITE_IOERR_WRITE);
             NoteWrittenEnvelope(codec, number, page, static_cast<const std::uint8_t *>(out), amount);
         } else if (CodecKeyed(codec)) {
             CodecSetError(codec, ErrorAlgorithm, TextBlockSize);
@@ -423,7 +438,7 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
                 if (!out)
                     out = CodecEncodePage(*codec, codec->ReadSlot, page, amount, number);
                 if (!out)
-                    return SQLITE_IOERR_WRITE;
+                    return BufferFailure(*codec, amount, SQLITE_IOERR_WRITE);
             }
         }
     }
@@ -592,8 +607,15 @@ int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int
         return SQLITE_CANTOPEN;
     }
 
-    if (self->kind == CodecFileKind::Database && name)
-        ListDatabase(self);
+    if (self->kind == CodecFileKind::Database && name) {
+        try {
+            ListDatabase(self);
+        } catch (const std::exception &) {
+            self->~CodecFile();
+            file->pMethods = nullptr;
+            return SQLITE_NOMEM;
+        }
+    }
     const int rc = Base(vfs)->xOpen(Base(vfs), name, self->real, flags, outFlags);
     if (rc != SQLITE_OK) {
         if (self->kind == CodecFileKind::Database)
@@ -692,22 +714,68 @@ const char *xNextSystemCall(sqlite3_vfs *vfs, const char *name)
     return base->iVersion >= 3 && base->xNextSystemCall ? base->xNextSystemCall(base, name) : nullptr;
 }
 
+// No exception may cross SQLite's C frames. What a method throws becomes its I/O error, out of memory as
+// SQLite's own; another exception's message is kept as the codec's error where a codec can hold it.
+int Caught(CodecFile *self, int failure) noexcept
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc &) {
+        return SQLITE_IOERR_NOMEM;
+    } catch (const std::exception &e) {
+        PageCodec *codec = !self ? nullptr : self->kind == CodecFileKind::Database ? self->codec : JournalCodec(self);
+        try {
+            if (codec)
+                CodecSetError(*codec, ErrorAlgorithm, e.what());
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    return failure;
+}
+
+template <auto Method, int Failure>
+struct Guarded;
+
+template <typename... Rest, int (*Method)(sqlite3_file *, Rest...), int Failure>
+struct Guarded<Method, Failure>
+{
+    static int Call(sqlite3_file *file, Rest... rest) noexcept
+    {
+        try {
+            return Method(file, rest...);
+        } catch (...) {
+            return Caught(Self(file), Failure);
+        }
+    }
+};
+
+int GuardedOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags) noexcept
+{
+    try {
+        return xOpen(vfs, name, file, flags, outFlags);
+    } catch (...) {
+        file->pMethods = nullptr; // SQLite closes no file whose open failed
+        return Caught(nullptr, SQLITE_CANTOPEN) == SQLITE_IOERR_NOMEM ? SQLITE_NOMEM : SQLITE_CANTOPEN;
+    }
+}
+
 sqlite3_vfs ShimVfs{};
 
 } // namespace
 
 const sqlite3_io_methods CodecIoMethods = {
     .iVersion = 3,
-    .xClose = xClose,
-    .xRead = xRead,
-    .xWrite = xWrite,
-    .xTruncate = xTruncate,
+    .xClose = Guarded<xClose, SQLITE_IOERR_CLOSE>::Call,
+    .xRead = Guarded<xRead, SQLITE_IOERR_READ>::Call,
+    .xWrite = Guarded<xWrite, SQLITE_IOERR_WRITE>::Call,
+    .xTruncate = Guarded<xTruncate, SQLITE_IOERR_TRUNCATE>::Call,
     .xSync = xSync,
     .xFileSize = xFileSize,
     .xLock = xLock,
     .xUnlock = xUnlock,
     .xCheckReservedLock = xCheckReservedLock,
-    .xFileControl = xFileControl,
+    .xFileControl = Guarded<xFileControl, SQLITE_IOERR>::Call,
     .xSectorSize = xSectorSize,
     .xDeviceCharacteristics = xDeviceCharacteristics,
     .xShmMap = xShmMap,
@@ -717,6 +785,15 @@ const sqlite3_io_methods CodecIoMethods = {
     .xFetch = xFetch,
     .xUnfetch = xUnfetch,
 };
+
+std::uint8_t *FileScratch(CodecFile &file, int size)
+{
+    if (file.scratchSize < size) {
+        file.scratch.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+        file.scratchSize = file.scratch ? size : 0;
+    }
+    return file.scratch.get();
+}
 
 std::uint32_t PendingBytePage(int pageSize)
 {
@@ -752,7 +829,7 @@ const char *CodecVfsName()
             .pNext = nullptr,
             .zName = ShimName,
             .pAppData = base,
-            .xOpen = xOpen,
+            .xOpen = GuardedOpen,
             .xDelete = xDelete,
             .xAccess = xAccess,
             .xFullPathname = xFullPathname,

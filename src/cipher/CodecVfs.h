@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 namespace cipher {
@@ -40,7 +41,13 @@ struct CodecFile
     enum class Attached { Unknown, No, Keyed, Refused } attached;
     CodecFile *attachedBy;
     std::atomic<int> lockLevel; // SQLITE_LOCK_NONE .. SQLITE_LOCK_EXCLUSIVE, as last granted
+    // A page of working space, made once at the largest page size met, never per page (see FileScratch).
+    std::unique_ptr<std::uint8_t[]> scratch;
+    int scratchSize;
 };
+
+// The file's working space of at least `size` bytes, or nullptr when memory cannot be had for it.
+std::uint8_t *FileScratch(CodecFile &file, int size);
 
 extern const sqlite3_io_methods CodecIoMethods;
 
