@@ -1,4 +1,5 @@
 #include "cipher/HotJournal.h"
+#include "cipher/AttachedFiles.h"
 #include "cipher/Cipher.h"
 
 #include <cstring>
@@ -102,26 +103,85 @@ bool FirstRecordPlayable(CodecFile &journal, CodecFile &database, int &pageSize)
     return JournalChecksum(checksumInit, plain.data(), pageSize) == GetBE32(record.data() + 4 + pageSize);
 }
 
+enum class Records { Intact, Damaged, NoMemory };
+
+// Every record a segment's header counts was synced before the header was, so the crash cannot have torn
+// it: one that is missing or does not authenticate under the key is damage. SQLite would take it for the
+// journal's end, play back the records before it and delete the journal, leaving the package half
+// restored; so all of them are checked before the engine plays back the first. The count is each
+// segment's own header's; 0xFFFFFFFF (written by a writer that does not sync, the engine then counts by
+// the file's size) counts nothing synced. A journal without one whole record is not judged here.
+Records SyncedRecords(CodecFile &journal, CodecFile &database)
+{
+    sqlite3_file *real = journal.real;
+    std::uint8_t header[28];
+    sqlite3_int64 size = 0;
+    if (real->pMethods->xFileSize(real, &size) != SQLITE_OK || !ReadReal(real, header, sizeof header, 0)
+        || std::memcmp(header, JournalMagic, 8) != 0)
+        return Records::Intact;
+    const std::uint32_t sector = GetBE32(header + 20);
+    const auto pageSize = static_cast<int>(GetBE32(header + 24));
+    if (!PowerOfTwoIn(sector, 32, 65536) || !PowerOfTwoIn(static_cast<std::uint32_t>(pageSize), 512, 65536))
+        return Records::Intact;
+    const sqlite3_int64 recordSize = pageSize + 8;
+    if (size < sector + recordSize)
+        return Records::Intact;
+    std::uint8_t *record = FileScratch(journal, 2 * pageSize + 8);
+    if (!record)
+        return Records::NoMemory;
+    std::uint8_t *plain = record + recordSize;
+    for (sqlite3_int64 at = 0; at + sector <= size;) {
+        std::uint8_t segment[16];
+        if (!ReadReal(real, segment, sizeof segment, at) || std::memcmp(segment, JournalMagic, 8) != 0)
+            break;
+        const std::uint32_t count = GetBE32(segment + 8);
+        const std::uint32_t checksumInit = GetBE32(segment + 12);
+        if (count == 0xffffffffu)
+            break;
+        at += sector;
+        for (std::uint32_t i = 0; i < count; ++i, at += recordSize) {
+            if (at + recordSize > size || !ReadReal(real, record, static_cast<std::size_t>(recordSize), at))
+                return Records::Damaged;
+            const std::uint32_t number = GetBE32(record);
+            if (number == 0 || number == PendingBytePage(pageSize)
+                || !Decode(database, record + 4, plain, pageSize, number)
+                || JournalChecksum(checksumInit, plain, pageSize) != GetBE32(record + 4 + pageSize))
+                return Records::Damaged;
+        }
+        at = (at + sector - 1) / sector * sector;
+    }
+    return Records::Intact;
+}
+
 } // namespace
 
 int JudgeHotJournal(CodecFile &journal)
 {
-    if (journal.verdict == CodecFile::Verdict::Unjudged) {
-        journal.verdict = CodecFile::Verdict::Playable;
-        int pageSize = 0;
-        if (journal.database && !FirstRecordPlayable(journal, *journal.database, pageSize)) {
-            journal.verdict = CodecFile::Verdict::Refused;
-            CodecFile &database = *journal.database;
-            const std::string path = journal.path ? journal.path : "";
-            if (PageOneAuthenticates(database, pageSize))
-                Refuse(database, ErrorForeignJournal, "the journal " + path + " does not belong to this database");
-            else
-                Refuse(database, ErrorPassword, TextBadPasswordOrCorrupt);
-        } else if (journal.database) {
-            journal.database->refusalCode = 0;
-        }
+    if (journal.verdict != CodecFile::Verdict::Unjudged || !journal.database)
+        return journal.verdict == CodecFile::Verdict::Refused ? SQLITE_IOERR_DATA : SQLITE_OK;
+    CodecFile &database = *journal.database;
+    // An attached file takes its key at its first page, and the engine looks at the journal before it
+    // reads one: the journal is judged, and played back, under that key.
+    if (!database.codec)
+        GuardAttachedFile(database, false);
+    int pageSize = 0;
+    journal.verdict = CodecFile::Verdict::Refused;
+    if (!FirstRecordPlayable(journal, database, pageSize)) {
+        const std::string path = journal.path ? journal.path : "";
+        if (PageOneAuthenticates(database, pageSize))
+            Refuse(database, ErrorForeignJournal, "the journal " + path + " does not belong to this database");
+        else
+            Refuse(database, ErrorPassword, TextBadPasswordOrCorrupt);
+        return SQLITE_IOERR_DATA;
     }
-    return journal.verdict == CodecFile::Verdict::Refused ? SQLITE_IOERR_DATA : SQLITE_OK;
+    switch (Keyed(database) ? SyncedRecords(journal, database) : Records::Intact) {
+    case Records::NoMemory: journal.verdict = CodecFile::Verdict::Unjudged; return SQLITE_IOERR_NOMEM;
+    case Records::Damaged: Refuse(database, ErrorPassword, TextBadPasswordOrCorrupt); return SQLITE_IOERR_DATA;
+    case Records::Intact: break;
+    }
+    journal.verdict = CodecFile::Verdict::Playable;
+    database.refusalCode = 0;
+    return SQLITE_OK;
 }
 
 bool FileError(CodecFile &database, const char **text, int *length, int *code)
