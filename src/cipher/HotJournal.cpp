@@ -165,19 +165,22 @@ int JudgeHotJournal(CodecFile &journal)
     if (!database.codec)
         GuardAttachedFile(database, false);
     int pageSize = 0;
-    journal.verdict = CodecFile::Verdict::Refused;
     if (!FirstRecordPlayable(journal, database, pageSize)) {
         const std::string path = journal.path ? journal.path : "";
         if (PageOneAuthenticates(database, pageSize))
             Refuse(database, ErrorForeignJournal, "the journal " + path + " does not belong to this database");
         else
             Refuse(database, ErrorPassword, TextBadPasswordOrCorrupt);
+        journal.verdict = CodecFile::Verdict::Refused;
         return SQLITE_IOERR_DATA;
     }
-    switch (Keyed(database) ? SyncedRecords(journal, database) : Records::Intact) {
-    case Records::NoMemory: journal.verdict = CodecFile::Verdict::Unjudged; return SQLITE_IOERR_NOMEM;
-    case Records::Damaged: Refuse(database, ErrorPassword, TextBadPasswordOrCorrupt); return SQLITE_IOERR_DATA;
-    case Records::Intact: break;
+    const Records synced = Keyed(database) ? SyncedRecords(journal, database) : Records::Intact;
+    if (synced == Records::NoMemory)
+        return SQLITE_IOERR_NOMEM; // judged again at the next read
+    if (synced == Records::Damaged) {
+        Refuse(database, ErrorPassword, TextBadPasswordOrCorrupt);
+        journal.verdict = CodecFile::Verdict::Refused;
+        return SQLITE_IOERR_DATA;
     }
     journal.verdict = CodecFile::Verdict::Playable;
     database.refusalCode = 0;
