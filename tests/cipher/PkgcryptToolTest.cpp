@@ -84,6 +84,20 @@ protected:
         FillSampleRows(db.get(), 1000);
         digest_ = SampleDigest(db.get());
     }
+    // A writer of `package` (key "pw") killed in the middle of a change of every row. With a cache of four
+    // pages the change reaches the file, its journal synced, before the commit that never comes.
+    static void KillWriterMidChange(const std::string &package)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            Db db = OpenPackage(package, "pw");
+            Exec(db.get(), "PRAGMA cache_size=4; BEGIN; UPDATE sample SET body=upper(body)||'x'");
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+
     TempDir dir_;
     std::string plain_;
     std::string digest_;
@@ -328,15 +342,7 @@ TEST_F(Pkgcrypt, JournalLeftByAKilledWriterIsPlayedBackByEveryCommand)
     ASSERT_EQ(RunTool({"encrypt", plain_, package, "pw"}).exitCode, 0);
     for (const char *command : {"cipher", "decrypt", "rekey"}) {
         SCOPED_TRACE(command);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            // A cache of four pages: the change reaches the file before the commit that never comes.
-            Db db = OpenPackage(package, "pw");
-            Exec(db.get(), "PRAGMA cache_size=4; BEGIN; UPDATE sample SET body=upper(body)||'x'");
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
+        KillWriterMidChange(package);
         ASSERT_TRUE(std::filesystem::exists(package + "-journal"));
         const std::string out = dir_.File(std::string(command) + ".db");
         const ToolRun run = std::string(command) == "cipher"    ? RunTool({command, package, "pw"})
@@ -358,16 +364,7 @@ TEST_F(Pkgcrypt, DamagedJournalIsRefusedAndPackageAndJournalLeftByteForByte)
 {
     const std::string package = dir_.File("ZELM.DB3");
     ASSERT_EQ(RunTool({"encrypt", plain_, package, "pw"}).exitCode, 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // A cache of four pages: the change reaches the file, its journal synced, before the commit that never
-        // comes.
-        Db db = OpenPackage(package, "pw");
-        Exec(db.get(), "PRAGMA cache_size=4; BEGIN; UPDATE sample SET body=upper(body)||'x'");
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    KillWriterMidChange(package);
     const auto asText = [](const std::vector<std::uint8_t> &bytes) { return std::string(bytes.begin(), bytes.end()); };
     const std::string stored = asText(ReadFileBytes(package));
     const std::string journal = asText(ReadFileBytes(package + "-journal"));
