@@ -27,7 +27,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 KEYS = {'plain': '', 'aes-256': 'suite-key', 'aes-ctr-256': 'aes-ctr-256:suite-key'}
 CI_GLOBS = ['pager*.test', 'journal*.test', 'ioerr*.test', 'crash*.test', 'savepoint*.test', 'vacuum*.test',
             'autovacuum*.test', 'trans*.test', 'rollback*.test', 'corrupt*.test', 'lock*.test', 'tkt2409.test',
-            'schema3.test', 'incrvacuum*.test', 'backup*.test', 'attach*.test']
+            'schema3.test', 'incrvacuum*.test', 'backup*.test', 'attach*.test', 'multiplex*.test', 'delete_db.test']
 # Files with thousands of cases; under encryption they need more than the usual limit, and start first.
 SLOW = {'savepoint4.test', 'savepoint6.test', 'corruptC.test', 'backup_ioerr.test', 'pagerfault.test',
         'pagerfault2.test', 'crash3.test', 'crash4.test', 'crash7.test', 'trans2.test', 'ioerr.test',
