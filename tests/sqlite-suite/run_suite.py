@@ -404,8 +404,8 @@ def main():
                                       % (config, name, count, rule[1], rule[2], '<=' if varies else '', limit,
                                          rule[4]))
                 elif count < limit and not varies:
-                    print('FEWER: %s %s: %d failed cases, the entry "%s %s" expects %d: lower its count'
-                          % (config, name, count, rule[1], rule[2], limit))
+                    print('FEWER: %s %s: %d failed cases, the entry "%s %s" expects %d: lower its count where no '
+                          'configuration reaches it' % (config, name, count, rule[1], rule[2], limit))
         with open(os.path.join(work, 'failures-%s.txt' % config), 'w') as out:
             for f, (n, names, end, _) in sorted(results.items()):
                 if names:
