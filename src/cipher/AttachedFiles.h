@@ -14,6 +14,7 @@ namespace cipher {
 
 inline constexpr const char *TextAttachRefused =
     "an encrypted database cannot attach a file or VACUUM INTO one: the file would not be encrypted";
+inline constexpr const char *TextTempStoreRefused = "temporary storage of an encrypted database stays in memory";
 
 // The main database file of a keyed connection, listed from keying until the file closes.
 void ListKeyedConnection(CodecFile &main, sqlite3 *db);

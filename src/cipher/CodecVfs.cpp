@@ -38,7 +38,6 @@ namespace cipher {
 namespace {
 
 constexpr const char *ShimName = "mirdane-cipher";
-constexpr const char *TextTempStoreRefused = "temporary storage of an encrypted database stays in memory";
 constexpr const char *TextReserveMismatch = "the pages do not reserve the envelope space of the cipher";
 constexpr const char *TextPageSizeMismatch = "a page is written at another size than its file's pages";
 // Newer releases read parts of overflow pages directly when a file announces this; the shim cannot.
