@@ -7,6 +7,7 @@
 #include "cipher/CodecVfs.h"
 #include "cipher/HotJournal.h"
 #include "cipher/JournalSalt.h"
+#include "cipher/KeyPragmas.h"
 #include "cipher/KnownEnvelopes.h"
 #include "cipher/PageSizeField.h"
 #include "cipher/SqlHelpers.h"
@@ -20,7 +21,6 @@ namespace {
 // Serialises attaching codecs across the process (creating and installing them, reading the salt).
 std::mutex CodecLock;
 
-constexpr const char *TextEmptyPassword = "Password must be not empty";
 constexpr const char *TextReserveFailed = "failed to reserve an envelope space";
 constexpr const char *TextChangeFailed = "failed to change the DB password";
 constexpr const char *TextNotShim = "the database is not opened through the cipher VFS";
@@ -152,7 +152,7 @@ extern "C" int sqlite3_key(sqlite3 *db, const void *key, int length)
     if (!db)
         return 1;
     if (!key || length <= 0)
-        return Failed(db, TextEmptyPassword);
+        return Failed(db, cipher::TextEmptyPassword);
     return CodecAttach(db, 0, key, length);
 }
 
