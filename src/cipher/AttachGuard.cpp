@@ -28,13 +28,15 @@ bool TextIs(const char *text, const char *expected)
     return text && sqlite3_stricmp(text, expected) == 0;
 }
 
-int Guard(void *connection, int action, const char *first, const char *second, const char *, const char *)
+int Guard(void *connection, int action, const char *first, const char *second, const char *schema, const char *)
 {
     auto *db = static_cast<sqlite3 *>(connection);
-    // Temporary databases ("ATTACH ''", temporary tables) stay in memory: the pragma that would move them
-    // to disk is refused here also where it names a database the shim never sees (one in memory).
+    // Temporary databases ("ATTACH ''", temporary tables) stay in memory. The shim refuses the pragma that
+    // would move them to disk when it names the main database; one that names another database (one in
+    // memory, which the shim never sees) is refused here.
     const bool tempStoreToDisk = action == SQLITE_PRAGMA && TextIs(first, "temp_store") && second
-                                 && !TextIs(second, "memory") && !TextIs(second, "2");
+                                 && !TextIs(second, "memory") && !TextIs(second, "2") && schema
+                                 && !TextIs(schema, "main");
     if (action != SQLITE_ATTACH && !tempStoreToDisk)
         return SQLITE_OK;
     if (!KeyedMain(db) || (action == SQLITE_ATTACH && AttachNameAllowed(db, first)))
