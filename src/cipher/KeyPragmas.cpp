@@ -1,6 +1,7 @@
 #include "cipher/KeyPragmas.h"
 #include "cipher/AttachedFiles.h"
 #include "cipher/CodecApi.h"
+#include "cipher/HexDigit.h"
 
 #include <openssl/crypto.h>
 
@@ -29,17 +30,6 @@ const KeyPragma *FindKeyPragma(const char *name)
             return &pragma;
     }
     return nullptr;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool DecodeHex(const std::string &text, std::string &bytes)

@@ -1,4 +1,5 @@
 #include "cipher/SqliteFileName.h"
+#include "cipher/HexDigit.h"
 
 #include <cstring>
 #include <vector>
@@ -6,17 +7,6 @@
 namespace cipher {
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The path and the parameters of a URI, each ended by a zero byte, as SQLite lays them out: path, then
 // name and value of each parameter. States: 0 path, 1 parameter name, 2 parameter value.
@@ -27,8 +17,8 @@ std::string DecodeUri(const std::string &uri, std::size_t at)
     const auto peek = [&uri](std::size_t i) { return i < uri.size() ? uri[i] : '\0'; };
     while (at < uri.size() && uri[at] != '#') {
         char c = uri[at++];
-        if (c == '%' && HexValue(peek(at)) >= 0 && HexValue(peek(at + 1)) >= 0) {
-            const int octet = HexValue(uri[at]) * 16 + HexValue(uri[at + 1]);
+        if (c == '%' && HexDigit(peek(at)) >= 0 && HexDigit(peek(at + 1)) >= 0) {
+            const int octet = HexDigit(uri[at]) * 16 + HexDigit(uri[at + 1]);
             at += 2;
             if (octet == 0) {
                 // The rest of the path, name or value being read is ignored.
