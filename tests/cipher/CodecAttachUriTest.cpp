@@ -124,7 +124,7 @@ protected:
             }
             Db plain = OpenPlain(path);
             EXPECT_EQ(Scalar(plain.get(), "SELECT count(*) FROM rows").rfind("<error", 0), 0u);
-            EXPECT_EQ(Scalar(plain.get(), "SELECT count(*) FROM aux.t").rfind("<error", 0), 0u);
+            EXPECT_EQ(Scalar(plain.get(), "SELECT count(*) FROM t").rfind("<error", 0), 0u);
         }
     }
 
@@ -134,37 +134,46 @@ protected:
     Db db_;
 };
 
+// The name as a string and as an identifier, which SQLite takes for the same string.
 TEST_P(AttachUri, AttachTakesOnlyMemoryOrAFileUnderTheMainKey)
 {
     const std::string name = Name(GetParam().name);
-    const int rc = Exec(db_.get(), "ATTACH '" + name + "' AS aux");
-    if (GetParam().allowed) {
-        ASSERT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db_.get());
-        EXPECT_EQ(Exec(db_.get(), "CREATE TABLE IF NOT EXISTS aux.t(v); INSERT INTO aux.t SELECT v FROM rows"),
-                  SQLITE_OK)
-            << sqlite3_errmsg(db_.get());
-        EXPECT_EQ(Scalar(db_.get(), "SELECT count(*) FROM aux.t"), "1");
-    } else {
-        EXPECT_NE(rc == SQLITE_OK
-                      ? Exec(db_.get(), "CREATE TABLE IF NOT EXISTS aux.t(v); INSERT INTO aux.t SELECT v FROM rows")
-                      : rc,
-                  SQLITE_OK);
+    for (const std::string &quoted : {"'" + name + "'", "\"" + name + "\""}) {
+        SCOPED_TRACE(quoted);
+        const int rc = Exec(db_.get(), "ATTACH " + quoted + " AS aux");
+        if (GetParam().allowed) {
+            ASSERT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db_.get());
+            EXPECT_EQ(Exec(db_.get(), "CREATE TABLE IF NOT EXISTS aux.t(v); INSERT INTO aux.t SELECT v FROM rows"),
+                      SQLITE_OK)
+                << sqlite3_errmsg(db_.get());
+            EXPECT_NE(Scalar(db_.get(), "SELECT count(*) FROM aux.t"), "0");
+        } else {
+            EXPECT_NE(rc == SQLITE_OK ? Exec(db_.get(), "CREATE TABLE IF NOT EXISTS aux.t(v);"
+                                                        "INSERT INTO aux.t SELECT v FROM rows")
+                                      : rc,
+                      SQLITE_OK);
+        }
+        Exec(db_.get(), "DETACH aux");
+        ExpectNoPlaintextCopy();
     }
-    Exec(db_.get(), "DETACH aux");
-    ExpectNoPlaintextCopy();
     EXPECT_FALSE(std::filesystem::exists(dir_.File("u.db")) && std::filesystem::file_size(dir_.File("u.db")) > 0);
 }
 
+// VACUUM INTO attaches its target by the name the statement computes, so a computed name is judged too.
 TEST_P(AttachUri, VacuumIntoWritesOnlyIntoMemory)
 {
     const std::string name = Name(GetParam().name);
     const bool memory = GetParam().allowed && std::string(GetParam().name).find("{k}") == std::string::npos;
-    const int rc = Exec(db_.get(), "VACUUM INTO '" + name + "'");
-    if (memory)
-        EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db_.get());
-    else
-        EXPECT_NE(rc, SQLITE_OK); // an existing file is refused by SQLite itself
-    ExpectNoPlaintextCopy();
+    for (const std::string &target : {"'" + name + "'", "'" + name + "' || ''"}) {
+        SCOPED_TRACE(target);
+        const int rc = Exec(db_.get(), "VACUUM INTO " + target);
+        if (memory) {
+            EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db_.get());
+        } else {
+            EXPECT_NE(rc, SQLITE_OK); // an existing file is refused by SQLite itself
+        }
+        ExpectNoPlaintextCopy();
+    }
 }
 
 // A name SQLite computes only when the statement runs cannot be judged beforehand: it is refused.
