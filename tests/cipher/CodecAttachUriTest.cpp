@@ -213,3 +213,39 @@ TEST(AttachTemporary, TemporaryStorageStaysInMemoryWhicheverDatabaseThePragmaNam
 }
 
 } // namespace
+
+namespace {
+
+int AllowAll(void *, int, const char *, const char *, const char *, const char *)
+{
+    return SQLITE_OK;
+}
+
+// Without the codec's authorizer (a caller replaced or cleared it), a name that SQLite opens through the
+// codec's VFS, whatever its parameters, still leaves no plaintext file: the shim refuses the first write.
+TEST(AttachUriWithoutTheGuard, ANameOpenedThroughTheCodecStillWritesNoPlaintext)
+{
+    for (const bool cleared : {true, false}) {
+        for (const char *pattern : {"file:{u}", "file:{u}?x=mode=memory&cache=shared", "file:{u}?vfs=mirdane-cipher",
+                                    "file:{u}?vfs=unix&vfs=mirdane-cipher&mode=rwc", "{u}"}) {
+            SCOPED_TRACE(std::string(pattern) + (cleared ? " cleared" : " replaced"));
+            TempDir dir;
+            Db db = OpenPackage(dir.File("ZELM.DB3"), Key);
+            ASSERT_EQ(Exec(db.get(), std::string("CREATE TABLE rows(v); INSERT INTO rows VALUES('") + Marker + "')"),
+                      SQLITE_OK);
+            sqlite3_set_authorizer(db.get(), cleared ? nullptr : AllowAll, nullptr);
+            const std::string name = std::regex_replace(pattern, std::regex("\\{u\\}"), dir.File("u.db"));
+            ASSERT_EQ(Exec(db.get(), "ATTACH '" + name + "' AS aux"), SQLITE_OK);
+            EXPECT_NE(Exec(db.get(), "CREATE TABLE aux.t(v); INSERT INTO aux.t SELECT v FROM rows"), SQLITE_OK);
+            EXPECT_NE(Exec(db.get(), "VACUUM INTO '" + std::regex_replace(name, std::regex("u\\.db"), "v.db") + "'"),
+                      SQLITE_OK);
+            Exec(db.get(), "DETACH aux");
+            for (const char *file : {"u.db", "v.db"}) {
+                EXPECT_FALSE(std::filesystem::exists(dir.File(file)) && std::filesystem::file_size(dir.File(file)) > 0)
+                    << file;
+            }
+        }
+    }
+}
+
+} // namespace
