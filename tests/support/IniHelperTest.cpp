@@ -270,6 +270,8 @@ TEST_F(IniHelperTest, NamesThatCannotBeStoredAsWrittenFailOrMatchAsTheCodePageHo
         {"S", ";K", false, 0},
         {"S", "\t;K", false, 0},
         {"S", "K[1]", true, 2},
+        {"[S", "K", true, 2}, // a section line still reads as that section
+        {";S", "K", true, 2},
         {"S", "K;1", true, 2},
         {"S", QStringLiteral("K😀"), true, 2},
         {QStringLiteral("S😀"), "K", true, 2},
