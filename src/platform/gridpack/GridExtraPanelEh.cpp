@@ -23,7 +23,7 @@ public:
     QSize sizeHint() const override
     {
         QSize size = QLineEdit::sizeHint();
-        size.setWidth(std::clamp(fontMetrics().averageCharWidth() * 20, kMinWidth, 2 * kMinWidth));
+        size.setWidth(std::clamp(fontMetrics().averageCharWidth() * 25, kMinWidth, 2 * kMinWidth));
         return size;
     }
     static constexpr int kMinWidth = 120;
