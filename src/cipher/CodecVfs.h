@@ -33,7 +33,7 @@ struct CodecFile
     // Database: a refusal the shim reported while the file had no codec to hold it.
     int refusalCode;
     std::string refusalText;
-    // Database, main of a keyed connection: that connection (see AttachedFiles.h).
+    // Database, main database of a connection opened through the shim: that connection (see AttachedFiles.h).
     sqlite3 *connection;
     // Database without a codec: whether a keyed connection holds it as an attached database, and which.
     enum class Attached { Unknown, No, Keyed, Refused } attached;
