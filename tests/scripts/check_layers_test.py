@@ -2,11 +2,10 @@
 """Runs scripts/check-layers over a small tree of its own: a layer table and a few files that include
 each other, in both spellings of an include."""
 import contextlib
-import importlib.machinery
-import importlib.util
 import io
 import os
 import tempfile
+import types
 import unittest
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'check-layers')
@@ -21,10 +20,11 @@ TABLE = '''# tree
 
 
 def load_check():
-    loader = importlib.machinery.SourceFileLoader('check_layers', SCRIPT)
-    spec = importlib.util.spec_from_loader('check_layers', loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    """The script as a module: its file has no .py ending to import it by."""
+    module = types.ModuleType('check_layers')
+    module.__file__ = SCRIPT
+    with open(SCRIPT, encoding='utf-8') as source:
+        exec(compile(source.read(), SCRIPT, 'exec'), module.__dict__)
     return module
 
 
