@@ -17,6 +17,8 @@
 // Other families add their own file and declare their methods in a marked block below.
 #pragma once
 
+#include "client/MemberDialogs.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -25,6 +27,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <utility>
 
 class QWidget;
 class TAPP;
@@ -267,8 +270,10 @@ public:
     // A dataset of the SQL Server connection: an ADO dataset on MSADO1, or a memory table fed by an
     // ADO data driver on it.
     bool DS_IS_ServerDataSet(TDataSet *Sender) const;
-    // Lets the editing-form base reach the member-selection dialogs (run at every start).
-    static void InstallMemberSelection();
+    // The member-selection dialogs the editing forms run; the program start hands them over. Without
+    // them a form's member selection raises a wiring error.
+    void SetMemberDialogs(MemberDialogs dialogs) { memberDialogs_ = std::move(dialogs); }
+    const MemberDialogs &GetMemberDialogs() const { return memberDialogs_; }
 
     // Per-user settings of the file download and upload, in the section of UserCode.
     QString Cnfg_File_DownLoad_Dir();
@@ -300,6 +305,7 @@ private:
 
     QString FUserCode;
     QString FUserName;
+    MemberDialogs memberDialogs_;
     QString matchedLoginCode_;
 };
 

@@ -2,8 +2,8 @@
 // were chosen (the list cleared after), a rectangle's rows from its top to its bottom, every row for
 // whole columns or the whole grid, the current row when nothing is selected; the walk runs with the
 // controls disabled and ends on the record it started from.
-#include "../common/ProductTreeFixture.h"
 #include "DataModuleFixture.h"
+#include "common/ProductTreeFixture.h"
 
 #include "grid/DBGridEh.h"
 #include "platform/gridpack/GridSelectionEh.h"

@@ -1,12 +1,12 @@
 // The grid's save-as family: the file-name procedure (dialogs, extension, cleaned name, the
 // question before replacing), the selection of any kind in the text exports, the workbook path
 // with its one question and one opening, and refusals with their messages.
-#include "../common/FakeDesktop.h"
-#include "../common/TestFiles.h"
-#include "../common/TestHooks.h"
-#include "../common/UnreadFifo.h"
-#include "../common/XlsxReader.h"
 #include "GridRowsFixture.h"
+#include "common/FakeDesktop.h"
+#include "common/TestFiles.h"
+#include "common/TestHooks.h"
+#include "common/UnreadFifo.h"
+#include "common/XlsxReader.h"
 
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhSaveAs.h"

@@ -1,7 +1,7 @@
 // The grid's settings files and its GRIDSTYLE layout: names from the grid section, the
 // restore at window creation with its fix-ups, once; the save at destruction; damaged files.
-#include "../common/ProductTreeFixture.h"
-#include "../common/TestHooks.h"
+#include "common/ProductTreeFixture.h"
+#include "common/TestHooks.h"
 
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhFindDlgs.h"

@@ -224,30 +224,4 @@ bool SameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
-int CompareValues(TFieldType type, const QVariant &a, const QVariant &b, bool caseInsensitive)
-{
-    const bool an = IsNullValue(a), bn = IsNullValue(b);
-    if (an || bn)
-        return an == bn ? 0 : (an ? -1 : 1);
-    auto sign = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
-    switch (type) {
-    case ftInteger:
-    case ftLargeint: return sign(a.toLongLong(), b.toLongLong());
-    case ftFloat: return sign(a.toDouble(), b.toDouble());
-    case ftBCD: {
-        auto da = DecimalFromVariant(a), db = DecimalFromVariant(b);
-        if (da && db)
-            return sign(da->Thousandths(), db->Thousandths());
-        return sign(a.toDouble(), b.toDouble());
-    }
-    case ftBoolean: return sign(int(a.toBool()), int(b.toBool()));
-    case ftDateTime: return sign(DateTimeToMs(a.toDateTime()), DateTimeToMs(b.toDateTime()));
-    case ftBlob: return sign(a.toByteArray(), b.toByteArray());
-    default: {
-        int c = a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    }
-}
-
 } // namespace data

@@ -22,7 +22,5 @@ QVariant NormalizeValue(TFieldType type, const QVariant &value, const QString &f
 QString ValueToText(TFieldType type, const QVariant &normalized);
 // Whether two normalised values of one type are equal (Null equals Null).
 bool SameValue(const QVariant &a, const QVariant &b);
-// Orders two normalised values of one type: Null first; texts by code point, optionally ignoring case.
-int CompareValues(TFieldType type, const QVariant &a, const QVariant &b, bool caseInsensitive = false);
 
 } // namespace data

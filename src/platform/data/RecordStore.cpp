@@ -49,21 +49,6 @@ void RecordStore::Reset(const std::vector<TFieldType> &types)
     liveCount_ = 0;
 }
 
-void RecordStore::Reserve(std::size_t rows)
-{
-    live_.reserve(rows);
-    generation_.reserve(rows);
-    for (Column &c : columns_) {
-        c.nulls.reserve(rows);
-        switch (c.storage) {
-        case Storage::Int: c.ints.reserve(rows); break;
-        case Storage::Float: c.floats.reserve(rows); break;
-        case Storage::Text: c.texts.reserve(rows); break;
-        case Storage::Blob: c.blobs.reserve(rows); break;
-        }
-    }
-}
-
 void RecordStore::Grow(std::size_t count)
 {
     live_.resize(count, 0);

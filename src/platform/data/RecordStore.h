@@ -34,7 +34,6 @@ public:
     std::size_t LiveCount() const { return liveCount_; }
     // One past the highest slot ever handed out.
     std::size_t SlotCount() const { return live_.size(); }
-    void Reserve(std::size_t rows);
 
     bool IsNull(Slot slot, int column) const { return columns_[size_t(column)].nulls[slot] != 0; }
     // Normalised value (FieldValue.h).

@@ -15,13 +15,13 @@
 // title click are virtual steps too, so the additions change them in their own files.
 //
 // Several files implement this class, one concern each:
-//   TBaseDBGridEh.cpp            construction, the data link, the search panel, views and life cycle
-//   TBaseDBGridEh_Layout.cpp     columns and widths, options, row and title heights, footers, layout file
-//   TBaseDBGridEh_Cells.cpp      the current row and column, cell texts and parameters, hit tests, clicks
-//   TBaseDBGridEh_Drawing.cpp    data cells, fitted texts, footers' texts, the painting hooks
-//   TBaseDBGridEh_Selection.cpp  selected rows and cells, the copy, the keys the views pass on
-//   TBaseDBGridEh_Titles.cpp     the sort step after a title click, the sort markers
-//   GridLocateTextEh.cpp         the text search over the dataset's records
+//   TBaseDBGridEh.cpp             construction, the data link, the search panel, views and life cycle
+//   TBaseDBGridEh_Layout.cpp      columns and widths, options, row and title heights, footers, layout file
+//   TBaseDBGridEh_Cells.cpp       the current row and column, cell texts and parameters, hit tests, clicks
+//   TBaseDBGridEh_Drawing.cpp     data cells, fitted texts, footers' texts, the painting hooks
+//   TBaseDBGridEh_Selection.cpp   selected rows and cells, the copy, the keys the views pass on
+//   TBaseDBGridEh_Titles.cpp      the sort step after a title click, the sort markers
+//   TBaseDBGridEh_LocateText.cpp  the text search over the dataset's records
 #include "platform/data/TDataSet.h"
 #include "platform/gridpack/GridDataLinkEh.h"
 #include "platform/gridpack/GridOptionsEh.h"

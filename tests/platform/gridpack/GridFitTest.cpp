@@ -1,8 +1,8 @@
 // What a cell, a column border and the search box do with too little room: numbers that do
 // not fit are never cut into another number, a dragged border of a fitted grid widens its
 // column by what was dragged, and the search box is as tall as its font needs.
-#include "../../common/ProductGridFixture.h"
 #include "TextPaintRecorder.h"
+#include "common/ProductGridFixture.h"
 
 #include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"

@@ -1,7 +1,7 @@
 // A grid with a frozen column, a footer and more rows than it shows: every row's frozen part,
 // row number and figures line up at every scroll position, the last row shows whole above the
 // footer, and a footer sum too wide for its cell is never cut into another number.
-#include "../../common/ProductTreeFixture.h"
+#include "common/ProductTreeFixture.h"
 
 #include "TextPaintRecorder.h"
 #include "platform/gridpack/TBaseDBGridEh.h"
