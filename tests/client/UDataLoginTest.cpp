@@ -1,6 +1,7 @@
 // The data module's package open and member login: who matches, what the purge keeps, and what a
 // member is told when the package is missing or is not a package.
 #include "PackageFixture.h"
+#include "UndecryptableLogin.h"
 
 #include "client/PackageQuery.h"
 #include "client/UConst.h"
@@ -348,19 +349,7 @@ TEST(DB3Login, AZeroedLastOverflowPageIsRefusedAndTheFileLeftAsItWas)
         bytes.replace(static_cast<qsizetype>(last - 1) * pageSize, pageSize, QByteArray(pageSize, '\0'));
         filetest::WriteFile(f.PackagePath(), bytes);
 
-        {
-            ui::MessageBoxRecorder boxes;
-            TDM &dm = f.DM();
-            if (dm.DB3CON(f.PackagePath())) {
-                EXPECT_FALSE(dm.DB3Login(f.Members()[0].creditCode));
-            }
-            const QStringList texts = boxes.Texts();
-            ASSERT_GE(texts.size(), 1);
-            EXPECT_TRUE(texts[0].startsWith(
-                QStringLiteral("数据包“%1”无法解密").arg(QDir::toNativeSeparators(f.PackagePath()))))
-                << texts[0].toStdString();
-            f.Restart();
-        }
+        ExpectFirstMemberLoginRefusedAsUndecryptable(f);
         EXPECT_EQ(filetest::ReadAll(f.PackagePath()), bytes) << "the package is left as it was, the purge undone";
         EXPECT_THROW(f.Scalar(QString::fromUtf8(c.readBack).arg(own)), std::exception);
     }
