@@ -197,6 +197,8 @@ QString ValueToText(TFieldType type, const QVariant &normalized)
     case ftBCD:
         if (auto d = DecimalFromVariant(normalized))
             return d->ToString();
+        if (IsText(normalized))
+            return normalized.toString(); // text another program put where a figure belongs
         return FormatNumber(QStringLiteral("0"), normalized.toDouble());
     case ftFloat: return QString::number(normalized.toDouble(), 'g', 15);
     case ftBoolean: return normalized.toBool() ? QStringLiteral("True") : QStringLiteral("False");

@@ -3,7 +3,8 @@
 // accessors, the record storage and the data-access layer, so that a value reads the same whichever
 // way it arrived (typed by the member, read from the package, refreshed after a save).
 //
-// Normalised values per type: integers qlonglong, ftFloat double, ftBCD data::Decimal (DecimalVariant),
+// Normalised values per type: integers qlonglong, ftFloat double, ftBCD data::Decimal (DecimalVariant;
+// as read from the package also a double beyond the decimals' range, or a text that is no number),
 // texts QString, ftBoolean bool, ftDateTime QDateTime, ftBlob QByteArray; Null is an invalid QVariant.
 
 #include "platform/data/FieldType.h"

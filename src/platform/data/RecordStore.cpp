@@ -114,6 +114,7 @@ void RecordStore::ClearCell(Slot slot, int column)
     case Storage::Int:
         c.ints[slot] = 0;
         c.beyond.erase(slot);
+        c.storedTexts.erase(slot);
         break;
     case Storage::Float: c.floats[slot] = 0; break;
     case Storage::Text: c.texts[slot] = QString(); break;
@@ -133,6 +134,10 @@ QVariant RecordStore::Get(Slot slot, int column) const
         if (!c.beyond.empty()) {
             if (auto beyond = c.beyond.find(slot); beyond != c.beyond.end())
                 return beyond->second;
+        }
+        if (!c.storedTexts.empty()) {
+            if (auto text = c.storedTexts.find(slot); text != c.storedTexts.end())
+                return text->second;
         }
         return DecimalVariant(Decimal::FromThousandths(c.ints[slot]));
     case ftBoolean: return c.ints[slot] != 0;
@@ -158,6 +163,9 @@ void RecordStore::Set(Slot slot, int column, const QVariant &normalized)
         if (auto d = DecimalFromVariant(normalized)) {
             c.ints[slot] = d->Thousandths();
             c.beyond.erase(slot);
+            c.storedTexts.erase(slot);
+        } else if (normalized.metaType().id() == QMetaType::QString) {
+            SetStoredText(c, slot, normalized.toString());
         } else {
             SetDecimalFromReal(c, slot, normalized.toDouble());
         }
@@ -188,9 +196,15 @@ void RecordStore::Load(Slot slot, int column, const CellReader &reader, int sour
             && std::abs(reader.CellInt(source)) <= Decimal::MaxThousandths / Decimal::Unit) {
             c.ints[slot] = Decimal::FromInt(reader.CellInt(source)).Thousandths();
             c.beyond.erase(slot);
-        } else if (auto d = kind == CellReader::Kind::Text ? Decimal::Parse(reader.CellText(source)) : std::nullopt) {
-            c.ints[slot] = d->Thousandths();
-            c.beyond.erase(slot);
+        } else if (kind == CellReader::Kind::Text) {
+            const QString text = reader.CellText(source);
+            if (auto d = Decimal::Parse(text)) {
+                c.ints[slot] = d->Thousandths();
+                c.beyond.erase(slot);
+                c.storedTexts.erase(slot);
+            } else {
+                SetStoredText(c, slot, text);
+            }
         } else {
             SetDecimalFromReal(c, slot, reader.CellFloat(source));
         }
@@ -223,9 +237,19 @@ void RecordStore::Load(Slot slot, int column, const CellReader &reader, int sour
     }
 }
 
+void RecordStore::SetStoredText(Column &c, Slot slot, const QString &text)
+{
+    // Not a number: kept as the package holds it, so that it shows and a save that does not touch it
+    // writes it back unchanged; it orders as 0.
+    c.beyond.erase(slot);
+    c.ints[slot] = 0;
+    c.storedTexts[slot] = text;
+}
+
 void RecordStore::SetDecimalFromReal(Column &c, Slot slot, double value)
 {
     c.beyond.erase(slot);
+    c.storedTexts.erase(slot);
     try {
         c.ints[slot] = Decimal::FromDouble(value).Thousandths();
     } catch (const EDatabaseError &) {

@@ -78,7 +78,10 @@ private:
         // Decimal cells whose value the package holds beyond the decimals' range, as read; their
         // integer stands at the range's end, for ordering.
         std::unordered_map<Slot, double> beyond;
+        // Decimal cells in which another program put text that is no number, as read; integer 0.
+        std::unordered_map<Slot, QString> storedTexts;
     };
+    static void SetStoredText(Column &c, Slot slot, const QString &text);
     static void SetDecimalFromReal(Column &c, Slot slot, double value);
     void Grow(std::size_t count);
     void ClearCell(Slot slot, int column);
