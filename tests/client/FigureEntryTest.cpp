@@ -9,7 +9,6 @@
 #include "client/UReptDataProduct.h"
 #include "grid/DBGridEh.h"
 #include "platform/ui/TDBNumberEditEh.h"
-#include "platform/ui/TypedFigure.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -113,7 +112,7 @@ TEST_F(FigureEntryTest, EachFigureIsStoredAsWrittenOrRefusedByItsRule)
             Type(edit, text);
         else
             Paste(edit, text);
-        EXPECT_EQ(edit->text(), ui::HalfWidthFigure(text)) << "the edit shows what was written";
+        EXPECT_EQ(edit->text(), text) << "the edit shows what was written";
         const QString before = Stored(column);
         const size_t seen = boxes.Requests().size();
         Press(form->OP_Save);
@@ -121,12 +120,13 @@ TEST_F(FigureEntryTest, EachFigureIsStoredAsWrittenOrRefusedByItsRule)
             EXPECT_EQ(form->MMMain_->State(), dsBrowse) << BoxesSince(seen).toStdString();
             EXPECT_EQ(Stored(column), QString::fromLatin1(c.stored));
         } else {
-            EXPECT_EQ(form->MMMain_->State(), dsEdit);
-            ASSERT_EQ(boxes.Requests().size(), seen + 1);
+            EXPECT_EQ(form->MMMain_->State(), dsEdit) << "stored as " << Stored(column).toStdString();
+            EXPECT_EQ(boxes.Requests().size(), seen + 1);
             EXPECT_TRUE(BoxesSince(seen).contains(QString::fromUtf8(c.refusal))) << BoxesSince(seen).toStdString();
             EXPECT_EQ(Stored(column), before);
-            Press(form->OP_Undo);
         }
+        if (form->MMMain_->State() == dsEdit)
+            Press(form->OP_Undo);
     }
     formtest::Close(form, FrmReptDataProduct);
 }
