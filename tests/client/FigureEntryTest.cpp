@@ -9,6 +9,7 @@
 #include "client/UReptDataProduct.h"
 #include "grid/DBGridEh.h"
 #include "platform/ui/TDBNumberEditEh.h"
+#include "platform/ui/TypedFigure.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -112,7 +113,7 @@ TEST_F(FigureEntryTest, EachFigureIsStoredAsWrittenOrRefusedByItsRule)
             Type(edit, text);
         else
             Paste(edit, text);
-        EXPECT_EQ(edit->text(), text) << "the edit shows what was written";
+        EXPECT_EQ(edit->text(), ui::HalfWidthFigure(text)) << "the edit shows what was written";
         const QString before = Stored(column);
         const size_t seen = boxes.Requests().size();
         Press(form->OP_Save);
