@@ -153,29 +153,42 @@ TEST_F(FigureEntryTest, AHugeFigureIsQuotedByItsStart)
     formtest::Close(form, FrmReptDataProduct);
 }
 
-// A parameter whose last-year value is a remark another program wrote: the grid and the edit show
-// the remark, and saving this year's value leaves it in the package as it was.
-TEST_F(FigureEntryTest, AStoredTextShowsAndAnUntouchedSaveKeepsIt)
+// A parameter whose last-year value another program wrote as a remark, or as a real with more places
+// than three: the grid and the edit show it, and saving this year's value leaves it in the package as
+// it was, also when the member opens the edit without changing it.
+TEST_F(FigureEntryTest, AStoredValueTheFiguresCannotHoldShowsAndAnUntouchedSaveKeepsIt)
 {
-    const QString remark = QStringLiteral("见附件");
-    Exec(QStringLiteral("UPDATE Rept_Params_Data SET LastParamValue='%1' WHERE ParamCode=9").arg(remark));
-    auto form = formtest::Open(FrmReptDataParam);
-    ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ParamCode"), 9));
-    TDBGridEh *grid = form->findChild<TDBGridEh *>();
-    ASSERT_NE(grid, nullptr);
-    const int column = grid->Columns().IndexOf(grid->Columns().FindColumnByName(QStringLiteral("LastParamValue")));
-    EXPECT_EQ(grid->CellText(grid->Row(), column), remark);
-    EXPECT_EQ(form->DBNumberEditEh2->text(), remark);
+    struct Case
+    {
+        const char *stored;   // as the other program wrote it
+        const char *shown;    // while editing, in the edit
+        const char *gridText; // in the grid, where figures show with three places
+    } cases[] = {{"'见附件'", "见附件", "见附件"}, {"0.0005", "0.0005", "0.001"}, {"-2.71828", "-2.71828", "-2.718"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QString shown = QString::fromUtf8(c.shown);
+        Exec(QStringLiteral("UPDATE Rept_Params_Data SET LastParamValue=%1 WHERE ParamCode=9")
+                 .arg(QString::fromUtf8(c.stored)));
+        const QString asStored = QStringLiteral("SELECT quote(LastParamValue) FROM Rept_Params_Data WHERE ParamCode=9");
+        const QString before = Text(asStored);
+        auto form = formtest::Open(FrmReptDataParam);
+        ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ParamCode"), 9));
+        TDBGridEh *grid = form->findChild<TDBGridEh *>();
+        ASSERT_NE(grid, nullptr);
+        const int column = grid->Columns().IndexOf(grid->Columns().FindColumnByName(QStringLiteral("LastParamValue")));
+        EXPECT_EQ(grid->CellText(grid->Row(), column), QString::fromUtf8(c.gridText));
 
-    Press(form->OP_Mdf);
-    Type(form->DBNumberEditEh1, QStringLiteral("12.5"));
-    Press(form->OP_Save);
-    EXPECT_EQ(form->MMMain_->State(), dsBrowse) << boxes.Texts().join(u'\n').toStdString();
-    EXPECT_EQ(Text(QStringLiteral("SELECT ParamValue FROM Rept_Params_Data WHERE ParamCode=9")),
-              QStringLiteral("12.5"));
-    EXPECT_EQ(Text(QStringLiteral("SELECT LastParamValue FROM Rept_Params_Data WHERE ParamCode=9")), remark);
-    EXPECT_EQ(form->DBNumberEditEh2->text(), remark);
-    formtest::Close(form, FrmReptDataParam);
+        Press(form->OP_Mdf);
+        form->DBNumberEditEh2->setFocus();
+        EXPECT_EQ(form->DBNumberEditEh2->text(), shown);
+        Type(form->DBNumberEditEh1, QStringLiteral("12.5"));
+        Press(form->OP_Save);
+        EXPECT_EQ(form->MMMain_->State(), dsBrowse) << boxes.Texts().join(u'\n').toStdString();
+        EXPECT_EQ(Text(QStringLiteral("SELECT ParamValue FROM Rept_Params_Data WHERE ParamCode=9")),
+                  QStringLiteral("12.5"));
+        EXPECT_EQ(Text(asStored), before);
+        formtest::Close(form, FrmReptDataParam);
+    }
 }
 
 // On the products form a remark stands in a figure the inventory is computed from: the save is
@@ -199,6 +212,24 @@ TEST_F(FigureEntryTest, AStoredTextInAFigureTheInventoryNeedsIsNamedNotTakenAsZe
     EXPECT_TRUE(boxes.Requests()[0].text.contains(QStringLiteral("[上年库存|数量|台/套]“待核实”")))
         << boxes.Requests()[0].text.toStdString();
     EXPECT_EQ(Stored("LastInventoryCount"), remark);
+    Press(form->OP_Undo);
+    formtest::Close(form, FrmReptDataProduct);
+}
+
+// A negative figure stored with more places than three rounds to 0, but is below 0 all the same.
+TEST_F(FigureEntryTest, AStoredNegativeFigureThatRoundsToZeroIsStillRefused)
+{
+    Exec(QStringLiteral("UPDATE Rept_Product_Data SET LastInventoryCount=-0.0004 WHERE ProductCode=%1").arg(kProduct));
+    auto form = formtest::Open(FrmReptDataProduct);
+    ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ProductCode"), kProduct));
+    Press(form->OP_Mdf);
+    for (TDBNumberEditEh *e : {form->DBNumberEditEh3, form->DBNumberEditEh4, form->DBNumberEditEh5,
+                               form->DBNumberEditEh6, form->DBNumberEditEh9, form->DBNumberEditEh10})
+        Type(e, QStringLiteral("1"));
+    Press(form->OP_Save);
+    EXPECT_EQ(form->MMMain_->State(), dsEdit);
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text, QStringLiteral("[上年库存|数量|台/套]不允许小于0！"));
     Press(form->OP_Undo);
     formtest::Close(form, FrmReptDataProduct);
 }

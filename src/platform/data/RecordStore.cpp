@@ -251,7 +251,12 @@ void RecordStore::SetDecimalFromReal(Column &c, Slot slot, double value)
     c.beyond.erase(slot);
     c.storedTexts.erase(slot);
     try {
-        c.ints[slot] = Decimal::FromDouble(value).Thousandths();
+        const Decimal figure = Decimal::FromDouble(value);
+        c.ints[slot] = figure.Thousandths();
+        // More places or digits than the decimals hold (0.0005 put there by another program): the
+        // real is kept as read, so that a save that does not touch it writes it back unchanged.
+        if (figure.ToDouble() != value)
+            c.beyond[slot] = value;
     } catch (const EDatabaseError &) {
         // Kept as the package holds it, so that it shows and can be corrected; a save refuses it.
         if (!std::isfinite(value))

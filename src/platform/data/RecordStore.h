@@ -75,8 +75,9 @@ private:
         std::vector<QString> texts;
         std::vector<QByteArray> blobs;
         std::vector<std::uint8_t> nulls;
-        // Decimal cells whose value the package holds beyond the decimals' range, as read; their
-        // integer stands at the range's end, for ordering.
+        // Decimal cells whose real the decimals do not hold exactly, as read: beyond their range (the
+        // integer stands at the range's end, for ordering) or with more places or digits than they
+        // keep (the integer is the rounded figure).
         std::unordered_map<Slot, double> beyond;
         // Decimal cells in which another program put text that is no number, as read; integer 0.
         std::unordered_map<Slot, QString> storedTexts;
