@@ -43,7 +43,7 @@ const FigureCase kFigureCases[] = {
     {Kind::Whole, Way::Typed, "10.0", "10", nullptr},
     {Kind::Whole, Way::Typed, "1,234", "1234", nullptr},
     {Kind::Whole, Way::Pasted, "１２，３４５", "12345", nullptr},
-    {Kind::Whole, Way::Typed, "1,5", nullptr, "“1,5”中的分隔符用错了：逗号只能用作千位分隔符"},
+    {Kind::Whole, Way::Typed, "1,5", nullptr, "“1,5”中的分隔符用错了：逗号（或空格）只能用作千位分隔符"},
     {Kind::Whole, Way::Pasted, "1,2,3", nullptr, "分隔符用错了"},
     {Kind::Whole, Way::Typed, "1 5", nullptr, "分隔符用错了"},
     {Kind::Whole, Way::Typed, "-3", nullptr, "不允许小于0"},

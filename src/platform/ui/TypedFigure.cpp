@@ -43,6 +43,23 @@ public:
         const QString field = label_.isEmpty() ? QString() : QStringLiteral("[%1]").arg(label_);
         throw EDatabaseError(field + rule + advice);
     }
+    // The package's own limits, with the field in front as every refusal here has it.
+    [[noreturn]] void OutOfRange() const
+    {
+        try {
+            data::ThrowOutOfRange(typed_);
+        } catch (const EDatabaseError &e) {
+            Refuse(e.Message(), QString());
+        }
+    }
+    [[noreturn]] void TooManyDigits(data::Decimal figure) const
+    {
+        try {
+            data::ThrowTooManyDigits(typed_, figure);
+        } catch (const EDatabaseError &e) {
+            Refuse(e.Message(), QString());
+        }
+    }
     [[noreturn]] void NotANumber() const
     {
         Refuse(QStringLiteral("%1不是有效的数值。").arg(Quoted()), QStringLiteral("请输入数字。"));
@@ -71,7 +88,7 @@ public:
             NotANumber();
         if (fraction.contains(u',') || fraction.contains(u' ')
             || ((whole.contains(u',') || whole.contains(u' ')) && !ProperlyGrouped(whole)))
-            Refuse(QStringLiteral("%1中的分隔符用错了：逗号只能用作千位分隔符，在小数点前每三位一组"
+            Refuse(QStringLiteral("%1中的分隔符用错了：逗号（或空格）只能用作千位分隔符，在小数点前每三位一组"
                                   "（例如1,234,567.5）。")
                        .arg(Quoted()));
         whole.remove(u',').remove(u' ');
@@ -81,7 +98,7 @@ public:
         while (lead < whole.size() && whole[lead] == u'0')
             ++lead;
         if (whole.size() - lead > 15)
-            data::ThrowOutOfRange(typed_);
+            OutOfRange();
         while (fraction.endsWith(u'0'))
             fraction.chop(1); // "10.0" and "1.2340" are the figures 10 and 1.234
         if (wholeNumber && !fraction.isEmpty())
@@ -92,9 +109,9 @@ public:
                               + (fraction.isEmpty() ? QString() : QStringLiteral(".") + fraction);
         const auto figure = data::Decimal::Parse(exact);
         if (!figure)
-            data::ThrowOutOfRange(typed_);
+            OutOfRange();
         if (!figure->ReadsBackFromDouble())
-            data::ThrowTooManyDigits(typed_, *figure);
+            TooManyDigits(*figure);
         return data::DecimalVariant(*figure);
     }
 
@@ -113,6 +130,8 @@ QString HalfWidthFigure(QString text)
             c = QChar(char16_t(u - 0xFEE0));
         else if (u == u'\u3000')
             c = QChar(u' ');
+        else if (u == u'\u2212') // the minus sign of documents and spreadsheets
+            c = QChar(u'-');
     }
     return text;
 }

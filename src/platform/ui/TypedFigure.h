@@ -10,7 +10,7 @@
 namespace ui {
 
 // Full-width digits, point, signs, separators and blanks (as a Chinese input method in full-width
-// mode types them) as their ASCII forms.
+// mode types them) and the minus sign of documents as their ASCII forms.
 QString HalfWidthFigure(QString text);
 
 // Null for an empty text, else the figure as a decimal variant (data::DecimalVariant). `wholeNumber`

@@ -475,9 +475,9 @@ TEST_F(DBEditsTest, ANumberEditTakesFullWidthFiguresAsTheAsciiOnes)
         const char *text;
         const char *stored;
     } cases[] = {
-        {Way::Typed, "１２３．５", "123.5"},     {Way::Typed, "－１，２３４．２５", "-1234.25"},
-        {Way::Pasted, "１２３．５", "123.5"},    {Way::Pasted, "＋７", "7"},
-        {Way::Committed, "－０．７５", "-0.75"},
+        {Way::Typed, "１２３．５", "123.5"},  {Way::Typed, "－１，２３４．２５", "-1234.25"},
+        {Way::Pasted, "１２３．５", "123.5"}, {Way::Pasted, "＋７", "7"},
+        {Way::Pasted, "−2.5", "-2.5"},        {Way::Committed, "－０．７５", "-0.75"},
     };
     amount.SetDecimalPlaces(3);
     for (const Case &c : cases) {
