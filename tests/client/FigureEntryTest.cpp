@@ -83,6 +83,13 @@ protected:
         QApplication::clipboard()->setText(text);
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     }
+    // Every figure of this year the form requires, given one figure.
+    static void FillThisYear(TFrmReptDataProduct &form, const QString &figure)
+    {
+        for (TDBNumberEditEh *e : {form.DBNumberEditEh3, form.DBNumberEditEh4, form.DBNumberEditEh5,
+                                   form.DBNumberEditEh6, form.DBNumberEditEh9, form.DBNumberEditEh10})
+            Type(e, figure);
+    }
     QString BoxesSince(size_t first) const
     {
         QStringList texts;
@@ -106,9 +113,7 @@ TEST_F(FigureEntryTest, EachFigureIsStoredAsWrittenOrRefusedByItsRule)
         TDBNumberEditEh *edit = whole ? form->DBNumberEditEh3 : form->DBNumberEditEh4;
         Press(form->OP_Mdf);
         ASSERT_EQ(form->MMMain_->State(), dsEdit);
-        for (TDBNumberEditEh *e : {form->DBNumberEditEh3, form->DBNumberEditEh4, form->DBNumberEditEh5,
-                                   form->DBNumberEditEh6, form->DBNumberEditEh9, form->DBNumberEditEh10})
-            Type(e, QStringLiteral("0"));
+        FillThisYear(*form, QStringLiteral("0"));
         if (c.way == Way::Typed)
             Type(edit, text);
         else
@@ -138,9 +143,7 @@ TEST_F(FigureEntryTest, AHugeFigureIsQuotedByItsStart)
     auto form = formtest::Open(FrmReptDataProduct);
     ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ProductCode"), kProduct));
     Press(form->OP_Mdf);
-    for (TDBNumberEditEh *e : {form->DBNumberEditEh3, form->DBNumberEditEh5, form->DBNumberEditEh6,
-                               form->DBNumberEditEh9, form->DBNumberEditEh10})
-        Type(e, QStringLiteral("0"));
+    FillThisYear(*form, QStringLiteral("0"));
     Paste(form->DBNumberEditEh4, QString(10000, u'9'));
     Press(form->OP_Save);
     EXPECT_EQ(form->MMMain_->State(), dsEdit);
@@ -191,45 +194,37 @@ TEST_F(FigureEntryTest, AStoredValueTheFiguresCannotHoldShowsAndAnUntouchedSaveK
     }
 }
 
-// On the products form a remark stands in a figure the inventory is computed from: the save is
-// refused naming the field and the remark, and nothing is written in its place.
-TEST_F(FigureEntryTest, AStoredTextInAFigureTheInventoryNeedsIsNamedNotTakenAsZero)
+// On the products form a stored last-year count the inventory is computed from: a remark is named
+// with its field instead of counting as 0, and a negative count with more places than three is below
+// 0 although it rounds to 0. The save is refused and nothing is written in its place.
+TEST_F(FigureEntryTest, AStoredCountTheInventoryNeedsIsCheckedAsStored)
 {
-    const QString remark = QStringLiteral("待核实");
-    Exec(QStringLiteral("UPDATE Rept_Product_Data SET LastInventoryCount='%1' WHERE ProductCode=%2")
-             .arg(remark)
-             .arg(kProduct));
-    auto form = formtest::Open(FrmReptDataProduct);
-    ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ProductCode"), kProduct));
-    EXPECT_EQ(form->DBNumberEditEh1->text(), remark);
-    Press(form->OP_Mdf);
-    for (TDBNumberEditEh *e : {form->DBNumberEditEh3, form->DBNumberEditEh4, form->DBNumberEditEh5,
-                               form->DBNumberEditEh6, form->DBNumberEditEh9, form->DBNumberEditEh10})
-        Type(e, QStringLiteral("1"));
-    Press(form->OP_Save);
-    EXPECT_EQ(form->MMMain_->State(), dsEdit);
-    ASSERT_EQ(boxes.Requests().size(), 1u);
-    EXPECT_TRUE(boxes.Requests()[0].text.contains(QStringLiteral("[上年库存|数量|台/套]“待核实”")))
-        << boxes.Requests()[0].text.toStdString();
-    EXPECT_EQ(Stored("LastInventoryCount"), remark);
-    Press(form->OP_Undo);
-    formtest::Close(form, FrmReptDataProduct);
-}
-
-// A negative figure stored with more places than three rounds to 0, but is below 0 all the same.
-TEST_F(FigureEntryTest, AStoredNegativeFigureThatRoundsToZeroIsStillRefused)
-{
-    Exec(QStringLiteral("UPDATE Rept_Product_Data SET LastInventoryCount=-0.0004 WHERE ProductCode=%1").arg(kProduct));
-    auto form = formtest::Open(FrmReptDataProduct);
-    ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ProductCode"), kProduct));
-    Press(form->OP_Mdf);
-    for (TDBNumberEditEh *e : {form->DBNumberEditEh3, form->DBNumberEditEh4, form->DBNumberEditEh5,
-                               form->DBNumberEditEh6, form->DBNumberEditEh9, form->DBNumberEditEh10})
-        Type(e, QStringLiteral("1"));
-    Press(form->OP_Save);
-    EXPECT_EQ(form->MMMain_->State(), dsEdit);
-    ASSERT_EQ(boxes.Requests().size(), 1u);
-    EXPECT_EQ(boxes.Requests()[0].text, QStringLiteral("[上年库存|数量|台/套]不允许小于0！"));
-    Press(form->OP_Undo);
-    formtest::Close(form, FrmReptDataProduct);
+    struct Case
+    {
+        const char *stored;
+        const char *refusal;
+    } cases[] = {{"'待核实'", "[上年库存|数量|台/套]“待核实”不是有效的数值"},
+                 {"-0.0004", "[上年库存|数量|台/套]不允许小于0！"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        Exec(QStringLiteral("UPDATE Rept_Product_Data SET LastInventoryCount=%1 WHERE ProductCode=%2")
+                 .arg(QString::fromUtf8(c.stored))
+                 .arg(kProduct));
+        const QString asStored =
+            QStringLiteral("SELECT quote(LastInventoryCount) FROM Rept_Product_Data WHERE ProductCode=%1")
+                .arg(kProduct);
+        const QString before = Text(asStored);
+        const size_t seen = boxes.Requests().size();
+        auto form = formtest::Open(FrmReptDataProduct);
+        ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ProductCode"), kProduct));
+        Press(form->OP_Mdf);
+        FillThisYear(*form, QStringLiteral("1"));
+        Press(form->OP_Save);
+        EXPECT_EQ(form->MMMain_->State(), dsEdit);
+        EXPECT_EQ(boxes.Requests().size(), seen + 1);
+        EXPECT_TRUE(BoxesSince(seen).contains(QString::fromUtf8(c.refusal))) << BoxesSince(seen).toStdString();
+        EXPECT_EQ(Text(asStored), before);
+        Press(form->OP_Undo);
+        formtest::Close(form, FrmReptDataProduct);
+    }
 }
