@@ -14,6 +14,7 @@ namespace {
 
 std::mutex ListLock;
 std::vector<CodecFile *> KeyedMains;
+std::vector<const CodecFile *> SharedMains; // main files that more than one connection opened
 
 bool HoldsAsAttached(sqlite3 *db, const CodecFile &file)
 {
@@ -76,7 +77,39 @@ void UnlistKeyedConnection(CodecFile &main)
 {
     std::lock_guard<std::mutex> lock(ListLock);
     KeyedMains.erase(std::remove(KeyedMains.begin(), KeyedMains.end(), &main), KeyedMains.end());
+    SharedMains.erase(std::remove(SharedMains.begin(), SharedMains.end(), &main), SharedMains.end());
     main.connection = nullptr;
+}
+
+namespace {
+
+int NoteOpeningConnection(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    bool notOurs = false;
+    CodecFile *main = CodecFileOf(db, "main", notOurs);
+    if (!main)
+        return SQLITE_OK;
+    std::lock_guard<std::mutex> lock(ListLock);
+    if (!main->connection)
+        main->connection = db;
+    else if (main->connection != db && std::find(SharedMains.begin(), SharedMains.end(), main) == SharedMains.end())
+        SharedMains.push_back(main);
+    return SQLITE_OK;
+}
+
+} // namespace
+
+void NoteConnectionsAsTheyOpen()
+{
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(NoteOpeningConnection));
+}
+
+sqlite3 *ConnectionOfMain(const CodecFile &main)
+{
+    std::lock_guard<std::mutex> lock(ListLock);
+    if (std::find(SharedMains.begin(), SharedMains.end(), &main) != SharedMains.end())
+        return nullptr;
+    return main.connection;
 }
 
 int GuardAttachedFile(CodecFile &file, bool write)

@@ -24,6 +24,7 @@
 #include "cipher/CodecApi.h"
 #include "cipher/CodecCounts.h"
 #include "cipher/HotJournal.h"
+#include "cipher/KeyPragmas.h"
 #include "cipher/KnownEnvelopes.h"
 #include "cipher/PageSizeField.h"
 
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <vector>
 
 namespace cipher {
@@ -38,7 +40,6 @@ namespace cipher {
 namespace {
 
 constexpr const char *ShimName = "mirdane-cipher";
-constexpr const char *TextTempStoreRefused = "temporary storage of an encrypted database stays in memory";
 constexpr const char *TextReserveMismatch = "the pages do not reserve the envelope space of the cipher";
 constexpr const char *TextPageSizeMismatch = "a page is written at another size than its file's pages";
 // Newer releases read parts of overflow pages directly when a file announces this; the shim cannot.
@@ -101,6 +102,50 @@ bool JournalPageNumber(CodecFile *file, sqlite3_int64 offset, std::uint32_t &pag
     return true;
 }
 
+// Database files open through the shim, so that a journal or write-ahead log finds the file it belongs to
+// by its name. SQLite's sqlite3_database_file_object() finds it only from a name SQLite allocated itself,
+// and a layer stacked over the shim (multiplex, quota) hands the shim its own copy of every name.
+std::mutex OpenDatabasesLock;
+std::vector<CodecFile *> OpenDatabases;
+
+void ListDatabase(CodecFile *file)
+{
+    std::lock_guard<std::mutex> lock(OpenDatabasesLock);
+    OpenDatabases.push_back(file);
+}
+
+void UnlistDatabase(CodecFile *file)
+{
+    std::lock_guard<std::mutex> lock(OpenDatabasesLock);
+    OpenDatabases.erase(std::remove(OpenDatabases.begin(), OpenDatabases.end(), file), OpenDatabases.end());
+}
+
+// The open database file whose name, followed by suffix, is `name`. Several connections may hold one
+// file: the journal is opened by the one that writes or plays it back, which holds the highest lock;
+// between equals, SQLite's own name of a journal lies right behind its database's name, in one allocation.
+CodecFile *DatabaseNamed(const char *name, std::string_view suffix)
+{
+    const std::string_view whole(name);
+    if (whole.size() <= suffix.size() || !whole.ends_with(suffix))
+        return nullptr;
+    const std::string_view base = whole.substr(0, whole.size() - suffix.size());
+    const auto at = reinterpret_cast<std::uintptr_t>(name);
+    std::lock_guard<std::mutex> lock(OpenDatabasesLock);
+    CodecFile *best = nullptr;
+    for (CodecFile *file : OpenDatabases) {
+        if (!file->path || base != file->path)
+            continue;
+        const auto from = reinterpret_cast<std::uintptr_t>(file->path);
+        const auto bestFrom = best ? reinterpret_cast<std::uintptr_t>(best->path) : 0;
+        const bool higher = !best || file->lockLevel > best->lockLevel;
+        const bool closer =
+            best && file->lockLevel == best->lockLevel && from < at && (bestFrom > at || from > bestFrom);
+        if (higher || closer)
+            best = file;
+    }
+    return best;
+}
+
 // --- io methods ---
 
 int xClose(sqlite3_file *file)
@@ -113,6 +158,8 @@ int xClose(sqlite3_file *file)
         --self->database->walFiles;
     if (self->connection)
         UnlistKeyedConnection(*self);
+    if (self->kind == CodecFileKind::Database)
+        UnlistDatabase(self);
     delete self->codec;
     self->codec = nullptr;
     self->~CodecFile();
@@ -141,13 +188,20 @@ bool HeaderFitsMode(CodecFile *self, PageCodec &codec, const std::uint8_t *store
     return false;
 }
 
+// A page that could not be readied in the codec's buffer: out of memory when the buffer could not grow to
+// it, else the failure of the slot's cipher, whose error the codec holds.
+int BufferFailure(const PageCodec &codec, int amount, int failure)
+{
+    return codec.BufferSize < amount ? SQLITE_IOERR_NOMEM : failure;
+}
+
 // A whole stored page: read into the codec's buffer and decrypted from there into the engine's buffer.
 // A short read is passed up as zeros: part of a page is never decrypted and never handed up.
 int ReadPage(CodecFile *self, PageCodec &codec, void *buffer, int amount, sqlite3_int64 offset, std::uint32_t number)
 {
     std::uint8_t *stored = CodecPageBuffer(codec, amount);
     if (!stored)
-        return SQLITE_IOERR_NOMEM;
+        return BufferFailure(codec, amount, SQLITE_IOERR_READ);
     if (self->kind == CodecFileKind::Database)
         Count(DatabasePagesRead);
     const int rc = self->real->pMethods->xRead(self->real, stored, amount, offset);
@@ -180,19 +234,21 @@ int ReadPartOfPages(CodecFile *self, std::uint8_t *buffer, int amount, sqlite3_i
     const int pageSize = StoredPageSize(self);
     if (!IsPageSize(pageSize))
         return SQLITE_IOERR_READ;
-    std::vector<std::uint8_t> page(static_cast<std::size_t>(pageSize));
+    std::uint8_t *page = FileScratch(*self, pageSize);
+    if (!page)
+        return SQLITE_IOERR_NOMEM;
     int result = SQLITE_OK;
     while (amount > 0) {
         const sqlite3_int64 index = offset / pageSize;
         const int within = static_cast<int>(offset - index * pageSize);
         const int part = std::min(amount, pageSize - within);
-        const int rc = ReadPage(self, *self->codec, page.data(), pageSize, index * pageSize,
-                                static_cast<std::uint32_t>(index + 1));
+        const int rc =
+            ReadPage(self, *self->codec, page, pageSize, index * pageSize, static_cast<std::uint32_t>(index + 1));
         if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
             return rc;
         if (rc != SQLITE_OK)
             result = rc;
-        std::memcpy(buffer, page.data() + within, static_cast<std::size_t>(part));
+        std::memcpy(buffer, page + within, static_cast<std::size_t>(part));
         buffer += part;
         offset += part;
         amount -= part;
@@ -206,12 +262,14 @@ int ReadPartOfPages(CodecFile *self, std::uint8_t *buffer, int amount, sqlite3_i
 // again once it knows the size).
 int ReadPageOneAtOtherSize(CodecFile *self, std::uint8_t *buffer, int amount, int storedSize)
 {
-    std::vector<std::uint8_t> page(static_cast<std::size_t>(storedSize));
-    const int rc = ReadPage(self, *self->codec, page.data(), storedSize, 0, 1);
+    std::uint8_t *page = FileScratch(*self, storedSize);
+    if (!page)
+        return SQLITE_IOERR_NOMEM;
+    const int rc = ReadPage(self, *self->codec, page, storedSize, 0, 1);
     if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
         return rc;
     const int part = std::min(amount, storedSize);
-    std::memcpy(buffer, page.data(), static_cast<std::size_t>(part));
+    std::memcpy(buffer, page, static_cast<std::size_t>(part));
     std::memset(buffer + part, 0, static_cast<std::size_t>(amount - part));
     return rc;
 }
@@ -307,15 +365,19 @@ int SealGapBefore(CodecFile *self, PageCodec &codec, int amount, sqlite3_int64 o
     int rc = self->real->pMethods->xFileSize(self->real, &size);
     if (rc != SQLITE_OK)
         return rc;
-    std::vector<std::uint8_t> zeros;
+    std::uint8_t *zeros = nullptr;
     for (sqlite3_int64 at = (size + amount - 1) / amount * amount; at < offset; at += amount) {
         const auto number = static_cast<std::uint32_t>(at / amount + 1);
         if (number == 1 || number == PendingBytePage(amount))
             continue;
-        zeros.resize(static_cast<std::size_t>(amount));
-        const std::uint8_t *sealed = CodecEncodePage(codec, codec.WriteSlot, zeros.data(), amount, number);
+        if (!zeros) {
+            if (!(zeros = FileScratch(*self, amount)))
+                return SQLITE_IOERR_NOMEM;
+            std::memset(zeros, 0, static_cast<std::size_t>(amount));
+        }
+        const std::uint8_t *sealed = CodecEncodePage(codec, codec.WriteSlot, zeros, amount, number);
         if (!sealed)
-            return SQLITE_IOERR_WRITE;
+            return BufferFailure(codec, amount, SQLITE_IOERR_WRITE);
         if ((rc = self->real->pMethods->xWrite(self->real, sealed, amount, at)) != SQLITE_OK)
             return rc;
     }
@@ -357,7 +419,7 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
             Count(DatabasePagesWritten);
             out = CodecEncodePage(codec, codec.WriteSlot, page, amount, number);
             if (!out)
-                return SQLITE_IOERR_WRITE;
+                return BufferFailure(codec, amount, SQLITE_IOERR_WRITE);
             NoteWrittenEnvelope(codec, number, page, static_cast<const std::uint8_t *>(out), amount);
         } else if (CodecKeyed(codec)) {
             CodecSetError(codec, ErrorAlgorithm, TextBlockSize);
@@ -376,7 +438,7 @@ int xWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 off
                 if (!out)
                     out = CodecEncodePage(*codec, codec->ReadSlot, page, amount, number);
                 if (!out)
-                    return SQLITE_IOERR_WRITE;
+                    return BufferFailure(*codec, amount, SQLITE_IOERR_WRITE);
             }
         }
     }
@@ -401,12 +463,18 @@ int xFileSize(sqlite3_file *file, sqlite3_int64 *size)
 
 int xLock(sqlite3_file *file, int lock)
 {
-    return Self(file)->real->pMethods->xLock(Self(file)->real, lock);
+    const int rc = Self(file)->real->pMethods->xLock(Self(file)->real, lock);
+    if (rc == SQLITE_OK)
+        Self(file)->lockLevel = lock;
+    return rc;
 }
 
 int xUnlock(sqlite3_file *file, int lock)
 {
-    return Self(file)->real->pMethods->xUnlock(Self(file)->real, lock);
+    const int rc = Self(file)->real->pMethods->xUnlock(Self(file)->real, lock);
+    if (rc == SQLITE_OK)
+        Self(file)->lockLevel = lock;
+    return rc;
 }
 
 int xCheckReservedLock(sqlite3_file *file, int *result)
@@ -429,6 +497,10 @@ int xFileControl(sqlite3_file *file, int op, void *arg)
         *static_cast<char **>(arg) =
             below ? sqlite3_mprintf("%s/%z", ShimName, below) : sqlite3_mprintf("%s", ShimName);
         return SQLITE_OK;
+    }
+    if (op == SQLITE_FCNTL_PRAGMA && self->kind == CodecFileKind::Database) {
+        if (const int rc = HandleKeyPragma(*self, static_cast<char **>(arg)); rc != SQLITE_NOTFOUND)
+            return rc;
     }
     if (op == SQLITE_FCNTL_PRAGMA && self->kind == CodecFileKind::Database && self->codec && CodecKeyed(*self->codec)) {
         char **pragma = static_cast<char **>(arg);
@@ -527,11 +599,10 @@ int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int
     // SQLite opens a journal without creating it only to look at or play back one that a crash left.
     self->leftByCrash = self->kind == CodecFileKind::Journal && !(flags & SQLITE_OPEN_CREATE);
 
-    if ((self->kind == CodecFileKind::Journal || self->kind == CodecFileKind::Wal) && name) {
-        sqlite3_file *db = sqlite3_database_file_object(name);
-        if (db && db->pMethods == &CodecIoMethods)
-            self->database = Self(db);
-    }
+    if (self->kind == CodecFileKind::Journal && name)
+        self->database = DatabaseNamed(name, "-journal");
+    else if (self->kind == CodecFileKind::Wal && name)
+        self->database = DatabaseNamed(name, "-wal");
     if (self->kind == CodecFileKind::Wal && self->database && self->database->codec
         && CodecKeyed(*self->database->codec)) {
         CodecSetError(*self->database->codec, ErrorAlgorithm, TextWal);
@@ -540,8 +611,19 @@ int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int
         return SQLITE_CANTOPEN;
     }
 
+    if (self->kind == CodecFileKind::Database && name) {
+        try {
+            ListDatabase(self);
+        } catch (const std::exception &) {
+            self->~CodecFile();
+            file->pMethods = nullptr;
+            return SQLITE_NOMEM;
+        }
+    }
     const int rc = Base(vfs)->xOpen(Base(vfs), name, self->real, flags, outFlags);
     if (rc != SQLITE_OK) {
+        if (self->kind == CodecFileKind::Database)
+            UnlistDatabase(self);
         self->~CodecFile();
         file->pMethods = nullptr;
         return rc;
@@ -636,22 +718,68 @@ const char *xNextSystemCall(sqlite3_vfs *vfs, const char *name)
     return base->iVersion >= 3 && base->xNextSystemCall ? base->xNextSystemCall(base, name) : nullptr;
 }
 
+// No exception may cross SQLite's C frames. What a method throws becomes its I/O error, out of memory as
+// SQLite's own; another exception's message is kept as the codec's error where a codec can hold it.
+int Caught(CodecFile *self, int failure) noexcept
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc &) {
+        return SQLITE_IOERR_NOMEM;
+    } catch (const std::exception &e) {
+        PageCodec *codec = !self ? nullptr : self->kind == CodecFileKind::Database ? self->codec : JournalCodec(self);
+        try {
+            if (codec)
+                CodecSetError(*codec, ErrorAlgorithm, e.what());
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    return failure;
+}
+
+template <auto Method, int Failure>
+struct Guarded;
+
+template <typename... Rest, int (*Method)(sqlite3_file *, Rest...), int Failure>
+struct Guarded<Method, Failure>
+{
+    static int Call(sqlite3_file *file, Rest... rest) noexcept
+    {
+        try {
+            return Method(file, rest...);
+        } catch (...) {
+            return Caught(Self(file), Failure);
+        }
+    }
+};
+
+int GuardedOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags) noexcept
+{
+    try {
+        return xOpen(vfs, name, file, flags, outFlags);
+    } catch (...) {
+        file->pMethods = nullptr; // SQLite closes no file whose open failed
+        return Caught(nullptr, SQLITE_CANTOPEN) == SQLITE_IOERR_NOMEM ? SQLITE_NOMEM : SQLITE_CANTOPEN;
+    }
+}
+
 sqlite3_vfs ShimVfs{};
 
 } // namespace
 
 const sqlite3_io_methods CodecIoMethods = {
     .iVersion = 3,
-    .xClose = xClose,
-    .xRead = xRead,
-    .xWrite = xWrite,
-    .xTruncate = xTruncate,
+    .xClose = Guarded<xClose, SQLITE_IOERR_CLOSE>::Call,
+    .xRead = Guarded<xRead, SQLITE_IOERR_READ>::Call,
+    .xWrite = Guarded<xWrite, SQLITE_IOERR_WRITE>::Call,
+    .xTruncate = Guarded<xTruncate, SQLITE_IOERR_TRUNCATE>::Call,
     .xSync = xSync,
     .xFileSize = xFileSize,
     .xLock = xLock,
     .xUnlock = xUnlock,
     .xCheckReservedLock = xCheckReservedLock,
-    .xFileControl = xFileControl,
+    .xFileControl = Guarded<xFileControl, SQLITE_IOERR>::Call,
     .xSectorSize = xSectorSize,
     .xDeviceCharacteristics = xDeviceCharacteristics,
     .xShmMap = xShmMap,
@@ -661,6 +789,15 @@ const sqlite3_io_methods CodecIoMethods = {
     .xFetch = xFetch,
     .xUnfetch = xUnfetch,
 };
+
+std::uint8_t *FileScratch(CodecFile &file, int size)
+{
+    if (file.scratchSize < size) {
+        file.scratch.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+        file.scratchSize = file.scratch ? size : 0;
+    }
+    return file.scratch.get();
+}
 
 std::uint32_t PendingBytePage(int pageSize)
 {
@@ -696,7 +833,7 @@ const char *CodecVfsName()
             .pNext = nullptr,
             .zName = ShimName,
             .pAppData = base,
-            .xOpen = xOpen,
+            .xOpen = GuardedOpen,
             .xDelete = xDelete,
             .xAccess = xAccess,
             .xFullPathname = xFullPathname,
@@ -714,6 +851,7 @@ const char *CodecVfsName()
             .xNextSystemCall = xNextSystemCall,
         };
         sqlite3_vfs_register(&ShimVfs, 0);
+        NoteConnectionsAsTheyOpen();
     });
     return ShimName;
 }

@@ -1,14 +1,16 @@
 // The VFS shim that carries the page codec (internal to the cipher).
 //
 // Each file SQLite opens through the shim is a CodecFile wrapping the file of the underlying VFS. The
-// database file owns its PageCodec once keyed; its rollback journal finds it through SQLite's
-// sqlite3_database_file_object(). See CodecVfs.cpp for how pages are recognised.
+// database file owns its PageCodec once keyed; its rollback journal finds it among the database files the
+// shim holds open, by name. See CodecVfs.cpp for how pages are recognised.
 #pragma once
 
 #include "cipher/PageCodec.h"
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 namespace cipher {
@@ -33,12 +35,19 @@ struct CodecFile
     // Database: a refusal the shim reported while the file had no codec to hold it.
     int refusalCode;
     std::string refusalText;
-    // Database, main of a keyed connection: that connection (see AttachedFiles.h).
+    // Database, main database of a connection opened through the shim: that connection (see AttachedFiles.h).
     sqlite3 *connection;
     // Database without a codec: whether a keyed connection holds it as an attached database, and which.
     enum class Attached { Unknown, No, Keyed, Refused } attached;
     CodecFile *attachedBy;
+    std::atomic<int> lockLevel; // SQLITE_LOCK_NONE .. SQLITE_LOCK_EXCLUSIVE, as last granted
+    // A page of working space, made once at the largest page size met, never per page (see FileScratch).
+    std::unique_ptr<std::uint8_t[]> scratch;
+    int scratchSize;
 };
+
+// The file's working space of at least `size` bytes, or nullptr when memory cannot be had for it.
+std::uint8_t *FileScratch(CodecFile &file, int size);
 
 extern const sqlite3_io_methods CodecIoMethods;
 

@@ -99,8 +99,12 @@ public:
     void CheckNoConnection() const;
     // Opens the package file; shows the error and returns false when it cannot.
     bool DB3CON(const QString &Filepath);
-    // Identifies the member by the MD5 text of its code and purges the other members' rows.
+    // Identifies the member by the MD5 text of its code and purges the other members' rows. The code is
+    // looked up as typed, then, when no member has it, in its usual form (logincode::Normalised).
     bool DB3Login(const QString &OrganizationCode);
+    // The code whose digest found the member at the last DB3Login: as typed or in its usual form;
+    // empty when none was found.
+    QString MatchedLoginCode() const { return matchedLoginCode_; }
     // Checks a package a member sent back (the association's side).
     bool DB3Check(const QString &Filepath);
 
@@ -296,6 +300,7 @@ private:
 
     QString FUserCode;
     QString FUserName;
+    QString matchedLoginCode_;
 };
 
 // The one data module of the run; null before it is created and after it is freed.

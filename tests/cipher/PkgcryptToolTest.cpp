@@ -1,5 +1,6 @@
 // The pkgcrypt tool, run as the user runs it.
 #include "CipherTestSupport.h"
+#include "common/DamagedJournal.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,20 @@ protected:
         FillSampleRows(db.get(), 1000);
         digest_ = SampleDigest(db.get());
     }
+    // A writer of `package` (key "pw") killed in the middle of a change of every row. With a cache of four
+    // pages the change reaches the file, its journal synced, before the commit that never comes.
+    static void KillWriterMidChange(const std::string &package)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            Db db = OpenPackage(package, "pw");
+            Exec(db.get(), "PRAGMA cache_size=4; BEGIN; UPDATE sample SET body=upper(body)||'x'");
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+
     TempDir dir_;
     std::string plain_;
     std::string digest_;
@@ -327,15 +342,7 @@ TEST_F(Pkgcrypt, JournalLeftByAKilledWriterIsPlayedBackByEveryCommand)
     ASSERT_EQ(RunTool({"encrypt", plain_, package, "pw"}).exitCode, 0);
     for (const char *command : {"cipher", "decrypt", "rekey"}) {
         SCOPED_TRACE(command);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            // A cache of four pages: the change reaches the file before the commit that never comes.
-            Db db = OpenPackage(package, "pw");
-            Exec(db.get(), "PRAGMA cache_size=4; BEGIN; UPDATE sample SET body=upper(body)||'x'");
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
+        KillWriterMidChange(package);
         ASSERT_TRUE(std::filesystem::exists(package + "-journal"));
         const std::string out = dir_.File(std::string(command) + ".db");
         const ToolRun run = std::string(command) == "cipher"    ? RunTool({command, package, "pw"})
@@ -349,6 +356,40 @@ TEST_F(Pkgcrypt, JournalLeftByAKilledWriterIsPlayedBackByEveryCommand)
         EXPECT_EQ(SampleDigest(db.get()), digest_);
     }
     EXPECT_TRUE(std::filesystem::exists(dir_.File("decrypt.db")));
+}
+
+// A journal damaged inside the records its headers count as synced is never partly played back: every
+// command refuses it with the codec's error and leaves the package and the journal as they were.
+TEST_F(Pkgcrypt, DamagedJournalIsRefusedAndPackageAndJournalLeftByteForByte)
+{
+    const std::string package = dir_.File("ZELM.DB3");
+    ASSERT_EQ(RunTool({"encrypt", plain_, package, "pw"}).exitCode, 0);
+    KillWriterMidChange(package);
+    const auto asText = [](const std::vector<std::uint8_t> &bytes) { return std::string(bytes.begin(), bytes.end()); };
+    const std::string stored = asText(ReadFileBytes(package));
+    const std::string journal = asText(ReadFileBytes(package + "-journal"));
+    ASSERT_GE(journaldamage::CountedRecords(journal), 3u);
+
+    using journaldamage::Damage;
+    for (const auto &[damage, record] :
+         {std::pair{Damage::CutInsideCountedRecord, 1u}, std::pair{Damage::FlippedByteInCountedRecord, 2u}}) {
+        SCOPED_TRACE(journaldamage::Name(damage));
+        const std::string damaged = journaldamage::Damaged(journal, damage, record);
+        WriteFileBytes(package, {stored.begin(), stored.end()});
+        WriteFileBytes(package + "-journal", {damaged.begin(), damaged.end()});
+        const std::string out = dir_.File("out.db");
+        for (const std::vector<std::string> &args : {std::vector<std::string>{"decrypt", package, out, "pw"},
+                                                     std::vector<std::string>{"rekey", package, "pw", "pw2"},
+                                                     std::vector<std::string>{"cipher", package, "pw"}}) {
+            SCOPED_TRACE(args[0]);
+            const ToolRun run = RunTool(args);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, "pkgcrypt: error 1603: Cipher: Invalid password is specified or DB is corrupted\n");
+            EXPECT_FALSE(std::filesystem::exists(out));
+            EXPECT_TRUE(asText(ReadFileBytes(package)) == stored) << "the package changed";
+            EXPECT_TRUE(asText(ReadFileBytes(package + "-journal")) == damaged) << "the journal changed";
+        }
+    }
 }
 
 } // namespace

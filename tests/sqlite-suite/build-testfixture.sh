@@ -72,9 +72,9 @@ for f in "$root"/src/cipher/*.cpp "$here/suite_init.cpp"; do
     echo "g++ -std=c++20 -O2 -I$root/src -I$tree/bld -c $f -o $codec/$(basename "${f%.cpp}").o"
 done | xargs -P "$jobs" -I{} sh -c '{}'
 ar rcs "$codec/libcodec.a" "$codec"/*.o
-# The codec finds its own file behind the pager and behind a journal's database; the harness's VFS layers
-# stacked over it hide it, and suite_init.cpp answers those two lookups instead (see there).
-wrapped="_ZN6cipher11CodecFileOfEP7sqlite3PKcRb sqlite3_database_file_object"
+# The codec finds its own file behind the pager; the harness's VFS layers stacked over it hide it, and
+# suite_init.cpp answers that lookup instead (see there).
+wrapped="_ZN6cipher11CodecFileOfEP7sqlite3PKcRb"
 nm "$codec/libcodec.a" >"$codec/symbols" 2>/dev/null
 for symbol in $wrapped; do
     # A renamed or re-typed lookup would leave the layers' connections unkeyed without a word.

@@ -3,12 +3,12 @@
 // key right after opening (an auto-extension). Without it the harness runs plain.
 //
 // The harness's crash, fault-injection and test VFSes register themselves over the default VFS, so they
-// sit above the codec and their files wrap the codec's files. SQLite then hands the codec their file
-// (the pager's file, and the database file a journal belongs to), which the codec does not recognise as
-// its own. The build links the codec with two lookups rerouted here (ld --wrap, see
-// build-testfixture.sh): when the answer is another VFS's file, they give the codec file underneath it,
-// recorded when the codec opened that connection's database. So the layers' connections are keyed and
-// the codec is what they crash, fail and test.
+// sit above the codec and their files wrap the codec's files. SQLite then hands the codec their file as
+// the pager's file, which the codec does not recognise as its own (a journal finds its database by name).
+// The build links the codec with that lookup rerouted here (ld --wrap, see build-testfixture.sh): when the
+// answer is another VFS's file, it gives the codec file underneath it, recorded when the codec opened that
+// connection's database. So the layers' connections are keyed and the codec is what they crash, fail and
+// test.
 #include "cipher/CodecApi.h"
 #include "cipher/CodecVfs.h"
 
@@ -162,7 +162,7 @@ int KeyConnection(sqlite3 *db, char **, const sqlite3_api_routines *)
 
 } // namespace
 
-// The codec's own lookups, rerouted by the linker.
+// The codec's own lookup, rerouted by the linker.
 extern "C" cipher::CodecFile *__real__ZN6cipher11CodecFileOfEP7sqlite3PKcRb(sqlite3 *, const char *, bool &);
 extern "C" cipher::CodecFile *__wrap__ZN6cipher11CodecFileOfEP7sqlite3PKcRb(sqlite3 *db, const char *zDb, bool &notOurs)
 {
@@ -173,16 +173,6 @@ extern "C" cipher::CodecFile *__wrap__ZN6cipher11CodecFileOfEP7sqlite3PKcRb(sqli
     if (below)
         notOurs = false;
     return below;
-}
-
-extern "C" sqlite3_file *__real_sqlite3_database_file_object(const char *);
-extern "C" sqlite3_file *__wrap_sqlite3_database_file_object(const char *name)
-{
-    sqlite3_file *file = __real_sqlite3_database_file_object(name);
-    if (!file || file->pMethods == &cipher::CodecIoMethods)
-        return file;
-    cipher::CodecFile *below = CodecBelow(file);
-    return below ? &below->base : file;
 }
 
 extern "C" sqlite3_file *(*sqlite3_crash_stored_file)(sqlite3_file *);
