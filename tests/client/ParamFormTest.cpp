@@ -273,7 +273,7 @@ TEST_F(ParamFormTest, AFigureThePackageCannotHoldIsRefusedAndOneBeyondTheRangeSh
     Press(form->OP_Save);
     EXPECT_EQ(form->MMMain_->State(), dsEdit);
     ASSERT_EQ(boxes.Requests().size(), 1u);
-    EXPECT_TRUE(boxes.Requests()[0].text.contains(QStringLiteral("最多精确保存15位有效数字")))
+    EXPECT_TRUE(boxes.Requests()[0].text.contains(QStringLiteral("保存后会变成1000000000000000")))
         << boxes.Requests()[0].text.toStdString();
     EXPECT_EQ(Stored("ParamValue", 9), before);
 

@@ -189,6 +189,19 @@ QVariant NormalizeValue(TFieldType type, const QVariant &value, const QString &f
     return value;
 }
 
+QVariant NormalizeStoredValue(TFieldType type, const QVariant &value, const QString &fieldName)
+{
+    if (type != ftBCD || IsNullValue(value))
+        return NormalizeValue(type, value, fieldName);
+    if (IsText(value) && !TextDecimal(value.toString()))
+        return value.toString().trimmed().isEmpty() ? QVariant() : value;
+    const QVariant figure = NormalizeValue(type, value, fieldName);
+    if (const auto d = DecimalFromVariant(figure);
+        d && value.metaType().id() == QMetaType::Double && d->ToDouble() != value.toDouble())
+        return value.toDouble();
+    return figure;
+}
+
 QString ValueToText(TFieldType type, const QVariant &normalized)
 {
     if (IsNullValue(normalized))
@@ -197,7 +210,9 @@ QString ValueToText(TFieldType type, const QVariant &normalized)
     case ftBCD:
         if (auto d = DecimalFromVariant(normalized))
             return d->ToString();
-        return FormatNumber(QStringLiteral("0"), normalized.toDouble());
+        if (IsText(normalized))
+            return normalized.toString();       // text another program put where a figure belongs
+        return RealText(normalized.toDouble()); // a real as the package holds it
     case ftFloat: return QString::number(normalized.toDouble(), 'g', 15);
     case ftBoolean: return normalized.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case ftDateTime: {

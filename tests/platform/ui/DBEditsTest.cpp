@@ -427,9 +427,12 @@ TEST_F(DBEditsTest, NumberEditStoresTheTypedFigureNotItsRoundedDisplay)
         const char *stored; // nil: Null
     };
     const Case cases[] = {
-        {2, "9876.125", "9,876.13", "9876.125"}, {0, "12.5", "125", "125"}, // no decimals: the point is not taken
-        {3, "1.0005", "1.001", "1.001"}, // the field's own rounding: half away from zero
-        {2, "1,234.50", "1,234.50", "1234.5"},   {2, "-0.005", "-0.01", "-0.005"}, {2, "", "", nullptr},
+        {2, "9876.125", "9,876.13", "9876.125"},
+        {0, "1,250", "1,250", "1250"},
+        {3, "1.0050", "1.005", "1.005"}, // a trailing zero changes nothing
+        {2, "1,234.50", "1,234.50", "1234.5"},
+        {2, "-0.005", "-0.01", "-0.005"},
+        {2, "", "", nullptr},
     };
     const auto leaveFocus = [this] {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -472,9 +475,9 @@ TEST_F(DBEditsTest, ANumberEditTakesFullWidthFiguresAsTheAsciiOnes)
         const char *text;
         const char *stored;
     } cases[] = {
-        {Way::Typed, "１２３．５", "123.5"},     {Way::Typed, "－１，２３４．２５", "-1234.25"},
-        {Way::Pasted, "１２３．５", "123.5"},    {Way::Pasted, "＋７", "7"},
-        {Way::Committed, "－０．７５", "-0.75"},
+        {Way::Typed, "１２３．５", "123.5"},  {Way::Typed, "－１，２３４．２５", "-1234.25"},
+        {Way::Pasted, "１２３．５", "123.5"}, {Way::Pasted, "＋７", "7"},
+        {Way::Pasted, "−2.5", "-2.5"},        {Way::Committed, "－０．７５", "-0.75"},
     };
     amount.SetDecimalPlaces(3);
     for (const Case &c : cases) {
@@ -507,8 +510,8 @@ TEST_F(DBEditsTest, ANumberEditTakesFullWidthFiguresAsTheAsciiOnes)
 }
 
 // A figure the edit cannot take is refused with what the member should type instead: a figure
-// beyond the range, or one the package's 8-byte reals would give back changed, names the real limit
-// (15 significant digits); a text without digits asks for a number.
+// beyond the range names the range, one the package's 8-byte reals would give back changed says what
+// it would become, a fourth decimal names the three places; a text without digits asks for a number.
 TEST_F(DBEditsTest, ANumberEditRefusesAFigureThePackageCannotHoldNamingTheLimit)
 {
     struct Case
@@ -516,12 +519,13 @@ TEST_F(DBEditsTest, ANumberEditRefusesAFigureThePackageCannotHoldNamingTheLimit)
         const char *typed;
         const char *expected; // a piece of the message; nil: taken
     } cases[] = {
-        {"99999999999999999999.9999", "超出范围：数据包最多精确保存15位有效数字"},
-        {"-1000000000000000", "超出范围：数据包最多精确保存15位有效数字"},
-        {"999999999999999.999", "位数太多，保存后会被改变：数据包最多精确保存15位有效数字"},
+        {"99999999999999999999.9999", "超出范围：数据包的数值最多15位整数和3位小数"},
+        {"-1000000000000000", "超出范围：数据包的数值最多15位整数和3位小数"},
+        {"999999999999999.999", "位数太多，保存后会变成1000000000000000：数据包把数值存为8字节实数"},
         {"123456789012345.678", "位数太多"},
-        {"9007199254740.993", "位数太多"},
-        {"-123456789012.3456", nullptr}, // the fourth place is rounded away, 15 digits stay
+        {"9007199254740.993", "保存后会变成9007199254740.992"},
+        {"-123456789012.3456", "小数最多3位"}, // never rounded to three places
+        {"12345678901234.56", nullptr},        // 16 digits that read back exactly
         {"999999999999.999", nullptr},
         {"999999999999999", nullptr},
         {"-", "请输入数字"},
