@@ -464,6 +464,38 @@ TEST_F(DBEditsTest, NumberEditStoresTheTypedFigureNotItsRoundedDisplay)
     }
 }
 
+// While the member types a figure the edit refuses ("2.5" in a whole-number field, "1,5", a fourth
+// decimal), the field, and with it the grid's row and totals, holds the figure as it stood before the
+// typing, never the last figure its text began with (2, 1, 0.000).
+TEST_F(DBEditsTest, ANumberEditHoldingARefusedFigureLeavesItsFieldAsItStood)
+{
+    struct Case
+    {
+        int decimals;
+        const char *typed;
+    } cases[] = {{0, "2.5"}, {3, "1,5"}, {3, "0.0005"}, {3, "12345678901234567"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        amount.SetDecimalPlaces(c.decimals);
+        table.First();
+        table.Edit();
+        amount.setFocus();
+        amount.selectAll();
+        QTest::keyClick(&amount, Qt::Key_Backspace);
+        QTest::keyClicks(&amount, QString::fromLatin1(c.typed));
+        EXPECT_EQ(amount.text().toStdString(), c.typed);
+        EXPECT_EQ(F("Amount")->AsString(), QStringLiteral("1234.5"));
+        EXPECT_ANY_THROW(table.Post());
+        table.Cancel();
+    }
+    // A figure the edit takes still goes into the field as it is typed.
+    table.Edit();
+    amount.selectAll();
+    QTest::keyClicks(&amount, QStringLiteral("2"));
+    EXPECT_EQ(F("Amount")->AsString(), QStringLiteral("2"));
+    table.Cancel();
+}
+
 // A Chinese input method in full-width mode types full-width digits, point, sign and separator: they
 // count as the ASCII ones whether typed, pasted or committed by the input method.
 TEST_F(DBEditsTest, ANumberEditTakesFullWidthFiguresAsTheAsciiOnes)
