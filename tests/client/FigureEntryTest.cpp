@@ -203,7 +203,7 @@ TEST_F(FigureEntryTest, AStoredCountTheInventoryNeedsIsCheckedAsStored)
     {
         const char *stored;
         const char *refusal;
-    } cases[] = {{"'待核实'", "[上年库存|数量|台/套]“待核实”不是有效的数值"},
+    } cases[] = {{"'待核实'", "[上年库存|数量|台/套]“待核实”不是有效的数值。"},
                  {"-0.0004", "[上年库存|数量|台/套]不允许小于0！"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);

@@ -18,7 +18,7 @@ namespace {
 [[noreturn]] void ThrowNotA(const QVariant &value, const char *what, const QString &fieldName)
 {
     QString text = value.toString();
-    QString message = QStringLiteral("“%1”不是有效的%2").arg(text, QString::fromUtf8(what));
+    QString message = QStringLiteral("“%1”不是有效的%2。").arg(text, QString::fromUtf8(what));
     if (!fieldName.isEmpty())
         message = QStringLiteral("[%1]%2").arg(fieldName, message);
     throw EDatabaseError(message);
