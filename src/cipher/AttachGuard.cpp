@@ -16,21 +16,13 @@ sqlite3_vfs *MainVfs(sqlite3 *db)
     return vfs;
 }
 
-bool KeyedMain(sqlite3 *db)
-{
-    bool notOurs = false;
-    CodecFile *file = CodecFileOf(db, "main", notOurs);
-    return file && file->codec && CodecKeyed(*file->codec);
-}
-
 bool TextIs(const char *text, const char *expected)
 {
     return text && sqlite3_stricmp(text, expected) == 0;
 }
 
-int Guard(void *connection, int action, const char *first, const char *second, const char *schema, const char *)
+int Judge(sqlite3 *db, int action, const char *first, const char *second, const char *schema)
 {
-    auto *db = static_cast<sqlite3 *>(connection);
     // Temporary databases ("ATTACH ''", temporary tables) stay in memory. The shim refuses the pragma that
     // would move them to disk when it names the main database; one that names another database (one in
     // memory, which the shim never sees) is refused here.
@@ -39,12 +31,24 @@ int Guard(void *connection, int action, const char *first, const char *second, c
                                  && !TextIs(schema, "main");
     if (action != SQLITE_ATTACH && !tempStoreToDisk)
         return SQLITE_OK;
-    if (!KeyedMain(db) || (action == SQLITE_ATTACH && AttachNameAllowed(db, first)))
-        return SQLITE_OK;
     bool notOurs = false;
-    if (CodecFile *file = CodecFileOf(db, "main", notOurs); file && file->codec)
-        CodecSetError(*file->codec, ErrorAlgorithm, action == SQLITE_ATTACH ? TextAttachRefused : TextTempStoreRefused);
+    CodecFile *main = CodecFileOf(db, "main", notOurs);
+    if (!main || !main->codec || !CodecKeyed(*main->codec) || (action == SQLITE_ATTACH && AttachNameAllowed(db, first)))
+        return SQLITE_OK;
+    CodecSetError(*main->codec, ErrorAlgorithm, action == SQLITE_ATTACH ? TextAttachRefused : TextTempStoreRefused);
     return SQLITE_DENY;
+}
+
+// SQLite calls the guard while it prepares a statement: no exception may leave it, and a name that could
+// not be judged (no memory to read it) is not attached.
+int Guard(void *connection, int action, const char *first, const char *second, const char *schema,
+          const char *) noexcept
+{
+    try {
+        return Judge(static_cast<sqlite3 *>(connection), action, first, second, schema);
+    } catch (...) {
+        return SQLITE_DENY;
+    }
 }
 
 } // namespace

@@ -14,7 +14,6 @@ namespace {
 
 std::mutex ListLock;
 std::vector<CodecFile *> KeyedMains;
-std::vector<const CodecFile *> SharedMains; // main files that more than one connection opened
 
 bool HoldsAsAttached(sqlite3 *db, const CodecFile &file)
 {
@@ -77,12 +76,12 @@ void UnlistKeyedConnection(CodecFile &main)
 {
     std::lock_guard<std::mutex> lock(ListLock);
     KeyedMains.erase(std::remove(KeyedMains.begin(), KeyedMains.end(), &main), KeyedMains.end());
-    SharedMains.erase(std::remove(SharedMains.begin(), SharedMains.end(), &main), SharedMains.end());
     main.connection = nullptr;
 }
 
 namespace {
 
+// Called by SQLite inside sqlite3_open: it allocates nothing, so it cannot throw.
 int NoteOpeningConnection(sqlite3 *db, char **, const sqlite3_api_routines *)
 {
     bool notOurs = false;
@@ -92,8 +91,8 @@ int NoteOpeningConnection(sqlite3 *db, char **, const sqlite3_api_routines *)
     std::lock_guard<std::mutex> lock(ListLock);
     if (!main->connection)
         main->connection = db;
-    else if (main->connection != db && std::find(SharedMains.begin(), SharedMains.end(), main) == SharedMains.end())
-        SharedMains.push_back(main);
+    else if (main->connection != db)
+        main->sharedMain = true;
     return SQLITE_OK;
 }
 
@@ -107,9 +106,7 @@ void NoteConnectionsAsTheyOpen()
 sqlite3 *ConnectionOfMain(const CodecFile &main)
 {
     std::lock_guard<std::mutex> lock(ListLock);
-    if (std::find(SharedMains.begin(), SharedMains.end(), &main) != SharedMains.end())
-        return nullptr;
-    return main.connection;
+    return main.sharedMain ? nullptr : main.connection;
 }
 
 int GuardAttachedFile(CodecFile &file, bool write)

@@ -8,6 +8,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace cipher {
 
@@ -32,11 +33,12 @@ const KeyPragma *FindKeyPragma(const char *name)
     return nullptr;
 }
 
-bool DecodeHex(const std::string &text, std::string &bytes)
+bool DecodeHex(std::string_view text, std::string &bytes)
 {
     if (text.size() % 2 != 0)
         return false;
     bytes.clear();
+    bytes.reserve(text.size() / 2); // grown once: no copy of a part of the key is left behind
     for (std::size_t i = 0; i < text.size(); i += 2) {
         const int high = HexDigit(text[i]);
         const int low = HexDigit(text[i + 1]);
@@ -80,13 +82,10 @@ int RunKeyPragma(CodecFile &file, char **pragma, const KeyPragma &which)
     if (!pragma[2] && which.rekey)
         return Refuse(pragma, SQLITE_ERROR, CipherPrefix, TextEmptyPassword);
     Cleansed key;
-    if (pragma[2]) {
-        Cleansed text{pragma[2]};
-        if (!which.hex)
-            key.bytes.swap(text.bytes);
-        else if (!DecodeHex(text.bytes, key.bytes))
-            return Refuse(pragma, SQLITE_ERROR, CipherPrefix, TextHexKey);
-    }
+    if (pragma[2] && !which.hex)
+        key.bytes = pragma[2];
+    else if (pragma[2] && !DecodeHex(pragma[2], key.bytes))
+        return Refuse(pragma, SQLITE_ERROR, CipherPrefix, TextHexKey);
     if (file.codec)
         CodecClearError(*file.codec);
     const int length = static_cast<int>(key.bytes.size());

@@ -9,6 +9,9 @@
 // statements run while another is prepared (it loads the schema that way); the PRAGMA statement is not
 // running yet, so a key change sees no statement in progress, and whatever the work does to the
 // connection's prepared statements does not reach the PRAGMA statement, which is made ready afterwards.
+// As the work is done by the preparation, a statement SQLite prepares again before it runs (one expired by
+// a later change of functions or schema) does it again: rekey then rewrites the file a second time to the
+// same key. The pragmas are meant to be prepared and run at once, as sqlite3_exec does.
 #pragma once
 
 #include "cipher/CodecVfs.h"
