@@ -12,6 +12,7 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
+#include "platform/gridpack/GridLayoutIniEh.h"
 #include "platform/gridpack/GridSelectionEh.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TDBEditEh.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr int kRowHeightDefault = 26;
 constexpr int kRowHeightMin = 18;
-constexpr int kRowHeightMax = 88;
 constexpr int kImageCollapsed = 43;
 constexpr int kImageExpanded = 44;
 constexpr int kImageLeaf = 45;
@@ -158,8 +158,8 @@ void TDM::LoadCnfg_DBGridEH(TDBGridEh *Sender)
     Sender->SetRowLines(0);
     if (Sender->RowHeight() < kRowHeightMin)
         Sender->SetRowHeight(kRowHeightMin);
-    else if (Sender->RowHeight() >= kRowHeightMax)
-        Sender->SetRowHeight(kRowHeightMax);
+    else if (Sender->RowHeight() >= gridpack::kMaxRowHeight)
+        Sender->SetRowHeight(gridpack::kMaxRowHeight);
 
     TDataSet *ds = Sender->DataSet();
     if (ds) {
