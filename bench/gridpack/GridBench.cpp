@@ -5,8 +5,8 @@
 // reads only the rows on screen. Frame times are the time of one synchronous repaint of the grid's
 // rows; footer times that of one repaint of the footer strip. The program ends with a summary of
 // both per row count.
-#include "../../tests/common/ProductTreeFixture.h"
 #include "../common/QtBench.h"
+#include "common/ProductTreeFixture.h"
 
 #include "platform/gridpack/TBaseDBGridEh.h"
 

@@ -79,6 +79,36 @@ void UnlistKeyedConnection(CodecFile &main)
     main.connection = nullptr;
 }
 
+namespace {
+
+// Called by SQLite inside sqlite3_open: it allocates nothing, so it cannot throw.
+int NoteOpeningConnection(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    bool notOurs = false;
+    CodecFile *main = CodecFileOf(db, "main", notOurs);
+    if (!main)
+        return SQLITE_OK;
+    std::lock_guard<std::mutex> lock(ListLock);
+    if (!main->connection)
+        main->connection = db;
+    else if (main->connection != db)
+        main->sharedMain = true;
+    return SQLITE_OK;
+}
+
+} // namespace
+
+void NoteConnectionsAsTheyOpen()
+{
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(NoteOpeningConnection));
+}
+
+sqlite3 *ConnectionOfMain(const CodecFile &main)
+{
+    std::lock_guard<std::mutex> lock(ListLock);
+    return main.sharedMain ? nullptr : main.connection;
+}
+
 int GuardAttachedFile(CodecFile &file, bool write)
 {
     if (file.attached == CodecFile::Attached::Unknown) {

@@ -77,8 +77,8 @@ protected:
     TAESBlock fIVSeed{};
     // The encryption and MAC keys once more, expanded for the processor's AES instructions (Rounds 0
     // where there are none): the envelope's two passes then run as one (see StitchedCtrMac.h).
-    cipher::AesRoundKeys fEncKeys;
-    cipher::AesRoundKeys fMacKeys;
+    cipher::AesRoundKeys encKeys_;
+    cipher::AesRoundKeys macKeys_;
 };
 
 // aes-128/192/256: counter mode with the page number in the counter, and a CBC-MAC tag. 32 reserved bytes.
@@ -98,7 +98,7 @@ public:
     // From now on every page this object opens or seals in one pass also gets the digest of its plaintext
     // (the content blocks, without nonce and tag) under `digest`, which must outlive that use; nullptr
     // stops it. Where the one pass is not available no digests are made.
-    void DigestPlaintexts(const cipher::PlaintextDigest *digest) { fDigest = digest; }
+    void DigestPlaintexts(const cipher::PlaintextDigest *digest) { digest_ = digest; }
     // The digest the last Process call made, when it opened or sealed page `page` with its plaintext at
     // `plain`; once only.
     bool TakePlaintextDigest(std::uint32_t page, const std::uint8_t *plain, TAESBlock &digest);
@@ -109,10 +109,10 @@ private:
     void OnePass(const TAESBlock &counter0, TAESBlock &chain, const std::uint8_t *in, std::uint8_t *out,
                  std::size_t count, bool encrypt, std::uint32_t page);
 
-    const cipher::PlaintextDigest *fDigest = nullptr;
-    TAESBlock fDigestMade{};
-    std::uint32_t fDigestPage = 0;
-    const std::uint8_t *fDigestPlain = nullptr; // nullptr: the last call made no digest
+    const cipher::PlaintextDigest *digest_ = nullptr;
+    TAESBlock digestMade_{};
+    std::uint32_t digestPage_ = 0;
+    const std::uint8_t *digestPlain_ = nullptr; // nullptr: the last call made no digest
 };
 
 // aes-ctr-128/192/256: counter mode without a tag. 16 reserved bytes.

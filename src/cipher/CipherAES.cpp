@@ -51,7 +51,7 @@ TAESBlock TADCipherAES::MacStart(std::uint32_t page, const std::uint8_t *nonce, 
 {
     const TAESBlock start = StartBlock(page, nonce, n);
     TAESBlock chain{};
-    cipher::ChainBlocks(fMacKeys, chain, start.data(), 1);
+    cipher::ChainBlocks(macKeys_, chain, start.data(), 1);
     return chain;
 }
 
@@ -60,25 +60,25 @@ void TADCipherAES::OnePass(const TAESBlock &counter0, TAESBlock &chain, const st
 {
     const std::size_t length = count * cipher::BlockSize;
 #if defined(__x86_64__) || defined(__i386__)
-    if (fDigest && length <= cipher::PlaintextDigest::MaxLength) {
+    if (digest_ && length <= cipher::PlaintextDigest::MaxLength) {
         cipher::CarrylessLanes sum{};
-        cipher::CtrMacDigest(fEncKeys, fMacKeys, counter0, chain, in, out, count, encrypt, fDigest->PositionKeys(),
+        cipher::CtrMacDigest(encKeys_, macKeys_, counter0, chain, in, out, count, encrypt, digest_->PositionKeys(),
                              sum);
-        fDigestMade = fDigest->Finish(sum, length);
-        fDigestPage = page;
-        fDigestPlain = encrypt ? in : out;
+        digestMade_ = digest_->Finish(sum, length);
+        digestPage_ = page;
+        digestPlain_ = encrypt ? in : out;
         return;
     }
 #endif
-    cipher::CtrMac(fEncKeys, fMacKeys, counter0, chain, in, out, count, encrypt);
+    cipher::CtrMac(encKeys_, macKeys_, counter0, chain, in, out, count, encrypt);
 }
 
 bool TADCipherAES::TakePlaintextDigest(std::uint32_t page, const std::uint8_t *plain, TAESBlock &digest)
 {
-    const bool made = fDigestPlain && fDigestPlain == plain && fDigestPage == page;
-    fDigestPlain = nullptr;
+    const bool made = digestPlain_ && digestPlain_ == plain && digestPage_ == page;
+    digestPlain_ = nullptr;
     if (made)
-        digest = fDigestMade;
+        digest = digestMade_;
     return made;
 }
 
@@ -98,9 +98,9 @@ int TADCipherAES::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, s
     auto *out = reinterpret_cast<std::uint8_t *>(ApOut);
     const std::size_t n = static_cast<std::size_t>(ACount);
     constexpr std::size_t B = cipher::BlockSize;
-    fDigestPlain = nullptr;
+    digestPlain_ = nullptr;
 
-    const bool stitched = fEncKeys.Rounds != 0 && fMacKeys.Rounds != 0;
+    const bool stitched = encKeys_.Rounds != 0 && macKeys_.Rounds != 0;
     if (AEncrypt) {
         TAESBlock nonce;
         if (NextNonce(nonce) != ProcessDone)
@@ -108,7 +108,7 @@ int TADCipherAES::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, s
         std::memcpy(out, nonce.data(), B);
         if (stitched) {
             TAESBlock chain = MacStart(APageNum, nonce.data(), ACount);
-            cipher::ChainBlocks(fMacKeys, chain, nonce.data(), 1);
+            cipher::ChainBlocks(macKeys_, chain, nonce.data(), 1);
             OnePass(FirstCounter(APageNum, nonce.data()), chain, in, out + B, n - 2, true, APageNum);
             std::memcpy(out + (n - 1) * B, chain.data(), B);
             return ProcessDone;
@@ -123,7 +123,7 @@ int TADCipherAES::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, s
     TAESBlock tag;
     if (stitched) {
         tag = MacStart(APageNum, in, ACount);
-        cipher::ChainBlocks(fMacKeys, tag, in, 1);
+        cipher::ChainBlocks(macKeys_, tag, in, 1);
         OnePass(FirstCounter(APageNum, in), tag, in + B, out, n - 2, false, APageNum);
     } else {
         tag = Tag(*fMac, APageNum, in, ACount, in, n - 1);
@@ -132,7 +132,7 @@ int TADCipherAES::Process(const TAESBlock *ApIn, TAESBlock *ApOut, int ACount, s
     std::memset(out + (n - 2) * B, 0, 2 * B);
     if (CRYPTO_memcmp(tag.data(), in + (n - 1) * B, B) == 0)
         return ProcessDone;
-    fDigestPlain = nullptr;
+    digestPlain_ = nullptr;
     return ProcessTagMismatch;
 }
 

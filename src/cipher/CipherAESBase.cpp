@@ -37,8 +37,8 @@ TADCipherAESBase::TADCipherAESBase()
 
 TADCipherAESBase::~TADCipherAESBase()
 {
-    OPENSSL_cleanse(&fEncKeys, sizeof fEncKeys);
-    OPENSSL_cleanse(&fMacKeys, sizeof fMacKeys);
+    OPENSSL_cleanse(&encKeys_, sizeof encKeys_);
+    OPENSSL_cleanse(&macKeys_, sizeof macKeys_);
 }
 
 void TADCipherAESBase::FreeCryptors()
@@ -46,8 +46,8 @@ void TADCipherAESBase::FreeCryptors()
     fEncryptor.reset();
     fMac.reset();
     fIV.reset();
-    OPENSSL_cleanse(&fEncKeys, sizeof fEncKeys);
-    OPENSSL_cleanse(&fMacKeys, sizeof fMacKeys);
+    OPENSSL_cleanse(&encKeys_, sizeof encKeys_);
+    OPENSSL_cleanse(&macKeys_, sizeof macKeys_);
 }
 
 void TADCipherAESBase::InitializeCryptors(const std::uint8_t *aKeyMaterial, int aKeyLength, const TAESBlock &aSalt,
@@ -65,8 +65,8 @@ void TADCipherAESBase::InitializeCryptors(const std::uint8_t *aKeyMaterial, int 
         if (withMac) {
             fMac = std::make_unique<TADBlockAESCryptor>();
             fMac->Initialize(keyA, aKeySize, true);
-            cipher::ExpandEncryptionKey(keyE, aKeySize, fEncKeys);
-            cipher::ExpandEncryptionKey(keyA, aKeySize, fMacKeys);
+            cipher::ExpandEncryptionKey(keyE, aKeySize, encKeys_);
+            cipher::ExpandEncryptionKey(keyA, aKeySize, macKeys_);
         }
         fIV = std::make_unique<TADBlockAESCryptor>();
         fIV->Initialize(keyR, aKeySize, true);

@@ -1,4 +1,5 @@
 // Keying a database, changing its key, and what the driver asks of the codec afterwards.
+#include "cipher/AttachGuard.h"
 #include "cipher/AttachedFiles.h"
 #include "cipher/CipherRegistry.h"
 #include "cipher/CodecApi.h"
@@ -6,6 +7,7 @@
 #include "cipher/CodecVfs.h"
 #include "cipher/HotJournal.h"
 #include "cipher/JournalSalt.h"
+#include "cipher/KeyPragmas.h"
 #include "cipher/KnownEnvelopes.h"
 #include "cipher/PageSizeField.h"
 #include "cipher/SqlHelpers.h"
@@ -19,7 +21,6 @@ namespace {
 // Serialises attaching codecs across the process (creating and installing them, reading the salt).
 std::mutex CodecLock;
 
-constexpr const char *TextEmptyPassword = "Password must be not empty";
 constexpr const char *TextReserveFailed = "failed to reserve an envelope space";
 constexpr const char *TextChangeFailed = "failed to change the DB password";
 constexpr const char *TextNotShim = "the database is not opened through the cipher VFS";
@@ -63,31 +64,6 @@ TAESBlock StoredSalt(sqlite3 *db, const char *zDb, cipher::CodecFile &file, int 
             cipher::SaltFromJournal(sqlite3_filename_journal(path), salt);
     }
     return salt;
-}
-
-bool InMemory(const char *name)
-{
-    const std::string text = name;
-    return text.empty() || text == ":memory:" || text.rfind("file::memory:", 0) == 0
-           || (text.rfind("file:", 0) == 0 && text.find("mode=memory") != std::string::npos);
-}
-
-// A file attached to a keyed connection (by ATTACH, or by VACUUM INTO for its target) takes the main
-// database's key when it is stored under one; any other would be written in plaintext. Such statements are
-// refused here, with the codec's text, before the file is even created; the shim refuses their writes
-// also when a caller replaces or clears this authorizer (AttachedFiles.h). Databases in memory (VACUUM's
-// own copy among them) stay allowed.
-int GuardAttach(void *connection, int action, const char *name, const char *, const char *, const char *)
-{
-    if (action != SQLITE_ATTACH || !name || InMemory(name) || cipher::LooksKeyed(name))
-        return SQLITE_OK;
-    bool notOurs = false;
-    if (cipher::CodecFile *file = cipher::CodecFileOf(static_cast<sqlite3 *>(connection), "main", notOurs);
-        file && file->codec && CodecKeyed(*file->codec)) {
-        CodecSetError(*file->codec, cipher::ErrorAlgorithm, cipher::TextAttachRefused);
-        return SQLITE_DENY;
-    }
-    return SQLITE_OK;
 }
 
 // A crash can tear the first sector of page 1, salt included, and every commit rewrites page 1. SQLite
@@ -148,7 +124,7 @@ int AttachLocked(sqlite3 *db, int index, const void *key, int length)
     int reserve = file->codec->ReadSlot.ReserveLength;
     sqlite3_file_control(db, zDb, SQLITE_FCNTL_RESERVE_BYTES, &reserve);
     if (index == 0) {
-        sqlite3_set_authorizer(db, GuardAttach, db);
+        cipher::InstallAttachGuard(db);
         cipher::ListKeyedConnection(*file, db);
     }
     // Temporary tables, sort runs and VACUUM copies would otherwise reach the disk as plaintext.
@@ -176,7 +152,7 @@ extern "C" int sqlite3_key(sqlite3 *db, const void *key, int length)
     if (!db)
         return 1;
     if (!key || length <= 0)
-        return Failed(db, TextEmptyPassword);
+        return Failed(db, cipher::TextEmptyPassword);
     return CodecAttach(db, 0, key, length);
 }
 

@@ -24,6 +24,7 @@
 #include "cipher/CodecApi.h"
 #include "cipher/CodecCounts.h"
 #include "cipher/HotJournal.h"
+#include "cipher/KeyPragmas.h"
 #include "cipher/KnownEnvelopes.h"
 #include "cipher/PageSizeField.h"
 
@@ -39,7 +40,6 @@ namespace cipher {
 namespace {
 
 constexpr const char *ShimName = "mirdane-cipher";
-constexpr const char *TextTempStoreRefused = "temporary storage of an encrypted database stays in memory";
 constexpr const char *TextReserveMismatch = "the pages do not reserve the envelope space of the cipher";
 constexpr const char *TextPageSizeMismatch = "a page is written at another size than its file's pages";
 // Newer releases read parts of overflow pages directly when a file announces this; the shim cannot.
@@ -498,6 +498,10 @@ int xFileControl(sqlite3_file *file, int op, void *arg)
             below ? sqlite3_mprintf("%s/%z", ShimName, below) : sqlite3_mprintf("%s", ShimName);
         return SQLITE_OK;
     }
+    if (op == SQLITE_FCNTL_PRAGMA && self->kind == CodecFileKind::Database) {
+        if (const int rc = HandleKeyPragma(*self, static_cast<char **>(arg)); rc != SQLITE_NOTFOUND)
+            return rc;
+    }
     if (op == SQLITE_FCNTL_PRAGMA && self->kind == CodecFileKind::Database && self->codec && CodecKeyed(*self->codec)) {
         char **pragma = static_cast<char **>(arg);
         const char *name = pragma[1];
@@ -847,6 +851,7 @@ const char *CodecVfsName()
             .xNextSystemCall = xNextSystemCall,
         };
         sqlite3_vfs_register(&ShimVfs, 0);
+        NoteConnectionsAsTheyOpen();
     });
     return ShimName;
 }

@@ -3,9 +3,11 @@
 // SQLite plays a journal back, and then deletes it, when its records carry good checksums, and takes a
 // bad checksum for the end of the journal. Read under a wrong key, another mode or no key, every record
 // looks bad, so the engine would throw away the only copy of the pages the crash left half written. The
-// shim therefore judges a journal by its first complete record before the engine reads anything of it:
-// decrypted under the key in use, it must authenticate and match SQLite's checksum. A journal with no
-// complete record (the crash came before the package was touched) may be used and deleted by anyone.
+// shim therefore judges a journal before the engine reads anything of it: decrypted under the key in use,
+// its first complete record must authenticate and match SQLite's checksum (else the key or the journal is
+// wrong), and so must every record its headers count as synced (else the journal is damaged, and playing
+// back the records before the bad one would leave the package half restored). A journal with no complete
+// record (the crash came before the package was touched) may be used and deleted by anyone.
 #pragma once
 
 #include "cipher/CodecVfs.h"

@@ -54,10 +54,10 @@ TADBlockAESCryptor::~TADBlockAESCryptor()
 
 void TADBlockAESCryptor::FreeContexts()
 {
-    EVP_CIPHER_CTX_free(FBlockCtx);
-    EVP_CIPHER_CTX_free(FCounterCtx);
-    EVP_CIPHER_CTX_free(FChainCtx);
-    FBlockCtx = FCounterCtx = FChainCtx = nullptr;
+    EVP_CIPHER_CTX_free(blockCtx_);
+    EVP_CIPHER_CTX_free(counterCtx_);
+    EVP_CIPHER_CTX_free(chainCtx_);
+    blockCtx_ = counterCtx_ = chainCtx_ = nullptr;
     FInitialized = false;
     FRounds = 0;
 }
@@ -68,10 +68,10 @@ bool TADBlockAESCryptor::Initialize(const void *AKey, unsigned AKeySize, bool AE
     if (!CipherFor(AKeySize, 'e'))
         return false;
     FEncrypt = AEncrypt;
-    FBlockCtx = NewContext(CipherFor(AKeySize, 'e'), AKey, AEncrypt);
+    blockCtx_ = NewContext(CipherFor(AKeySize, 'e'), AKey, AEncrypt);
     if (AEncrypt) {
-        FCounterCtx = NewContext(CipherFor(AKeySize, 'c'), AKey, true);
-        FChainCtx = NewContext(CipherFor(AKeySize, 'b'), AKey, true);
+        counterCtx_ = NewContext(CipherFor(AKeySize, 'c'), AKey, true);
+        chainCtx_ = NewContext(CipherFor(AKeySize, 'b'), AKey, true);
     }
     FRounds = AKeySize == 128 ? 10 : AKeySize == 192 ? 12 : 14;
     FInitialized = true;
@@ -80,34 +80,34 @@ bool TADBlockAESCryptor::Initialize(const void *AKey, unsigned AKeySize, bool AE
 
 void TADBlockAESCryptor::Encrypt(const TAESBlock &BI, TAESBlock &BO)
 {
-    Update(FBlockCtx, BI.data(), BO.data(), 1);
+    Update(blockCtx_, BI.data(), BO.data(), 1);
 }
 
 void TADBlockAESCryptor::Encrypt(TAESBlock &B)
 {
-    Update(FBlockCtx, B.data(), B.data(), 1);
+    Update(blockCtx_, B.data(), B.data(), 1);
 }
 
 void TADBlockAESCryptor::Decrypt(const TAESBlock &BI, TAESBlock &BO)
 {
-    Update(FBlockCtx, BI.data(), BO.data(), 1);
+    Update(blockCtx_, BI.data(), BO.data(), 1);
 }
 
 void TADBlockAESCryptor::Decrypt(TAESBlock &B)
 {
-    Update(FBlockCtx, B.data(), B.data(), 1);
+    Update(blockCtx_, B.data(), B.data(), 1);
 }
 
 void TADBlockAESCryptor::ProcessBlocks(const std::uint8_t *in, std::uint8_t *out, std::size_t count)
 {
-    Update(FBlockCtx, in, out, count);
+    Update(blockCtx_, in, out, count);
 }
 
 void TADBlockAESCryptor::CounterXor(const TAESBlock &counter0, const std::uint8_t *in, std::uint8_t *out,
                                     std::size_t count)
 {
-    EVP_CipherInit_ex(FCounterCtx, nullptr, nullptr, nullptr, counter0.data(), 1);
-    Update(FCounterCtx, in, out, count);
+    EVP_CipherInit_ex(counterCtx_, nullptr, nullptr, nullptr, counter0.data(), 1);
+    Update(counterCtx_, in, out, count);
 }
 
 void TADBlockAESCryptor::ChainMac(TAESBlock &chain, const TAESBlock *first, const std::uint8_t *data, std::size_t count)
@@ -116,15 +116,15 @@ void TADBlockAESCryptor::ChainMac(TAESBlock &chain, const TAESBlock *first, cons
     // on the stack, chunk by chunk, and only its last block is kept.
     std::uint8_t scratch[4096];
     constexpr std::size_t chunk = sizeof scratch / cipher::BlockSize;
-    EVP_CipherInit_ex(FChainCtx, nullptr, nullptr, nullptr, chain.data(), 1);
+    EVP_CipherInit_ex(chainCtx_, nullptr, nullptr, nullptr, chain.data(), 1);
     std::size_t last = 0;
     if (first) {
-        Update(FChainCtx, first->data(), scratch, 1);
+        Update(chainCtx_, first->data(), scratch, 1);
         last = 1;
     }
     while (count > 0) {
         const std::size_t n = count < chunk ? count : chunk;
-        Update(FChainCtx, data, scratch, n);
+        Update(chainCtx_, data, scratch, n);
         data += n * cipher::BlockSize;
         count -= n;
         last = n;

@@ -42,7 +42,7 @@ private:
     int FRounds = 0;
     bool FInitialized = false;
     bool FEncrypt = true;
-    EVP_CIPHER_CTX *FBlockCtx = nullptr;   // ECB: single blocks and block-by-block runs
-    EVP_CIPHER_CTX *FCounterCtx = nullptr; // CTR, encryption keys only
-    EVP_CIPHER_CTX *FChainCtx = nullptr;   // CBC, encryption keys only
+    EVP_CIPHER_CTX *blockCtx_ = nullptr;   // ECB: single blocks and block-by-block runs
+    EVP_CIPHER_CTX *counterCtx_ = nullptr; // CTR, encryption keys only
+    EVP_CIPHER_CTX *chainCtx_ = nullptr;   // CBC, encryption keys only
 };

@@ -1,6 +1,7 @@
 // The data module: its components, opening the package and the member login with its purge.
 #include "client/UData.h"
 
+#include "client/LoginCode.h"
 #include "client/PackageQuery.h"
 #include "client/TErrBox.h"
 #include "client/UConst.h"
@@ -302,21 +303,31 @@ bool TDM::DB3Login(const QString &OrganizationCode)
     if (!SQLITE->Connected())
         return false;
     std::unique_ptr<TADQuery> query;
+    matchedLoginCode_.clear();
     try {
-        const QString code = TMSMD5Helper::MD5StringW_(OrganizationCode);
         query = OpenCustInfo(SQLITE.get());
-        bool matched = false;
-        if (TField *organization = query->FindField(QStringLiteral("OrganizationCode"))) {
+        TField *organization = query->FindField(QStringLiteral("OrganizationCode"));
+        // The first member row whose digest is that of `code`; false when no row has it.
+        const auto findMember = [&](const QString &code) {
+            if (!organization)
+                return false;
+            const QString digest = TMSMD5Helper::MD5StringW_(code);
             for (query->First(); !query->Eof(); query->Next()) {
-                if (!SameIgnoringAsciiCase(organization->AsString(), code))
+                if (!SameIgnoringAsciiCase(organization->AsString(), digest))
                     continue;
                 FDB3CustCode = query->FieldByName(QStringLiteral("CustCode"))->AsString();
                 FDB3CustName = query->FieldByName(QStringLiteral("CustName"))->AsString();
-                matched = !FDB3CustCode.isEmpty() && !FDB3CustName.isEmpty();
-                break;
+                matchedLoginCode_ = code;
+                return true;
             }
-        }
-        if (!matched)
+            return false;
+        };
+        // The code as typed first; a code in lower case or full-width characters only when no member has
+        // that one.
+        const QString normalised = logincode::Normalised(OrganizationCode);
+        if (!findMember(OrganizationCode) && (normalised == OrganizationCode || !findMember(normalised)))
+            return false;
+        if (FDB3CustCode.isEmpty() || FDB3CustName.isEmpty())
             return false;
 
         const WaitCursor waitCursor;

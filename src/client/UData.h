@@ -17,6 +17,8 @@
 // Other families add their own file and declare their methods in a marked block below.
 #pragma once
 
+#include "client/MemberDialogs.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -25,6 +27,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <utility>
 
 class QWidget;
 class TAPP;
@@ -99,8 +102,12 @@ public:
     void CheckNoConnection() const;
     // Opens the package file; shows the error and returns false when it cannot.
     bool DB3CON(const QString &Filepath);
-    // Identifies the member by the MD5 text of its code and purges the other members' rows.
+    // Identifies the member by the MD5 text of its code and purges the other members' rows. The code is
+    // looked up as typed, then, when no member has it, in its usual form (logincode::Normalised).
     bool DB3Login(const QString &OrganizationCode);
+    // The code whose digest found the member at the last DB3Login: as typed or in its usual form;
+    // empty when none was found.
+    QString MatchedLoginCode() const { return matchedLoginCode_; }
     // Checks a package a member sent back (the association's side).
     bool DB3Check(const QString &Filepath);
 
@@ -263,8 +270,10 @@ public:
     // A dataset of the SQL Server connection: an ADO dataset on MSADO1, or a memory table fed by an
     // ADO data driver on it.
     bool DS_IS_ServerDataSet(TDataSet *Sender) const;
-    // Lets the editing-form base reach the member-selection dialogs (run at every start).
-    static void InstallMemberSelection();
+    // The member-selection dialogs the editing forms run; the program start hands them over. Without
+    // them a form's member selection raises a wiring error.
+    void SetMemberDialogs(MemberDialogs dialogs) { memberDialogs_ = std::move(dialogs); }
+    const MemberDialogs &GetMemberDialogs() const { return memberDialogs_; }
 
     // Per-user settings of the file download and upload, in the section of UserCode.
     QString Cnfg_File_DownLoad_Dir();
@@ -296,6 +305,8 @@ private:
 
     QString FUserCode;
     QString FUserName;
+    MemberDialogs memberDialogs_;
+    QString matchedLoginCode_;
 };
 
 // The one data module of the run; null before it is created and after it is freed.

@@ -7,6 +7,7 @@
 #include "client/UData_App.h"
 #include "grid/DBGridEh.h"
 #include "platform/excel/FileInUse.h"
+#include "platform/excel/SaveTarget.h"
 #include "platform/excel/Workbook.h"
 #include "platform/gridpack/GridExportEh.h"
 #include "platform/text/UserError.h"
@@ -119,6 +120,10 @@ std::optional<QString> SaveWorkbookWhereAsked(const TAPP &app, excel::Workbook &
             return std::nullopt;
         const QString fileName = WithExtension(dialog.FileName, kWorkbookExtension);
         proposed = fileName;
+        if (const QString unusable = excel::UnusableSaveTargetMessage(fileName); !unusable.isEmpty()) {
+            app.ShowErr(unusable + QStringLiteral("\n请另选保存位置。"));
+            continue;
+        }
         if (!MayWrite(app, fileName))
             continue;
         if (TellInUse(app, fileName))
@@ -191,6 +196,10 @@ bool TDM::DBGridEH_SaveAs(TDBGridEh *Sender, bool SaveAll, const QString &aFileN
     const std::unique_ptr<TDBGridEhExport> exporter = format.make ? format.make() : nullptr;
     const QString extension = QLatin1String(format.extension);
     const QString fileName = WithExtension(dialog.FileName, extension);
+    if (const QString unusable = excel::UnusableSaveTargetMessage(fileName); !unusable.isEmpty()) {
+        App->ShowErr(unusable);
+        return false;
+    }
     if (!exporter) {
         // The grid's workbook export asks about replacing the file and opens the saved workbook
         // itself; what counts is the file it actually saved.

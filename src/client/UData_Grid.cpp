@@ -12,6 +12,8 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"
+#include "platform/gridpack/GridLayoutIniEh.h"
+#include "platform/gridpack/GridSelectionEh.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TDBEditEh.h"
 #include "platform/ui/TDBLookupComboboxEh.h"
@@ -29,7 +31,6 @@ namespace {
 
 constexpr int kRowHeightDefault = 26;
 constexpr int kRowHeightMin = 18;
-constexpr int kRowHeightMax = 88;
 constexpr int kImageCollapsed = 43;
 constexpr int kImageExpanded = 44;
 constexpr int kImageLeaf = 45;
@@ -157,8 +158,8 @@ void TDM::LoadCnfg_DBGridEH(TDBGridEh *Sender)
     Sender->SetRowLines(0);
     if (Sender->RowHeight() < kRowHeightMin)
         Sender->SetRowHeight(kRowHeightMin);
-    else if (Sender->RowHeight() >= kRowHeightMax)
-        Sender->SetRowHeight(kRowHeightMax);
+    else if (Sender->RowHeight() >= gridpack::kMaxRowHeight)
+        Sender->SetRowHeight(gridpack::kMaxRowHeight);
 
     TDataSet *ds = Sender->DataSet();
     if (ds) {
@@ -344,15 +345,48 @@ void TDM::DBGirdEH_SelIDList(TDBGridEh *Sender, const QString &IDFieldName, QStr
     if (!ds || !ds->Active())
         return;
     TField *id = ds->FieldByName(IDFieldName);
-    const QList<int> selected = Sender->SelectedRows();
-    if (selected.isEmpty()) {
-        if (ds->HasCurrentRecord())
-            IDFieldValues.append(id->AsString());
-        return;
+    // The walk moves the cursor: the controls stay still, and it ends on the record it began on.
+    ds->DisableControls();
+    const TBookmark start = ds->GetBookmark();
+    const auto addRow = [&](int row) {
+        if (row < 0 || row >= ds->RecordCount())
+            return false;
+        ds->SetRecNo(row + 1);
+        IDFieldValues.append(id->AsString());
+        return true;
+    };
+    try {
+        const GridSelectionEh &selection = Sender->Selection();
+        switch (selection.SelectionType()) {
+        case gstRecordBookmarks:
+            // In the order the rows were chosen.
+            for (int row : QList<int>(selection.Rows()))
+                addRow(row);
+            Sender->ClearSelection();
+            break;
+        case gstRectangle: {
+            const GridSelectionEh::Rect rect = selection.Rectangle();
+            for (int row = rect.top; row <= rect.bottom; ++row)
+                if (!addRow(row)) // the end of the dataset
+                    break;
+            break;
+        }
+        case gstColumns:
+        case gstAll:
+            for (ds->First(); !ds->Eof(); ds->Next())
+                IDFieldValues.append(id->AsString());
+            break;
+        case gstNon:
+            if (ds->HasCurrentRecord())
+                IDFieldValues.append(id->AsString());
+            break;
+        }
+        if (!start.IsEmpty() && ds->BookmarkValid(start))
+            ds->GotoBookmark(start);
+    } catch (...) {
+        // Enabling tells the grid, whose handlers must not run while the error unwinds a guard.
+        ds->EnableControls();
+        throw;
     }
-    // Read the selected rows from the view without moving the cursor.
-    for (int row : selected)
-        if (row < ds->ViewRowCount())
-            IDFieldValues.append(Sender->DataLink()->DisplayText(row, IDFieldName));
-    Sender->ClearSelection();
+    ds->EnableControls();
 }

@@ -3,9 +3,6 @@
 // member's path opens them.
 #include "client/UData.h"
 
-#include "client/UReptCustSel.h"
-#include "client/UReptCustSel2.h"
-#include "client/USignFormModul.h"
 #include "platform/ado/TADODataDriverEh.h"
 #include "platform/ado/TADODataSet.h"
 #include "platform/data/TDataSource.h"
@@ -61,19 +58,6 @@ const QStringList kReg = {QStringLiteral("RegCode:s8"), QStringLiteral("RegUser:
 
 } // namespace
 
-void TDM::InstallMemberSelection()
-{
-    TFrmSignFormModul::ReptCustSel = [](QWidget *owner, QString &list, int reptCode) {
-        return TFrmReptCustSel::ReptCustSel(owner, list, reptCode);
-    };
-    TFrmSignFormModul::ReptCustSel2 = [](QWidget *owner, QString &list, int reptCode) {
-        return TFrmReptCustSel2::ReptCustSel(owner, list, reptCode);
-    };
-    TFrmSignFormModul::ReptCustSel2Years = [](QWidget *owner, QString &list, int minYear, int maxYear) {
-        return TFrmReptCustSel2::ReptCustSel(owner, list, minYear, maxYear);
-    };
-}
-
 bool TDM::DS_IS_ServerDataSet(TDataSet *Sender) const
 {
     if (auto *ado = dynamic_cast<TADODataSet *>(Sender))
@@ -85,7 +69,6 @@ bool TDM::DS_IS_ServerDataSet(TDataSet *Sender) const
 
 void TDM::CreateServerConnection()
 {
-    InstallMemberSelection();
     MSADO1 = std::make_unique<TMSADO>(this);
     MSADO1->SetDefaultDatabase(QStringLiteral("ZELM"));
     MSADO1->SetLoginPrompt(false);

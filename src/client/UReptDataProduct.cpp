@@ -287,7 +287,9 @@ void TFrmReptDataProduct::MMMain_BeforePost(TDataSet *DataSet)
     for (const char *figure : {"LastInventoryCount", "ProductionCount", "ProductionValue", "SalesCount", "SalesValue",
                                "ExportCount", "ExportValue"}) {
         TField *field = DataSet->FieldByName(FieldText(figure));
-        if (field->AsDecimal() < data::Decimal()) {
+        // The real itself as well: a figure stored with more places (-0.0004) is below 0 although
+        // it rounds to 0.
+        if (field->AsDecimal() < data::Decimal() || field->AsFloat() < 0) {
             refuse(field);
             FocusFieldEdit(field->FieldName());
             data::Abort();

@@ -38,12 +38,12 @@ TFrmReptDataStatusMdf::TFrmReptDataStatusMdf(QWidget *owner) : TFrmSignFormModul
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     ScrollBox1->setWidgetResizable(true);
-    FBoxes = new QWidget;
-    FBoxStack = new QVBoxLayout(FBoxes);
-    FBoxStack->setContentsMargins(0, 0, 0, 0);
-    FBoxStack->setSpacing(0);
-    FBoxStack->addStretch(1);
-    ScrollBox1->setWidget(FBoxes);
+    boxes_ = new QWidget;
+    boxStack_ = new QVBoxLayout(boxes_);
+    boxStack_->setContentsMargins(0, 0, 0, 0);
+    boxStack_->setSpacing(0);
+    boxStack_->addStretch(1);
+    ScrollBox1->setWidget(boxes_);
     editStack->addWidget(ScrollBox1);
     Panel_Buts = Panel(this, QStringLiteral("Panel_Buts"), 50);
     stack->addWidget(Panel_Edit, 1);
@@ -91,7 +91,7 @@ void TFrmReptDataStatusMdf::FormShow()
 TDBEditEh *TFrmReptDataStatusMdf::FirstEditableEdit() const
 {
     // In the order the edits were placed: group by group, row by row.
-    for (TDBEditEh *edit : FBoxes->findChildren<TDBEditEh *>())
+    for (TDBEditEh *edit : boxes_->findChildren<TDBEditEh *>())
         if (edit->isEnabled() && !edit->ReadOnly() && edit->Field() && !edit->Field()->ReadOnly())
             return edit;
     return nullptr;
@@ -99,7 +99,7 @@ TDBEditEh *TFrmReptDataStatusMdf::FirstEditableEdit() const
 
 QGroupBox *TFrmReptDataStatusMdf::FindGroup(const QString &caption) const
 {
-    for (QGroupBox *box : FBoxes->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
+    for (QGroupBox *box : boxes_->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
         if (box->title().compare(caption, Qt::CaseInsensitive) == 0)
             return box;
     return nullptr;
@@ -110,9 +110,9 @@ QGroupBox *TFrmReptDataStatusMdf::GroupFor(const QString &caption)
     if (QGroupBox *box = FindGroup(caption))
         return box;
     // Boxes stack at the top in the order they are made.
-    auto *box = new QGroupBox(caption, FBoxes);
+    auto *box = new QGroupBox(caption, boxes_);
     box->setFixedHeight(200);
-    FBoxStack->insertWidget(FBoxStack->count() - 1, box);
+    boxStack_->insertWidget(boxStack_->count() - 1, box);
     box->show(); // made while the window shows: not shown with it
     return box;
 }
@@ -147,7 +147,7 @@ void TFrmReptDataStatusMdf::BuildEdits()
         box->setFixedHeight(edit->geometry().bottom() + 1 + 10);
         DM->SetEditLabel(edit, nullptr, true, itemCaption);
     }
-    FBoxStack->activate(); // the boxes stand in place before the window first paints
+    boxStack_->activate(); // the boxes stand in place before the window first paints
 }
 
 void TFrmReptDataStatusMdf::FormDestroy()

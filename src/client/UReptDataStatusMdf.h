@@ -51,8 +51,8 @@ private:
     int FRootCode = -1;
     int FStatusIndex = 0;
     QString FCustCode;
-    QWidget *FBoxes = nullptr;        // the scroll box's content
-    QVBoxLayout *FBoxStack = nullptr; // group boxes, top to bottom in order of creation
+    QWidget *boxes_ = nullptr;        // the scroll box's content
+    QVBoxLayout *boxStack_ = nullptr; // group boxes, top to bottom in order of creation
 };
 
 extern TFrmReptDataStatusMdf *FrmReptDataStatusMdf;

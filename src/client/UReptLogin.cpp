@@ -170,7 +170,9 @@ void TFrmReptLogin::OP_LoginExecute()
         return;
     }
     DM->SetUserCode(DM->FDB3CustCode);
-    DM->MSSYS1->INI()->SetINIHex(kSection, QStringLiteral("CODE"), CheckBox1->isChecked() ? code : QString());
+    // The code that found the member: in its usual form when the typed one matched no member.
+    DM->MSSYS1->INI()->SetINIHex(kSection, QStringLiteral("CODE"),
+                                 CheckBox1->isChecked() ? DM->MatchedLoginCode() : QString());
     if (DM->App->CnfgEditLastYearEmpty())
         DM->App->SetCnfgEditLastYear(DM->DB3GetLastYearDataEmpty());
     SetModalResult(mrOk);

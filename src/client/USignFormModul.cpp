@@ -18,9 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 
-TFrmSignFormModul::CustSelByItem TFrmSignFormModul::ReptCustSel;
-TFrmSignFormModul::CustSelByItem TFrmSignFormModul::ReptCustSel2;
-TFrmSignFormModul::CustSelByYears TFrmSignFormModul::ReptCustSel2Years;
+#include <stdexcept>
 
 TFrmSignFormModul::TFrmSignFormModul(QWidget *owner) : TForm(owner)
 {
@@ -531,6 +529,14 @@ void TFrmSignFormModul::AfterMemberSelection(bool chosen)
     FMCustSele = false;
 }
 
+const MemberDialogs &TFrmSignFormModul::WiredMemberDialogs()
+{
+    if (!DM || !DM->GetMemberDialogs().Complete())
+        throw std::logic_error("member selection: the data module was handed no member-selection dialogs "
+                               "(TDM::SetMemberDialogs with ServerMemberDialogs(), at the program start)");
+    return DM->GetMemberDialogs();
+}
+
 void TFrmSignFormModul::OP_Query_EXExecute()
 {
     if (FMCustSeleNeetReptCode && FMReptCode <= 0) {
@@ -538,7 +544,7 @@ void TFrmSignFormModul::OP_Query_EXExecute()
         return;
     }
     FMCustList.clear();
-    AfterMemberSelection(ReptCustSel && ReptCustSel(this, FMCustList, FMReptCode));
+    AfterMemberSelection(WiredMemberDialogs().ReptCustSel(this, FMCustList, FMReptCode));
 }
 
 void TFrmSignFormModul::OP_Query_EX1Execute()
@@ -548,11 +554,11 @@ void TFrmSignFormModul::OP_Query_EX1Execute()
         return;
     }
     FMCustList.clear();
-    AfterMemberSelection(ReptCustSel2 && ReptCustSel2(this, FMCustList, FMReptCode));
+    AfterMemberSelection(WiredMemberDialogs().ReptCustSel2(this, FMCustList, FMReptCode));
 }
 
 void TFrmSignFormModul::OP_Query_EX2Execute()
 {
     FMCustList.clear();
-    AfterMemberSelection(ReptCustSel2Years && ReptCustSel2Years(this, FMCustList, FMINReptYear, FMAXReptYear));
+    AfterMemberSelection(WiredMemberDialogs().ReptCustSel2Years(this, FMCustList, FMINReptYear, FMAXReptYear));
 }

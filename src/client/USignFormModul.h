@@ -11,10 +11,10 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
+struct MemberDialogs;
 class QMenu;
 class TTimer;
 class TAction;
@@ -65,14 +65,6 @@ public:
     // them on creation and on destruction.
     void AddDataSet(TDataSet *dataSet);
     const std::vector<TDataSet *> &DataSets() const { return dataSets_; }
-
-    // The member-selection dialogs, which live with the server-side code: the reporting item
-    // (or year range) in, the chosen members out; false when cancelled.
-    using CustSelByItem = std::function<bool(QWidget *owner, QString &custList, int reptCode)>;
-    using CustSelByYears = std::function<bool(QWidget *owner, QString &custList, int minYear, int maxYear)>;
-    static CustSelByItem ReptCustSel;
-    static CustSelByItem ReptCustSel2;
-    static CustSelByYears ReptCustSel2Years;
 
     // The required-field check of an edit panel: the first data edit placed directly on it that
     // is enabled, writable, not optional (Tag 2) and empty gets the focus, and the post is vetoed
@@ -183,6 +175,9 @@ private:
     void AfterPostOf(TDataSet *DataSet, QWidget *panel, TDBGridEh *grid);
     void AfterCancelOf(TDataSet *DataSet, TDBGridEh *grid);
     void AfterMemberSelection(bool chosen);
+    // The member-selection dialogs the data module was handed; raises a wiring error when it has none,
+    // so that a selection never silently does nothing.
+    static const MemberDialogs &WiredMemberDialogs();
     static void FocusGrid(TDBGridEh *grid);
 
     QVariant FMOldRecordCode;

@@ -193,7 +193,7 @@ void TCustomDBGridEh::RunCellHandlers(const TGridCellHitEh &hit, const TDBGridEh
     TColumnEh *column = Columns()[hit.Column];
     QRect rect = hit.CellRect;
     if (ex) {
-        TCellRectInfo info = FOptionsEhStyle.HitTest(hit.Row, hit.Column, hit.CellRect, hit.Pos);
+        TCellRectInfo info = FOptionsEhStyle.HitTest(hit.Row, column, hit.CellRect, hit.Pos);
         RunClickHandler([&] { ex(column, info); });
     }
     if (ex2)
@@ -269,15 +269,44 @@ void TCustomDBGridEh::GetCellColors(int row, int dataCol, TColumnEh *column, TGr
     FOptionsEhColor.DrawColumnCellColors(row, dataCol, column, state, paint);
 }
 
-bool TCustomDBGridEh::DrawCellParts(QPainter *p, const QRect &rect, int row, int dataCol, TColumnEh *column,
-                                    TGridDrawStateEh state, const TCellPaintEh &paint)
+bool TCustomDBGridEh::DrawCellParts(QPainter *p, const QRect &rect, int, int, TColumnEh *column, TGridDrawStateEh state,
+                                    const TCellPaintEh &)
 {
-    return FOptionsEhStyle.DrawCellParts(p, rect, row, dataCol, column, state, paint);
+    if (!FOptionsEhStyle.ShowStyle() || !column)
+        return false;
+    DrawDataCellStyle(p, column, rect, state, true);
+    return true;
 }
 
-bool TCustomDBGridEh::DrawTitleCell(QPainter *p, const QRect &textRect, int, TColumnEh *column, const QString &text)
+void TCustomDBGridEh::DrawDataCellStyle(QPainter *Canvas, TColumnEh *DrawColumn, const QRect &CellRect,
+                                        TGridDrawStateEh AState, bool DrawFlash)
 {
-    return FOptionsEhStyle.DrawTitleCell(p, textRect, column, text);
+    if (!Canvas || !DrawColumn)
+        return;
+    DrawColumn->ParseCellStyle(CellRect);
+    SetDefaultDrawing(false);
+    const DrawingCellEh *drawing = DrawingCell();
+    const QColor textColor = drawing && drawing->Column == DrawColumn
+                                 ? drawing->Paint->TextColor
+                                 : CellParams(Row(), DrawColumn->Index()).TextColor;
+    FOptionsEhStyle.DrawColumnParts(Canvas, CellRect, *DrawColumn, AState, textColor, DrawFlash);
+}
+
+bool TCustomDBGridEh::DrawTitleCellStyle(QPainter *, const QRect &ARect, int XOffs, int YOffs, const QString &AText,
+                                         QRect &LRect, QRect &RRect, QRect &CRect, QString &LText, QString &RText)
+{
+    return FOptionsEhStyle.ShowStyle()
+           && SplitStyleTitle(ARect, XOffs, YOffs, AText, LRect, RRect, CRect, LText, RText);
+}
+
+bool TCustomDBGridEh::DrawTitleCell(QPainter *p, const QRect &textRect, int, TColumnEh *, const QString &text)
+{
+    QRect l, r, c;
+    QString lt, rt;
+    if (!DrawTitleCellStyle(p, textRect, 0, 1, text, l, r, c, lt, rt))
+        return false;
+    FOptionsEhStyle.DrawSplitTitle(p, l, r, c, lt, rt);
+    return true;
 }
 
 bool TCustomDBGridEh::HideCellZero(int row, int, TColumnEh *column)

@@ -186,6 +186,16 @@ public:
     TDBGridEhStyleOptions &OptionsEhStyle() { return FOptionsEhStyle; }
     void SetOptionsEhStyle(const TDBGridEhStyleOptions &value) { FOptionsEhStyle = value; }
 
+    // ---- cell-style markup (behaviour in the style options) -------------------------------
+    // Draws a data cell's markup: the column parses its text of the row being drawn, the grid's
+    // stock drawing is switched off, the parts of the current record's cell are kept for clicks.
+    void DrawDataCellStyle(QPainter *Canvas, TColumnEh *DrawColumn, const QRect &CellRect, TGridDrawStateEh AState,
+                           bool DrawFlash);
+    // Splits a title written "left \ right" (only with ShowStyle): the halves' rectangles and
+    // texts and the diagonal's rectangle, ARect moved in by the offsets; false leaves it whole.
+    bool DrawTitleCellStyle(QPainter *ACanvas, const QRect &ARect, int XOffs, int YOffs, const QString &AText,
+                            QRect &LRect, QRect &RRect, QRect &CRect, QString &LText, QString &RText);
+
     bool DrawTitleCell(QPainter *p, const QRect &textRect, int dataCol, TColumnEh *column,
                        const QString &text) override;
 

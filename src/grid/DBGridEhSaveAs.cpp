@@ -5,6 +5,7 @@
 #include "grid/GridFUN.h"
 #include "platform/data/DataErrors.h"
 #include "platform/excel/FileInUse.h"
+#include "platform/excel/SaveTarget.h"
 #include "platform/gridpack/GridExportEh.h"
 #include "platform/shell/Desktop.h"
 #include "platform/text/CommaText.h"
@@ -114,6 +115,11 @@ bool SaveUnderName(TCustomDBGridEh &grid, ExportKind kind, bool fromFirstDialog,
     // The workbook export saves under its version's extension: that is the file asked about.
     if (kind == ekExcel)
         fileName = ExcelFileNameForVersion(fileName, kExcelVersion);
+    // A pipe or a device under the name is never written (nor asked about): writing could wait for good.
+    if (const QString unusable = excel::UnusableSaveTargetMessage(fileName); !unusable.isEmpty()) {
+        grid.AppShowMSG(unusable, ui::MB_ICONERROR);
+        return false;
+    }
     if (QFileInfo::exists(fileName)
         && grid.AppShowMSG(QStringLiteral("文件已经存在，是否覆盖该文件！"), ui::MB_YESNO | ui::MB_ICONQUESTION)
                != ui::IDYES)

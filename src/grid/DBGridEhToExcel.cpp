@@ -217,7 +217,7 @@ bool TDBGridEhToExcel::Execute()
     }
     if (!IsBlankText(FPageFooter) && FPageLines > 0)
         --FPageLines;
-    FGivenFileName = FFileName;
+    givenFileName_ = FFileName;
     if (!AskFileName())
         return false;
     if (!StartExcel()) {
@@ -563,7 +563,7 @@ bool TDBGridEhToExcel::PrepareSaveFileName()
     FFileName = ExcelFileNameForVersion(FFileName, FVersion);
     if (!QFileInfo::exists(FFileName))
         return true;
-    const bool confirmed = FOverwriteConfirmed && FFileName == FGivenFileName;
+    const bool confirmed = overwriteConfirmed_ && FFileName == givenFileName_;
     if (confirmed
         || ShowMsgBox(QStringLiteral("文件已经存在，是否覆盖该文件！"), ui::MB_YESNO | ui::MB_ICONQUESTION)
                == ui::IDYES) {

@@ -69,8 +69,8 @@ public:
     // Set by a caller that has already asked the member about replacing the file it named:
     // that file is then replaced without a second question (when it can be replaced). A name
     // the export changes (extension, cleaning, dialog) is asked about as usual.
-    bool OverwriteConfirmed() const { return FOverwriteConfirmed; }
-    void SetOverwriteConfirmed(bool confirmed) { FOverwriteConfirmed = confirmed; }
+    bool OverwriteConfirmed() const { return overwriteConfirmed_; }
+    void SetOverwriteConfirmed(bool confirmed) { overwriteConfirmed_ = confirmed; }
 
     std::uint16_t SpaceCols() const { return FSpaceCols; }
     void SetSpaceCols(std::uint16_t cols) { FSpaceCols = cols; }
@@ -159,8 +159,8 @@ private:
     QString FPageSubHeader;
     QString FPageHeader;
     QString FPageFooter;
-    bool FOverwriteConfirmed = false;
-    QString FGivenFileName; // as the caller named it
+    bool overwriteConfirmed_ = false;
+    QString givenFileName_; // as the caller named it
 };
 
 // Exports the dataset with the given lists and page texts to the file (see TDBGridEhToExcel);

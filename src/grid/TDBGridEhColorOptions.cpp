@@ -8,6 +8,7 @@
 #include "platform/data/TDataSet.h"
 #include "platform/gridpack/GridSettingsFileEh.h"
 #include "platform/text/CommaText.h"
+#include "platform/text/UserError.h"
 
 #include <QFile>
 
@@ -177,7 +178,7 @@ bool TDBGridEhColorOptions::GetPartColorStyle(const QString &AKey, RRowStyle &AS
     if (it != FPartColorHist.constEnd()) {
         // A value keeps its colour until the next reset, also when a shorter set took it away.
         if (it.value() >= FPartColorStyle.size())
-            throw std::out_of_range(QStringLiteral("行颜色设置中已没有第%1种颜色").arg(it.value() + 1).toStdString());
+            throw text::UserError(QStringLiteral("行颜色设置中已没有第%1种颜色").arg(it.value() + 1));
         AStyle = FPartColorStyle.at(it.value());
         return true;
     }

@@ -83,7 +83,7 @@ public:
     bool UserRowStyleCls();
 
     // The lookups of the colour stage: the part style of a value (given as hex text; a new
-    // value takes the next style in turn; std::out_of_range when the style a value was given is
+    // value takes the next style in turn; a text::UserError when the style a value was given is
     // no longer in the set) and the key style of a data row.
     bool GetPartColorStyle(const QString &AKey, RRowStyle &AStyle);
     bool GetKeyColorStyle(int row, RRowStyle &AStyle) const;

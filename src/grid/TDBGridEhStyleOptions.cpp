@@ -20,6 +20,8 @@ TDBGridEhStyleOptions &TDBGridEhStyleOptions::operator=(const TDBGridEhStyleOpti
         return *this;
     FImageList = other.FImageList;
     FDebugRect = other.FDebugRect;
+    if (FGrid)
+        FGrid->SetDefaultDrawing(!other.FShowStyle);
     FShowStyle = other.FShowStyle;
     FFlashImage = other.FFlashImage;
     FFlashTimes = other.FFlashTimes;
@@ -64,6 +66,9 @@ void TDBGridEhStyleOptions::SetDebugRect(bool value)
 
 void TDBGridEhStyleOptions::SetShowStyle(bool value)
 {
+    // The markup takes the cell's place: the grid's stock text would be drawn under it.
+    if (FGrid)
+        FGrid->SetDefaultDrawing(!value);
     Store(FShowStyle, value);
 }
 
@@ -118,27 +123,23 @@ const TCellStyleParse &TDBGridEhStyleOptions::Parse(const QString &text, const Q
     return *it;
 }
 
-bool TDBGridEhStyleOptions::DrawCellParts(QPainter *p, const QRect &rect, int, int, TColumnEh *, TGridDrawStateEh state,
-                                          const TCellPaintEh &paint)
+void TDBGridEhStyleOptions::DrawColumnParts(QPainter *p, const QRect &CellRect, const TColumnEh &column,
+                                            TGridDrawStateEh state, const QColor &textColor, bool DrawFlash)
 {
-    if (!FShowStyle)
-        return false;
-    const TCellStyleParse parse = Parse(paint.Text, rect, paint.Font);
-    if (parse.SecondPicture)
-        FStyleFlashOpen = true;
     if (state.Current)
-        FStyleSelPart = parse.Parts;
+        column.CopyCellStyle(FStyleSelPart);
     p->save();
     p->setBrush(Qt::NoBrush);
     auto debugRect = [&](const QRect &r) {
         if (!FDebugRect)
             return;
         p->save();
-        p->setPen(QPen(paint.TextColor, 1, Qt::DotLine));
+        p->setPen(QPen(textColor, 1, Qt::DotLine));
         p->drawRect(r.adjusted(0, 0, -1, -1));
         p->restore();
     };
-    if (parse.Null) {
+    if (column.FCellStyleNull) {
+        const QRect &rect = CellRect;
         const QRect r = rect.adjusted(rect.width() / 3, rect.height() / 3, -(rect.width() / 3), -(rect.height() / 3));
         debugRect(r);
         p->setPen(ColorToQColor(FColorOnNil, FGrid ? FGrid->palette() : QPalette()));
@@ -150,47 +151,43 @@ bool TDBGridEhStyleOptions::DrawCellParts(QPainter *p, const QRect &rect, int, i
             p->drawLine(left, bottom, right, top);
         }
     } else {
-        for (const RCellStylePart &part : parse.Parts) {
+        for (const RCellStylePart &part : column.FCellStylePart) {
             if (part._TYPE == cpIMG) {
-                const QPixmap &pix = FStyleFlashImg2 && !part._IMGB.isNull() ? part._IMGB : part._IMGA;
+                const bool second = DrawFlash && FStyleFlashImg2 && !part._IMGB.isNull();
+                const QPixmap &pix = second ? part._IMGB : part._IMGA;
                 if (!pix.isNull())
                     p->drawPixmap(part._RECT, pix);
             } else if (part._TYPE == cpTXT) {
                 p->setFont(part._FONT);
-                p->setPen(part._COLOR.isValid() ? part._COLOR : paint.TextColor);
+                p->setPen(part._COLOR.isValid() ? part._COLOR : textColor);
                 DrawStyleText(p, part._RECT, part._TFMT, part._TEXT);
             }
             debugRect(part._RECT);
         }
     }
     p->restore();
-    return true;
 }
 
-bool TDBGridEhStyleOptions::DrawTitleCell(QPainter *p, const QRect &textRect, TColumnEh *, const QString &text)
+void TDBGridEhStyleOptions::DrawSplitTitle(QPainter *p, const QRect &LRect, const QRect &RRect, const QRect &CRect,
+                                           const QString &LText, const QString &RText)
 {
-    if (!FShowStyle)
-        return false;
-    QRect l, r, c;
-    QString lt, rt;
-    if (!SplitStyleTitle(textRect, 0, 1, text, l, r, c, lt, rt))
-        return false;
-    DrawStyleText(p, l, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, lt);
-    DrawStyleText(p, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, rt);
+    DrawStyleText(p, LRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, LText);
+    DrawStyleText(p, RRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, RText);
     const QPen old = p->pen();
     p->setPen(ColorToQColor(FColorOnTit, FGrid ? FGrid->palette() : QPalette()));
-    p->drawLine(c.topLeft(), QPoint(c.left() + c.width(), c.top() + c.height()));
+    p->drawLine(CRect.topLeft(), QPoint(CRect.left() + CRect.width(), CRect.top() + CRect.height()));
     p->setPen(old);
-    return true;
 }
 
-TCellRectInfo TDBGridEhStyleOptions::HitTest(int row, int dataCol, const QRect &cellRect, const QPoint &pos) const
+TCellRectInfo TDBGridEhStyleOptions::HitTest(int row, TColumnEh *column, const QRect &cellRect, const QPoint &pos) const
 {
-    if (!FShowStyle || !FGrid || row < 0 || dataCol < 0)
-        return {};
+    TCellRectInfo info;
+    if (!FGrid || !column || row < 0)
+        return info;
     // The clicked cell itself, whichever cell was drawn last.
-    const TColCellParamsEh params = FGrid->CellParams(row, dataCol);
-    return GetCellRectInfo(pos, Parse(params.Text, cellRect, params.Font).Parts);
+    const TColCellParamsEh params = FGrid->CellParams(row, column->Index());
+    column->GetCellRectInfo(pos, Parse(params.Text, cellRect, params.Font).Parts, info);
+    return info;
 }
 
 void TDBGridEhStyleOptions::StartFlash()

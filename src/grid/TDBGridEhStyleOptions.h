@@ -1,11 +1,13 @@
 #pragma once
 // The grid's cell-style options: cells read as markup of placed texts and pictures, split
 // titles, flashing pictures and the ten text styles the markup picks from. The grid holds
-// one by value; its drawing, title drawing and click steps call in here.
+// one by value; its cell-style methods and the column's parse and hit test call in here.
 #include "grid/CellStyleMarkup.h"
 #include "grid/GridFUN.h"
 
+#include <QColor>
 #include <QHash>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -16,7 +18,6 @@ class TColumnEh;
 class TImageList;
 class QPainter;
 class QTimer;
-struct TCellPaintEh;
 struct TGridDrawStateEh;
 
 class TDBGridEhStyleOptions
@@ -56,13 +57,17 @@ public:
 
     TCustomDBGridEh *Grid() const { return FGrid; }
 
-    // Steps the grid runs: the parts of a data cell (true when drawn here), a title's text
-    // (true when drawn here), the hit test of a click in a cell, and the flashing started
-    // after loading and stopped before destruction.
-    bool DrawCellParts(QPainter *p, const QRect &rect, int row, int dataCol, TColumnEh *column, TGridDrawStateEh state,
-                       const TCellPaintEh &paint);
-    bool DrawTitleCell(QPainter *p, const QRect &textRect, TColumnEh *column, const QString &text);
-    TCellRectInfo HitTest(int row, int dataCol, const QRect &cellRect, const QPoint &pos) const;
+    // Parse results by text, rectangle and font: a cell is parsed again only when one changes.
+    const TCellStyleParse &Parse(const QString &text, const QRect &rect, const QFont &font) const;
+    // Draws the parts a column keeps for its cell; with DrawFlash the second pictures show
+    // while the flash says so. Parts of the current record's cell are kept for clicks.
+    void DrawColumnParts(QPainter *p, const QRect &CellRect, const TColumnEh &column, TGridDrawStateEh state,
+                         const QColor &textColor, bool DrawFlash);
+    // Writes a split title's halves into their rectangles and draws the diagonal.
+    void DrawSplitTitle(QPainter *p, const QRect &LRect, const QRect &RRect, const QRect &CRect, const QString &LText,
+                        const QString &RText);
+    // The hit test of a click in a cell: the clicked cell's own parts.
+    TCellRectInfo HitTest(int row, TColumnEh *column, const QRect &cellRect, const QPoint &pos) const;
     void StartFlash();
     void StopFlash();
     bool FlashRunning() const { return FStyleFlash != nullptr; }
@@ -71,14 +76,14 @@ public:
     // Shows the other pictures of flashing parts, when the data is open and flashing is on.
     void StyleFlashToggle();
     bool StyleFlashOpen() const { return FStyleFlashOpen; }
+    // A parsed cell had a picture to flash to: flashing has something to show from now on.
+    void SetStyleFlashOpen() { FStyleFlashOpen = true; }
     bool StyleFlashImg2() const { return FStyleFlashImg2; }
     // The parts of the current record's cell drawn last.
     const TCellStylePart &StyleSelPart() const { return FStyleSelPart; }
 
 private:
     void Refresh();
-    // Parse results by text, rectangle and font: a cell is parsed again only when one changes.
-    const TCellStyleParse &Parse(const QString &text, const QRect &rect, const QFont &font) const;
     // Stores a changed value and refreshes the grid.
     template <class T>
     void Store(T &field, const T &value);

@@ -36,7 +36,8 @@ bool WriteAll(int fd, const char *data, ssize_t size)
 
 // Copies the bytes, permissions and modification time into a new file
 // (created exclusively), flushed to disk before it counts as done.
-bool CopyInto(const QString &source, const QString &target)
+// `notCreated` says the new file could not be made at all.
+bool CopyInto(const QString &source, const QString &target, bool *notCreated = nullptr)
 {
     const int in = ::open(Native(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -50,6 +51,8 @@ bool CopyInto(const QString &source, const QString &target)
     }
     const int out = ::open(Native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
     if (out < 0) {
+        if (notCreated)
+            *notCreated = true;
         ::close(in);
         return false;
     }
@@ -130,7 +133,9 @@ bool CopyOverFile(const QString &source, const QString &target, bool *swapFailed
 {
     *swapFailed = false;
     const QString temp = TempBeside(target);
-    if (!CopyInto(source, temp))
+    // No new file beside the target: its folder takes no changes, so the old target could not
+    // be deleted either.
+    if (!CopyInto(source, temp, swapFailed))
         return false;
     if (::rename(Native(temp).constData(), Native(target).constData()) != 0) {
         ::unlink(Native(temp).constData());

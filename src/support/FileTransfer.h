@@ -20,8 +20,8 @@ bool SameFile(const QString &a, const QString &b);
 bool CopyToNewFile(const QString &source, const QString &target);
 // Copies over `target`: the copy goes to a temporary name beside it first and
 // replaces the old target only when complete. False when the copy fails
-// (the old target is untouched); `swapFailed` says the copy was made but
-// could not take the old target's place.
+// (the old target is untouched); `swapFailed` says the copy could not take
+// the old target's place (or could not be made beside it at all).
 bool CopyOverFile(const QString &source, const QString &target, bool *swapFailed);
 
 // Replaces `target` by `bytes`: written to a temporary name beside it, every write, the flush to

@@ -5,31 +5,6 @@
 
 namespace support {
 
-QFont FontSetting::ToQFont() const
-{
-    QFont font(name);
-    if (size > 0)
-        font.setPointSize(size);
-    font.setBold(bold);
-    font.setItalic(italic);
-    font.setUnderline(underline);
-    font.setStrikeOut(strikeOut);
-    return font;
-}
-
-FontSetting FontSetting::FromQFont(const QFont &font, std::int32_t color)
-{
-    FontSetting f;
-    f.name = font.family();
-    f.size = font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF());
-    f.color = color;
-    f.bold = font.bold();
-    f.italic = font.italic();
-    f.underline = font.underline();
-    f.strikeOut = font.strikeOut();
-    return f;
-}
-
 QString FontToText(const FontSetting &font)
 {
     QString style = QStringLiteral("[X]");

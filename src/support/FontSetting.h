@@ -2,7 +2,6 @@
 // A font as the settings file keeps it: name, size in points, colour and the
 // four style flags. The colour is the system's 32-bit $00BBGGRR value; a
 // highest byte of $FF marks a system colour (clWindowText = $FF000008).
-#include <QFont>
 #include <QString>
 
 #include <cstdint>
@@ -21,8 +20,6 @@ struct FontSetting
     bool underline = false;
     bool strikeOut = false;
 
-    QFont ToQFont() const;
-    static FontSetting FromQFont(const QFont &font, std::int32_t color = clWindowText);
     bool operator==(const FontSetting &) const = default;
 };
 

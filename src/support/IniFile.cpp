@@ -4,6 +4,12 @@
 #include "platform/text/RegularFile.h"
 #include "support/FileTransfer.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace support {
 namespace {
 
@@ -12,6 +18,13 @@ const QByteArray kCrLf("\r\n");
 bool SameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A name as the file holds it: trimmed, and every character the code page lacks turned into its
+// default character, so a name is found again by the same spelling that wrote it.
+QString StoredName(const QString &name)
+{
+    return text::FromAnsi(text::ToAnsi(name.trimmed()));
 }
 
 QString Unquote(const QString &value)
@@ -90,7 +103,7 @@ IniFile::Line IniFile::MakeKeyLine(const QString &key, const QString &value)
 
 std::optional<std::pair<qsizetype, qsizetype>> IniFile::FindSection(const QString &section) const
 {
-    const QString name = section.trimmed();
+    const QString name = StoredName(section);
     for (qsizetype i = 0; i < lines_.size(); ++i) {
         if (lines_[i].kind != Line::Section || !SameName(lines_[i].name, name))
             continue;
@@ -107,7 +120,7 @@ std::optional<qsizetype> IniFile::FindKey(const QString &section, const QString 
     const auto body = FindSection(section);
     if (!body)
         return std::nullopt;
-    const QString name = key.trimmed();
+    const QString name = StoredName(key);
     for (qsizetype i = body->first; i < body->second; ++i)
         if (lines_[i].kind == Line::Key && SameName(lines_[i].name, name))
             return i;
@@ -182,14 +195,36 @@ void IniFile::DeleteSection(const QString &section)
     }
 }
 
+QString IniFile::WritablePath() const
+{
+    // A link is followed: its target is rewritten where it stands, and the link stays a link.
+    const QFileInfo info(path_);
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : path_;
+    if (target.isEmpty())
+        return {};
+    // The file's read-only mark is its mode: without a write bit it is never rewritten, whoever
+    // runs the program, although the replacing rename would succeed in a writable folder.
+    struct stat st
+    {
+    };
+    const QByteArray native = QFile::encodeName(target);
+    if (::stat(native.constData(), &st) == 0
+        && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0))
+        return {};
+    return target;
+}
+
 bool IniFile::Save()
 {
+    const QString target = WritablePath();
+    if (target.isEmpty())
+        return false;
     if (!dirty_)
         return true;
     QByteArray data;
     for (const Line &line : lines_)
         data += line.raw + line.end;
-    if (!WriteOverFile(path_, data))
+    if (!WriteOverFile(target, data))
         return false;
     dirty_ = false;
     return true;

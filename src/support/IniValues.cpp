@@ -1,5 +1,8 @@
 #include "support/IniValues.h"
 
+#include "platform/text/FormatSettings.h"
+
+#include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -103,14 +106,32 @@ QString FormatDateTime(TDateTime value)
     const QDateTime dt = text::FromTDateTime(value);
     if (!dt.isValid())
         return {};
-    QString s = dt.date().toString(QStringLiteral("yyyy/M/d"));
+    QString s = dt.date().toString(text::ShortDateFormat());
     if (dt.time().msecsSinceStartOfDay() != 0)
-        s += u' ' + dt.time().toString(QStringLiteral("H:mm:ss"));
+        s += u' ' + dt.time().toString(text::LongTimeFormat());
     return s;
 }
 
+namespace {
+
+// The text read in the program's own formats, the time left out or not.
+std::optional<TDateTime> ParseInProgramFormats(const QString &text)
+{
+    const QString date = text::ShortDateFormat();
+    for (const QString &format : {QString(date + u' ' + text::LongTimeFormat()), date}) {
+        const QDateTime dt = QDateTime::fromString(text, format);
+        if (dt.isValid())
+            return text::ToTDateTime(QDateTime(dt.date(), dt.time(), Qt::UTC));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<TDateTime> ParseDateTime(QStringView text)
 {
+    if (const auto inFormat = ParseInProgramFormats(text.trimmed().toString()))
+        return inFormat;
     static const QRegularExpression re(QStringLiteral(
         R"(^\s*(\d{1,4})[/-](\d{1,2})[/-](\d{1,2})(?:(?:\s+|T)(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3}))?)?)?\s*$)"));
     const QRegularExpressionMatch m = re.match(text.toString());

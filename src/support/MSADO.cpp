@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -326,21 +327,16 @@ void TMSADO::AppUserLogin(const QString &UserCode, const QString &UserName)
 {
     if (UserCode.trimmed().isEmpty() || UserName.trimmed().isEmpty())
         throw ESupportError(QStringLiteral("无效的用户编号或者用户名称！"));
-    const QString oldCode = FAPPUserCode;
-    const QString oldName = FAPPUserName;
-    const auto restore = [&] {
-        FAPPUserCode = oldCode;
-        FAPPUserName = oldName;
-    };
-    FAPPUserCode = UserCode;
-    FAPPUserName = UserName;
-    try {
+    {
+        // The new user is tried on the program's name alone; the old one stays until the reconnection.
+        const auto restore = qScopeGuard([this, oldCode = FAPPUserCode, oldName = FAPPUserName] {
+            FAPPUserCode = oldCode;
+            FAPPUserName = oldName;
+        });
+        FAPPUserCode = UserCode;
+        FAPPUserName = UserName;
         GetAppName(); // refuses before anything is closed
-    } catch (...) {
-        restore();
-        throw;
     }
-    restore();
     SetConnected(false);
     FAPPUserCode = UserCode;
     FAPPUserName = UserName;

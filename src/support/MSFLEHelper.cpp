@@ -50,6 +50,12 @@ bool ExistsAsAnything(const QString &path)
     return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
 }
 
+// A target to be overwritten that cannot be deleted.
+[[noreturn]] void RaiseTargetExists(const QString &target)
+{
+    throw ESupportError(QStringLiteral("文件[%1]已经存在！").arg(target));
+}
+
 } // namespace
 
 bool TMSFLEHelper::HasFile(const QString &aFile) const
@@ -121,12 +127,15 @@ bool TMSFLEHelper::TransferFile(const QString &aFile, const QString &bFile, bool
     if (!bFile.contains(u'/') || !TMSDIRHelper().NewDIR(FolderOf(bFile)))
         return false;
 
-    if (aOverWrite && ExistsAsAnything(bFile) && !QFileInfo(bFile).isDir()) {
+    if (aOverWrite && ExistsAsAnything(bFile)) {
+        // A folder is not deleted as a file is: it stays, and the caller is told.
+        if (QFileInfo(bFile).isDir() && !QFileInfo(bFile).isSymLink())
+            RaiseTargetExists(bFile);
         bool swapFailed = false;
         const bool ok = how == Transfer::Copy ? support::CopyOverFile(aFile, bFile, &swapFailed)
                                               : support::MoveOverFile(aFile, bFile, &swapFailed);
         if (swapFailed)
-            throw ESupportError(QStringLiteral("文件[%1]已经存在！").arg(bFile));
+            RaiseTargetExists(bFile);
         return ok;
     }
     const QString target = support::UniqueFileName(bFile);

@@ -40,14 +40,16 @@ bool HasLineBreak(const QString &s)
 }
 
 // Beyond being non-blank, a name must not be able to change the file's
-// structure: no line breaks, no "]" in a section name, no "=" in a key.
+// structure: no line breaks, no "]" in a section name, no "=" in a key, and
+// no key whose line would read back as a section ("[") or a comment (";").
 bool NamesPass(const QString &aType, const QString &aItem)
 {
-    if (TrimControls(aType).isEmpty() || TrimControls(aItem).isEmpty())
+    const QString key = TrimControls(aItem);
+    if (TrimControls(aType).isEmpty() || key.isEmpty())
         return false;
     if (HasLineBreak(aType) || HasLineBreak(aItem) || aType.contains(u']') || aItem.contains(u'='))
         return false;
-    return true;
+    return !key.startsWith(u'[') && !key.startsWith(u';');
 }
 
 [[noreturn]] void RaiseWriteError(const QString &file)

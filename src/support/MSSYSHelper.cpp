@@ -105,9 +105,20 @@ bool TMSSYSHelper::SetSystemLocalTime(TDateTime aTime) const
 
 bool TMSSYSHelper::SetSystemLocalTimeFormat() const
 {
-    text::SetShortDateFormat(QStringLiteral("yyyy-MM-dd"));
-    text::SetLongTimeFormat(QStringLiteral("HH:mm:ss"));
-    return true;
+    // The program's own formats stand in for the machine's: a format that already holds the
+    // wanted one (in any letter case) is left as it is, and the result says whether both hold.
+    const QString date = QStringLiteral("yyyy-MM-dd");
+    const QString time = QStringLiteral("HH:mm:ss");
+    const auto holds = [](const QString &format, const QString &wanted) {
+        return format.compare(wanted, Qt::CaseInsensitive) == 0;
+    };
+    if (!holds(text::ShortDateFormat(), date))
+        text::SetShortDateFormat(date);
+    if (!holds(text::ShortDateFormat(), date))
+        return false;
+    if (!holds(text::LongTimeFormat(), time))
+        text::SetLongTimeFormat(time);
+    return holds(text::ShortDateFormat(), date) && holds(text::LongTimeFormat(), time);
 }
 
 bool TMSSYSHelper::SetSystemShutDown(std::uint8_t aType) const

@@ -27,7 +27,8 @@ public:
     // Needs the right to set the clock; False without it.
     bool SetSystemLocalTime(TDateTime aTime) const;
     // Makes the program's own short date format "yyyy-MM-dd" and time format
-    // "HH:mm:ss"; the machine's and the user's settings stay as they are.
+    // "HH:mm:ss", the ones the settings file writes and reads date-times with;
+    // the machine's and the user's settings stay as they are.
     bool SetSystemLocalTimeFormat() const;
     // 0 logs off, 2 restarts, 8 switches off; any other value does nothing.
     bool SetSystemShutDown(std::uint8_t aType) const;

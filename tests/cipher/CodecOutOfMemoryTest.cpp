@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <new>
 
 namespace {
@@ -90,6 +91,37 @@ TEST(CodecOutOfMemory, PageWorkWithoutMemoryFailsAsNoMemoryAndTheFileStaysWhole)
     Db again = OpenPackage(path, "secret");
     EXPECT_EQ(SampleDigest(again.get()), digest);
     EXPECT_EQ(Scalar(again.get(), "PRAGMA integrity_check"), "ok");
+}
+
+// SQLite also calls the codec while it prepares a statement or opens a connection: the guard of a keyed
+// connection judging a name to attach, and the note of a connection that opens its file through the codec
+// (a second connection of a shared cache). Without memory they refuse or do without, never throw.
+TEST(CodecOutOfMemory, CallbacksDuringPreparationAndOpeningNeverThrow)
+{
+    TempDir dir;
+    const std::string path = dir.File("ZELM.DB3");
+    const std::string other = dir.File("an-attached-database-with-a-long-name.db");
+    const std::string attach = "ATTACH '" + other + "' AS aux";
+    sqlite3 *first = nullptr;
+    constexpr int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_SHAREDCACHE;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &first, flags, CodecVfsName()), SQLITE_OK);
+    Db db(first);
+    ASSERT_EQ(sqlite3_key(db.get(), "secret", 6), 0);
+    ASSERT_EQ(Exec(db.get(), "CREATE TABLE t(a)"), SQLITE_OK);
+
+    int rc = SQLITE_OK;
+    sqlite3 *second = nullptr;
+    EXPECT_FALSE(ThrowsWhenStarved([&] { rc = sqlite3_open_v2(path.c_str(), &second, flags, CodecVfsName()); }));
+    Db shared(second);
+    ASSERT_EQ(rc, SQLITE_OK);
+    // The second connection of the shared cache is known as such: a key pragma could not tell which of the
+    // two sent it.
+    EXPECT_NE(Exec(shared.get(), "PRAGMA key='secret'"), SQLITE_OK);
+    EXPECT_STREQ(sqlite3_errmsg(shared.get()), "Cipher: the key pragmas apply to the main database of a connection");
+
+    EXPECT_FALSE(ThrowsWhenStarved([&] { rc = sqlite3_exec(db.get(), attach.c_str(), nullptr, nullptr, nullptr); }));
+    EXPECT_EQ(rc, SQLITE_AUTH);
+    EXPECT_FALSE(std::ifstream(other).good()) << "nothing was attached";
 }
 
 } // namespace

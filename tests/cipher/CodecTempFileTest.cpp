@@ -1,38 +1,22 @@
 // A keyed connection writes no plaintext temporary file: temporary tables, sort runs, statement journals
-// and VACUUM's copy all stay in memory. A counting VFS registered as the default before the shim is
-// created sees every file the shim opens below it.
+// and VACUUM's copy all stay in memory. The fault layer under the codec sees every file the codec opens.
 #include "CipherTestSupport.h"
+#include "common/FaultVfs.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
 
 namespace {
 
 using namespace ciphertest;
+using testvfs::FaultVfs;
+using testvfs::Op;
 
-std::atomic<int> gTemporaryOpens{0};
-sqlite3_vfs gCounting{};
-sqlite3_vfs *gDefault = nullptr;
-
-int CountingOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+bool IsTemporary(const testvfs::Call &call)
 {
     constexpr int temporary =
         SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TRANSIENT_DB;
-    if (flags & temporary)
-        ++gTemporaryOpens;
-    return gDefault->xOpen(gDefault, name, file, flags, outFlags);
+    return (call.openFlags & temporary) != 0;
 }
-
-// Registered before main, so the shim (created on first use) stacks on top of it.
-const bool gRegistered = [] {
-    sqlite3_initialize();
-    gDefault = sqlite3_vfs_find(nullptr);
-    gCounting = *gDefault;
-    gCounting.zName = "counting";
-    gCounting.xOpen = CountingOpen;
-    return sqlite3_vfs_register(&gCounting, 1) == SQLITE_OK;
-}();
 
 // Work that needs temporary storage of every kind, with a cache too small to hold it.
 void WorkNeedingTemporaries(sqlite3 *db)
@@ -52,23 +36,22 @@ void WorkNeedingTemporaries(sqlite3 *db)
     ASSERT_EQ(Exec(db, "VACUUM"), SQLITE_OK) << sqlite3_errmsg(db);
 }
 
+// The temporary files opened below the codec while the work runs on a fresh package.
+long TemporaryOpens(const std::string &path, const char *password)
+{
+    FaultVfs vfs(CodecVfsName());
+    Db db = OpenPackage(path, password);
+    FillSampleRows(db.get(), 5000);
+    WorkNeedingTemporaries(db.get());
+    EXPECT_EQ(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
+    return vfs.Count(Op::Open, IsTemporary);
+}
+
 TEST(CodecTemporaries, KeyedConnectionKeepsEveryTemporaryInMemory)
 {
-    ASSERT_TRUE(gRegistered);
     TempDir dir;
-    {
-        Db db = OpenPackage(dir.File("plain.db"), nullptr);
-        FillSampleRows(db.get(), 5000);
-        const int before = gTemporaryOpens;
-        WorkNeedingTemporaries(db.get());
-        EXPECT_GT(gTemporaryOpens - before, 0) << "the probe sees temporary files of an unkeyed connection";
-    }
-    Db db = OpenPackage(dir.File("ZELM.DB3"), "secret");
-    FillSampleRows(db.get(), 5000);
-    const int before = gTemporaryOpens;
-    WorkNeedingTemporaries(db.get());
-    EXPECT_EQ(gTemporaryOpens - before, 0);
-    EXPECT_EQ(Scalar(db.get(), "PRAGMA integrity_check"), "ok");
+    EXPECT_GT(TemporaryOpens(dir.File("plain.db"), nullptr), 0) << "the layer sees an unkeyed connection's temporaries";
+    EXPECT_EQ(TemporaryOpens(dir.File("ZELM.DB3"), "secret"), 0);
 }
 
 } // namespace

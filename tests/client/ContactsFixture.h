@@ -1,7 +1,7 @@
 #pragma once
 // A contacts table as the contacts form edits it: a memory table fed through a data driver
 // (LinkCode key, name, duty code, phone, amount), and the duty list a lookup box shows.
-#include "../common/RowsProvider.h"
+#include "common/RowsProvider.h"
 
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TDataSource.h"

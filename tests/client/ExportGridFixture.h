@@ -2,8 +2,8 @@
 // the grid export: the sheet it writes, and the data module's export with its dialogs.
 #pragma once
 
-#include "../common/TableRows.h"
 #include "client/GridExcelSheet.h"
+#include "common/TableRows.h"
 #include "grid/DBGridEh.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemTableEh.h"

@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 class FormBaseTest : public DataModuleTest
@@ -255,6 +258,30 @@ TEST_F(FormBaseTest, ActionsCarryTheirCaptionsAndShortcuts)
     }
     EXPECT_EQ(form->OP_Export->Hint(), QStringLiteral("导出数据为文件..."));
     EXPECT_EQ(form->ActionListMain->Actions().size(), 28);
+}
+
+// A data module that was handed no member-selection dialogs (the program start hands them over) makes
+// each of the base's member selections raise the wiring error, where it once selected nothing and said
+// nothing.
+TEST_F(FormBaseTest, MemberSelectionWithoutTheServerDialogsRaisesTheWiringError)
+{
+    int dialogs = 0;
+    ui::ScopedModalFormHook hook([&](TForm &) {
+        ++dialogs;
+        return int(mrCancel);
+    });
+    form->FMReptCode = 7;
+    for (TAction *action : {form->OP_Query_EX, form->OP_Query_EX1, form->OP_Query_EX2}) {
+        SCOPED_TRACE(action->Name().toStdString());
+        try {
+            action->Execute();
+            ADD_FAILURE() << "the selection ran without its dialogs";
+        } catch (const std::logic_error &e) {
+            EXPECT_NE(std::string(e.what()).find("SetMemberDialogs"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(form->FMCustSele);
 }
 
 TEST(FormLifecycle, AFailingCreationFreesTheFormAndLeavesNoEdit)

@@ -1,10 +1,10 @@
 // The data module's save-as on a real form's grid: the workbook choice goes through the grid's
 // workbook export, which asks once about an existing file, saves one workbook and opens it once.
-#include "../common/FakeDesktop.h"
-#include "../common/TestHooks.h"
-#include "../common/XlsxReader.h"
 #include "FormTestKit.h"
 #include "MemberPackageFixture.h"
+#include "common/FakeDesktop.h"
+#include "common/TestHooks.h"
+#include "common/XlsxReader.h"
 
 #include "client/UReptDataParam.h"
 #include "grid/DBGridEh.h"

@@ -1,8 +1,8 @@
 // Form and grid set-up of the data module: layout file names and round trip, the row height
 // clamp, captions from the caption table, column formats, the tree view with its node images
 // and double-click toggling, and a tree whose parent chain runs in a circle.
-#include "../common/ProductTreeFixture.h"
 #include "DataModuleFixture.h"
+#include "common/ProductTreeFixture.h"
 
 #include "grid/DBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"

@@ -2,14 +2,13 @@
 // headers count as synced: the login must not play part of it back and delete it (the package would be
 // left half restored). The member is told the package cannot be opened, and both files stay as they were.
 #include "PackageFixture.h"
+#include "UndecryptableLogin.h"
 
 #include "client/UData.h"
 #include "common/DamagedJournal.h"
 #include "common/TestFiles.h"
-#include "common/TestHooks.h"
 #include "platform/db/TADConnection.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -50,19 +49,7 @@ TEST(DB3Login, AJournalDamagedInsideItsSyncedRecordsIsRefusedAndBothFilesStayAsT
         const std::string damaged = journaldamage::Damaged(journal.toStdString(), damage, record);
         filetest::WriteFile(f.PackagePath(), package);
         filetest::WriteFile(journalPath, QByteArray::fromStdString(damaged));
-        {
-            ui::MessageBoxRecorder boxes;
-            TDM &dm = f.DM();
-            if (dm.DB3CON(f.PackagePath())) {
-                EXPECT_FALSE(dm.DB3Login(f.Members()[0].creditCode));
-            }
-            const QStringList texts = boxes.Texts();
-            ASSERT_GE(texts.size(), 1);
-            EXPECT_TRUE(texts[0].startsWith(
-                QStringLiteral("数据包“%1”无法解密").arg(QDir::toNativeSeparators(f.PackagePath()))))
-                << texts[0].toStdString();
-            f.Restart();
-        }
+        ExpectFirstMemberLoginRefusedAsUndecryptable(f);
         EXPECT_TRUE(filetest::ReadAll(f.PackagePath()) == package) << "the package changed";
         EXPECT_TRUE(filetest::ReadAll(journalPath).toStdString() == damaged) << "the journal changed";
     }

@@ -106,6 +106,33 @@ TEST_F(MemberInfoFormTest, OptionalFieldsMayBeEmptyAndTheBusinessScopeIsStored)
     formtest::Close(again, FrmReptCust);
 }
 
+// A memo is left with the keyboard: Tab and Shift+Tab go to the next and previous field and type
+// nothing; Enter still saves, and Shift+Enter types a line break.
+TEST_F(MemberInfoFormTest, TabLeavesTheMainProductsMemoAndShiftEnterBreaksTheLine)
+{
+    auto form = formtest::Open(FrmReptCust);
+    Press(form->OP_Mdf);
+    ASSERT_EQ(form->MMMain_->State(), dsEdit);
+    Type(form->DBMemo1, QStringLiteral("电焊机"));
+    QTest::keyClick(form->DBMemo1, Qt::Key_Return, Qt::ShiftModifier);
+    formtest::KeyText(form->DBMemo1, QStringLiteral("割炬"));
+
+    QTest::keyClick(form->DBMemo1, Qt::Key_Tab);
+    EXPECT_TRUE(form->DBMemo2->hasFocus()) << "Tab reaches the business scope";
+    QTest::keyClick(form->DBMemo2, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(form->DBMemo1->hasFocus());
+    QTest::keyClick(form->DBMemo1, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(form->DBEditEh6->hasFocus()) << "Shift+Tab reaches the web address";
+    EXPECT_EQ(form->DBMemo1->toPlainText(), QStringLiteral("电焊机\n割炬")) << "no tab was typed";
+
+    form->DBMemo1->setFocus();
+    QTest::keyClick(form->DBMemo1, Qt::Key_Return);
+    EXPECT_EQ(form->MMMain_->State(), dsBrowse) << "Enter saves";
+    EXPECT_EQ(Stored("MajorProduct"), QStringLiteral("电焊机\n割炬"));
+    EXPECT_TRUE(boxes.Requests().empty()) << boxes.Texts().join(u'\n').toStdString();
+    formtest::Close(form, FrmReptCust);
+}
+
 class ContactsFormTest : public MemberPackageTest
 {
 protected:

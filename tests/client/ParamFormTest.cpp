@@ -12,6 +12,7 @@
 #include "platform/ui/TTimer.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cstdlib>
@@ -204,11 +205,16 @@ TEST_F(ParamFormTest, SavingMovesToTheNextEmptyParameterAndWraps)
     SetValue(16, QStringLiteral("NULL"));
     auto form = formtest::Open(FrmReptDataParam);
     form->CheckBox1->setChecked(true);
+    // The save arms the form's timer; it is fired here rather than waited for, and what it queued is run.
     auto saveAndWait = [&](const QString &value) {
         Type(form->DBNumberEditEh1, value);
         Press(form->OP_Save);
         EXPECT_EQ(form->MMMain_->State(), dsBrowse);
-        return QTest::qWaitFor([&] { return form->MMMain_->State() == dsEdit; }, 3000);
+        EXPECT_TRUE(form->MdfNextTimer->Enabled());
+        form->MdfNextTimer->OnTimer(*form->MdfNextTimer);
+        EXPECT_FALSE(form->MdfNextTimer->Enabled());
+        QCoreApplication::processEvents();
+        return form->MMMain_->State() == dsEdit;
     };
     ASSERT_TRUE(form->MMMain_->Locate(QStringLiteral("ParamCode"), 15));
     Press(form->OP_Mdf);
@@ -267,7 +273,7 @@ TEST_F(ParamFormTest, AFigureThePackageCannotHoldIsRefusedAndOneBeyondTheRangeSh
     Press(form->OP_Save);
     EXPECT_EQ(form->MMMain_->State(), dsEdit);
     ASSERT_EQ(boxes.Requests().size(), 1u);
-    EXPECT_TRUE(boxes.Requests()[0].text.contains(QStringLiteral("最多精确保存15位有效数字")))
+    EXPECT_TRUE(boxes.Requests()[0].text.contains(QStringLiteral("保存后会变成1000000000000000")))
         << boxes.Requests()[0].text.toStdString();
     EXPECT_EQ(Stored("ParamValue", 9), before);
 

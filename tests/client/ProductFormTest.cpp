@@ -340,7 +340,7 @@ TEST_F(ProductFormTest, AFigureThePackageCannotHoldIsRefusedAndOneBeyondTheRange
     Press(form->OP_Save);
     EXPECT_EQ(form->MMMain_->State(), dsEdit);
     ASSERT_FALSE(boxes.Requests().empty());
-    EXPECT_TRUE(boxes.Texts().join(u'\n').contains(QStringLiteral("最多精确保存15位有效数字")))
+    EXPECT_TRUE(boxes.Texts().join(u'\n').contains(QStringLiteral("保存后会变成1000000000000000")))
         << boxes.Texts().join(u'\n').toStdString();
     EXPECT_EQ(Stored("ProductionValue"), before);
     Press(form->OP_Undo);

@@ -5,6 +5,7 @@
 // registration time of a server dataset.
 #include "ServerFixture.h"
 
+#include "client/ServerMemberDialogs.h"
 #include "client/UReptCustSel.h"
 #include "client/UReptCustSel2.h"
 #include "client/UReptCustSel2Filter.h"
@@ -297,18 +298,10 @@ TEST_F(ReptCustSel2Test, CancelledFilterDialogKeepsTheFilter)
     EXPECT_EQ(filter, "g|a,h|c");
 }
 
-// The editing-form base reaches the dialogs through hooks the data module installs at start.
+// The editing-form base reaches the dialogs the program start hands the data module.
 TEST_F(ReptCustSel2Test, FormBaseQueriesReachTheDialogs)
 {
-    TFrmSignFormModul::ReptCustSel = {};
-    TFrmSignFormModul::ReptCustSel2 = {};
-    TFrmSignFormModul::ReptCustSel2Years = {};
-    delete dm;
-    DM = nullptr;
-    dm = new TDM(); // as at every start
-    dm->SetUserCode("U001");
-    ASSERT_TRUE(TFrmSignFormModul::ReptCustSel && TFrmSignFormModul::ReptCustSel2
-                && TFrmSignFormModul::ReptCustSel2Years);
+    dm->SetMemberDialogs(ServerMemberDialogs()); // as at every start
 
     script.AnswerProc("[dbo].[XH_Rept_Cust_SumDB_Sel]", [](const std::vector<ado::ProcParam> &p, int) {
         ado::ProcResult r;

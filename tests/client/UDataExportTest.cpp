@@ -3,6 +3,7 @@
 // no program to open the file, a grid that cannot be exported, and the save-as in its five formats.
 #include "common/FakeDesktop.h"
 #include "common/TestFiles.h"
+#include "common/UnreadFifo.h"
 #include "common/XlsxReader.h"
 
 #include "DataModuleFixture.h"
@@ -12,10 +13,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -174,6 +178,64 @@ TEST_F(UDataExportTest, APlaceThatCannotBeWrittenIsReportedAndAnotherMayBeChosen
     EXPECT_EQ(dialogs.Requests()[1].fileName, nowhere);
     EXPECT_TRUE(QFile::exists(Path("报表.xlsx")));
     EXPECT_EQ(desktop.opened, QStringList{Path("报表.xlsx")});
+}
+
+// A name that is not a regular file (a pipe, a device, a file of the kernel's process file system) or that
+// runs through a file as if it were a folder is refused at once with its cause, before any question about
+// replacing it: nothing opens it (a pipe without a reader would hold the program for good) and nothing
+// replaces it. In 导出Excel the member may then choose another place.
+TEST_F(UDataExportTest, ANameThatIsNotARegularFileIsRefusedAtOnceWithItsCause)
+{
+    ExportGrid g = MakeGrid();
+    WriteFile(Path("普通文件"), "a file, not a folder");
+    // Only the workbook route is tried on a link to a device: a faulty text export would replace the device
+    // itself when the tests run as root.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), Path("设备.xlsx")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/status"), Path("进程.xlsx")));
+    const struct
+    {
+        const char *name; // in the test's folder unless it starts with "/"
+        int filterIndex;  // 0: 导出Excel, else the save-as with this format
+        const char *cause;
+    } cases[] = {
+        {"管道.xlsx", 0, "管道（FIFO）"},
+        {"管道.csv", 2, "管道（FIFO）"},
+        {"管道.xlsx", 5, "管道（FIFO）"},
+        {"设备.xlsx", 0, "设备"},
+        {"进程.xlsx", 0, "/proc"},
+        {"/proc/self/导出.xlsx", 0, "/proc"},
+        {"普通文件/报表.xlsx", 0, "不是文件夹"},
+    };
+    for (const auto &c : cases) {
+        const QString target = c.name[0] == '/' ? QString::fromUtf8(c.name) : Path(c.name);
+        SCOPED_TRACE(target.toStdString() + " filter " + std::to_string(c.filterIndex));
+        const bool pipe = QString::fromUtf8(c.name).startsWith(QStringLiteral("管道"));
+        std::optional<filetest::UnreadFifo> fifo;
+        if (pipe) {
+            QFile::remove(target);
+            fifo.emplace(target);
+        }
+        // A question about replacing the file would be answered with its default, Yes; 导出Excel's dialog
+        // asking again is cancelled.
+        ui::MessageBoxRecorder asked;
+        ui::FileDialogRecorder chosen;
+        chosen.Answer(Chosen(target, c.filterIndex));
+        const bool saved =
+            c.filterIndex == 0 ? DM->DBGridEH_SaveAs_Excel(g.grid) : DM->DBGridEH_SaveAs(g.grid, true, QString(), true);
+        if (fifo) {
+            EXPECT_FALSE(fifo->StopWatching()) << "the export waited on the pipe";
+            EXPECT_TRUE(fifo->StillAPipe()) << "the pipe was replaced";
+        }
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(asked.Requests().size(), 1u) << asked.Texts().join(u'|').toStdString();
+        const ui::MessageBoxRequest &refusal = asked.Requests().back();
+        EXPECT_EQ(refusal.icon, ui::MessageIcon::Error);
+        EXPECT_TRUE(refusal.text.contains(QDir::toNativeSeparators(target))) << refusal.text.toStdString();
+        EXPECT_TRUE(refusal.text.contains(QString::fromUtf8(c.cause))) << refusal.text.toStdString();
+        EXPECT_FALSE(refusal.text.contains(QStringLiteral("不存在"))) << refusal.text.toStdString();
+        EXPECT_TRUE(desktop.opened.isEmpty());
+    }
+    EXPECT_EQ(QFileInfo(Path("设备.xlsx")).symLinkTarget(), QStringLiteral("/dev/null"));
 }
 
 TEST_F(UDataExportTest, WithoutAProgramToOpenItTheMemberIsToldWhereTheFileIs)

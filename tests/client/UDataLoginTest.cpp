@@ -1,6 +1,7 @@
 // The data module's package open and member login: who matches, what the purge keeps, and what a
 // member is told when the package is missing or is not a package.
 #include "PackageFixture.h"
+#include "UndecryptableLogin.h"
 
 #include "client/PackageQuery.h"
 #include "client/UConst.h"
@@ -9,6 +10,7 @@
 #include "common/TestHooks.h"
 #include "platform/db/TADConnection.h"
 #include "platform/db/TADQuery.h"
+#include "support/MSMD5Helper.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,9 +101,10 @@ TEST(DB3Login, CodesThatMatchNoMemberChangeNothingAndSayNothing)
     ASSERT_NE(member.toLower(), member);
     const QString codes[] = {
         QStringLiteral("NOT-A-MEMBER"),
-        QStringLiteral(" ") + member,  // the login window trims; the module takes the code as given
-        member.toLower(),              // the code itself is not compared ignoring case, its digest is
-        QStringLiteral("' OR '1'='1"), // SQL text: only its digest is looked up
+        QStringLiteral("ｎｏｔ－ａ－ｍｅｍｂｅｒ"), // read again in its usual form, still no member
+        member.left(member.size() - 1),             // one character short
+        member + QStringLiteral("０"),              // one character more, in full width
+        QStringLiteral("' OR '1'='1"),              // SQL text: only its digest is looked up
         QStringLiteral("x'); DELETE FROM Rept_Cust_Info; --"),
         QString(),
     };
@@ -111,10 +114,73 @@ TEST(DB3Login, CodesThatMatchNoMemberChangeNothingAndSayNothing)
     for (const QString &code : codes) {
         EXPECT_FALSE(dm.DB3Login(code)) << code.toStdString();
         EXPECT_TRUE(dm.SQLITE->Connected()) << "no match leaves the package open";
+        EXPECT_TRUE(dm.MatchedLoginCode().isEmpty()) << code.toStdString();
     }
     EXPECT_TRUE(boxes.Requests().empty());
     f.Restart();
     EXPECT_EQ(f.RowCounts(), before);
+}
+
+// The digits and letters of a code in the full-width forms an input method types.
+QString FullWidth(const QString &code)
+{
+    QString wide = code;
+    for (QChar &c : wide)
+        if (c.isLetterOrNumber() && c.unicode() < 0x80)
+            c = QChar(char16_t(c.unicode() + 0xFEE0));
+    return wide;
+}
+
+// A code is looked up as typed; only when no member has that one is it read again with full-width blanks
+// trimmed, full-width characters made half-width and letters made upper case. The code that found the
+// member is the one the login keeps.
+TEST(DB3Login, ACodeIsLookedUpAsTypedThenInItsUsualForm)
+{
+    struct Case
+    {
+        const char *what;
+        QString typed;
+        QString digestOf; // the code whose digest the package holds; empty: the member's own
+        bool logsIn;
+        QString matched;
+    };
+    const QString member = QStringLiteral("91510116MA61U4WB7D");
+    const Case cases[] = {
+        {"as typed", member, {}, true, member},
+        {"lower case", member.toLower(), {}, true, member},
+        {"full width", FullWidth(member), {}, true, member},
+        {"full width, lower case, full-width blanks",
+         QStringLiteral("\u3000") + FullWidth(member.toLower()) + QStringLiteral("\u3000 "),
+         {},
+         true,
+         member},
+        {"a digest of the code in lower case, typed so", member.toLower(), member.toLower(), true, member.toLower()},
+        {"a digest of the code in lower case, typed in upper case", member, member.toLower(), false, {}},
+        {"no member either way", FullWidth(QStringLiteral("91510116MA61U4WB7E")), {}, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PackageFixture f;
+        const DemoMember &demo = f.Members()[2];
+        ASSERT_EQ(demo.creditCode, member);
+        if (!c.digestOf.isEmpty())
+            f.Exec(QStringLiteral("UPDATE Rept_Cust_Info SET OrganizationCode='%1' WHERE CustCode='%2'")
+                       .arg(TMSMD5Helper::MD5StringW_(c.digestOf), demo.custCode));
+        const QMap<QString, int> before = f.RowCounts();
+        ui::MessageBoxRecorder boxes;
+        TDM &dm = f.DM();
+        ASSERT_TRUE(dm.DB3CON(f.PackagePath()));
+        EXPECT_EQ(dm.DB3Login(c.typed), c.logsIn);
+        EXPECT_EQ(dm.MatchedLoginCode(), c.matched);
+        EXPECT_TRUE(boxes.Requests().empty()) << "a code that matches no member is not reported";
+        EXPECT_TRUE(dm.SQLITE->Connected());
+        f.Restart();
+        if (c.logsIn) {
+            EXPECT_EQ(f.CustCodes(QStringLiteral("Rept_Cust_Info")), QStringList{demo.custCode});
+        } else {
+            EXPECT_EQ(f.RowCounts(), before) << "nothing purged";
+        }
+    }
 }
 
 TEST(DB3Login, TwoMembersWithOneCodeTheFirstRowWins)
@@ -283,19 +349,7 @@ TEST(DB3Login, AZeroedLastOverflowPageIsRefusedAndTheFileLeftAsItWas)
         bytes.replace(static_cast<qsizetype>(last - 1) * pageSize, pageSize, QByteArray(pageSize, '\0'));
         filetest::WriteFile(f.PackagePath(), bytes);
 
-        {
-            ui::MessageBoxRecorder boxes;
-            TDM &dm = f.DM();
-            if (dm.DB3CON(f.PackagePath())) {
-                EXPECT_FALSE(dm.DB3Login(f.Members()[0].creditCode));
-            }
-            const QStringList texts = boxes.Texts();
-            ASSERT_GE(texts.size(), 1);
-            EXPECT_TRUE(texts[0].startsWith(
-                QStringLiteral("数据包“%1”无法解密").arg(QDir::toNativeSeparators(f.PackagePath()))))
-                << texts[0].toStdString();
-            f.Restart();
-        }
+        ExpectFirstMemberLoginRefusedAsUndecryptable(f);
         EXPECT_EQ(filetest::ReadAll(f.PackagePath()), bytes) << "the package is left as it was, the purge undone";
         EXPECT_THROW(f.Scalar(QString::fromUtf8(c.readBack).arg(own)), std::exception);
     }

@@ -9,6 +9,7 @@
 #include "platform/ui/TAction.h"
 #include "platform/ui/TLabel.h"
 #include "support/MSINIHelper.h"
+#include "support/MSMD5Helper.h"
 #include "support/MSSYS.h"
 #include "support/ProgramPath.h"
 
@@ -116,6 +117,48 @@ TEST_F(LoginWindow, CodeWithBlanksLogsInAndIsRememberedTrimmed)
     EXPECT_EQ(f.DM().FDB3CustCode, member.custCode);
     EXPECT_EQ(Ini(QStringLiteral("CODE")), Hex(member.creditCode));
     EXPECT_EQ(Ini(QStringLiteral("HIST")), QStringLiteral("1"));
+}
+
+// A code typed in lower case and in full width (an input method's full-width mode) logs in; what is
+// remembered is the code that found the member, in its usual form. A package whose member digest is of
+// a code with a lower-case letter opens with that code, which is remembered as typed.
+TEST_F(LoginWindow, ALowerCaseOrFullWidthCodeLogsInAndTheCodeThatMatchedIsRemembered)
+{
+    const DemoMember &member = f.Members()[2];
+    const QString lower = member.creditCode.toLower();
+    ASSERT_NE(lower, member.creditCode);
+    QString fullWidthLower = lower;
+    for (QChar &c : fullWidthLower)
+        c = QChar(char16_t(c.unicode() + 0xFEE0));
+    struct Case
+    {
+        const char *what;
+        QString typed;
+        bool digestOfTyped; // the package holds the digest of the code as typed
+        QString remembered;
+    } const cases[] = {
+        {"full width, lower case", QStringLiteral("\u3000") + fullWidthLower, false, member.creditCode},
+        {"as typed in the package's digest", lower, true, lower},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PackageFixture package;
+        PlaceProgramIn(package.Folder());
+        if (c.digestOfTyped)
+            package.Exec(QStringLiteral("UPDATE Rept_Cust_Info SET OrganizationCode='%1' WHERE CustCode='%2'")
+                             .arg(TMSMD5Helper::MD5StringW_(c.typed), member.custCode));
+        f.Restart();
+        f.DM();
+        ui::MessageBoxRecorder boxes;
+        EXPECT_TRUE(Run([&](TFrmReptLogin &w) {
+            w.CheckBox1->setChecked(true);
+            Type(w, c.typed);
+            PressEnter(w);
+        }));
+        EXPECT_TRUE(boxes.Requests().empty());
+        EXPECT_EQ(f.DM().FDB3CustCode, member.custCode);
+        EXPECT_EQ(Ini(QStringLiteral("CODE")), Hex(c.remembered));
+    }
 }
 
 TEST_F(LoginWindow, RememberedCodeAcrossStarts)

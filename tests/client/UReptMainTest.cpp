@@ -3,8 +3,15 @@
 
 #include "client/UData.h"
 #include "client/UReptMain.h"
+#include "common/TestHooks.h"
 #include "platform/ui/TAction.h"
 #include "platform/ui/TApplication.h"
+#include "support/ProgramPath.h"
+
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QWindow>
 
 #include <QTest>
 #include <QToolButton>
@@ -87,6 +94,36 @@ TEST_F(MainWindow, ExportButtonDoesNothingAndEscCloses)
     EXPECT_TRUE(form->isVisible());
     QTest::keyClick(form.get(), Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
+}
+
+// Each editing form is owned by the main window that opened it, so the main window cannot be raised over
+// the open form; and it is shown wholly on the screen.
+TEST_F(MainWindow, EachEditingFormIsOwnedByTheMainWindowAndOnTheScreen)
+{
+    support::SetExecutablePath(f.Folder() + QStringLiteral("/mirdane"));
+    const auto forget = qScopeGuard([] { support::SetExecutablePath({}); });
+    TForm *const previousMain = ui::Application().MainForm();
+    ui::Application().SetMainForm(form.get());
+    const auto restore = qScopeGuard([&] { ui::Application().SetMainForm(previousMain); });
+    form->show();
+    ASSERT_TRUE(f.DM().DB3CON(f.PackagePath()));
+    ASSERT_TRUE(f.DM().DB3Login(f.Members()[0].creditCode));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (TAction *open : {form->REPT_CUST_INFO, form->REPT_CUST_LINK, form->REPT_DATA_PARAMS, form->REPT_DATA_PRODUCT,
+                          form->REPT_DATA_STATUS}) {
+        SCOPED_TRACE(open->Caption().toStdString());
+        QString opened;
+        ui::ScopedModalFormHook hook([&](TForm &editing) {
+            opened = editing.Name();
+            EXPECT_EQ(editing.OwnerWindow(), form.get());
+            EXPECT_EQ(editing.windowHandle()->transientParent(), form->windowHandle());
+            EXPECT_TRUE(screen.contains(editing.frameGeometry()));
+            return mrNone;
+        });
+        EXPECT_TRUE(open->Execute());
+        EXPECT_FALSE(opened.isEmpty());
+    }
+    form->hide();
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "FaultVfs.h"
+#include "common/FaultVfs.h"
 
 #include <cstring>
 #include <stdexcept>

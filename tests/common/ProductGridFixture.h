@@ -1,6 +1,6 @@
 #pragma once
 // A grid over the product tree: the name and the two figures, as the grid tests lay them out.
-#include "ProductTreeFixture.h"
+#include "common/ProductTreeFixture.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A product catalogue as the products form shows it: a memory table fed through a data driver,
 // shown as a tree (ProductCode / ProductRoot), with decimal figures.
-#include "RowsProvider.h"
+#include "common/RowsProvider.h"
 
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TDataSource.h"

@@ -237,4 +237,92 @@ TEST_F(StyleGridTest, FlashingTogglesUnderTheTimer)
     EXPECT_FALSE(style.FlashRunning());
 }
 
+TEST_F(StyleGridTest, TheCellStyleRoutinesUnderTheirOwnNames)
+{
+    // ShowStyle switches the grid's stock drawing the other way.
+    EXPECT_FALSE(grid.DefaultDrawing());
+    grid.OptionsEhStyle().SetShowStyle(false);
+    EXPECT_TRUE(grid.DefaultDrawing());
+    grid.OptionsEhStyle().SetShowStyle(true);
+    EXPECT_FALSE(grid.DefaultDrawing());
+
+    // Outside drawing a column parses its cell of the current record (row 0).
+    TColumnEh *grp = grid.Columns()[1];
+    const QRect cell(0, 0, 150, 20);
+    grp->ParseCellStyle(cell);
+    EXPECT_FALSE(grp->FCellStyleNull);
+    ASSERT_EQ(grp->FCellStylePart.size(), 2);
+    EXPECT_EQ(grp->FCellStylePart[0]._TEXT, QStringLiteral("一"));
+    EXPECT_EQ(grp->FCellStylePart[1]._RECT, QRect(42, 2, 16, 16));
+    TCellStylePart copy;
+    grp->CopyCellStyle(copy);
+    ASSERT_EQ(copy.size(), 2);
+    TCellRectInfo info;
+    grp->GetCellRectInfo(QPoint(45, 5), copy, info);
+    EXPECT_TRUE(info.ISIMG);
+    EXPECT_EQ(info.IMGNO, 1);
+    EXPECT_EQ(info.IMGXA, 1);
+    EXPECT_EQ(info.IMGXB, 3);
+    EXPECT_EQ(info.FLAG_, QStringLiteral("R1"));
+    grp->GetCellRectInfo(QPoint(5, 5), copy, info);
+    EXPECT_TRUE(info.ISTXT);
+    EXPECT_EQ(info.TEXT_, QStringLiteral("一"));
+    grp->ClearCellStyle();
+    EXPECT_TRUE(grp->FCellStylePart.isEmpty());
+
+    // Drawing a cell of the current record keeps its parts for clicks and draws its picture;
+    // the stock drawing is off afterwards.
+    grid.SetDefaultDrawing(true);
+    QImage image(cell.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    TGridDrawStateEh current;
+    current.Current = true;
+    grid.DrawDataCellStyle(&p, grp, cell, current, true);
+    p.end();
+    EXPECT_FALSE(grid.DefaultDrawing());
+    EXPECT_EQ(grid.OptionsEhStyle().StyleSelPart().size(), 2);
+    EXPECT_EQ(image.pixel(50, 10), QColor::fromHsv(50, 255, 200).rgb());
+    EXPECT_EQ(image.pixel(100, 10), QColor(Qt::white).rgb());
+
+    // A "/" cell has no parts.
+    data.table.SetRecNo(3);
+    grp->ParseCellStyle(cell);
+    EXPECT_TRUE(grp->FCellStyleNull);
+    EXPECT_TRUE(grp->FCellStylePart.isEmpty());
+
+    // A split title, only with the style on.
+    QRect l, r, c;
+    QString lt, rt;
+    ASSERT_TRUE(
+        grid.DrawTitleCellStyle(nullptr, QRect(0, 0, 100, 40), 0, 1, QStringLiteral("A \\ B"), l, r, c, lt, rt));
+    EXPECT_EQ(lt, QStringLiteral("A"));
+    EXPECT_EQ(rt, QStringLiteral("B"));
+    EXPECT_EQ(c, QRect(0, 1, 100, 38));
+
+    // With the style off: no hit, no split title.
+    grid.OptionsEhStyle().SetShowStyle(false);
+    grp->GetCellRectInfo(QPoint(45, 5), copy, info);
+    EXPECT_FALSE(info.ISIMG || info.ISTXT);
+    EXPECT_FALSE(
+        grid.DrawTitleCellStyle(nullptr, QRect(0, 0, 100, 40), 0, 1, QStringLiteral("A \\ B"), l, r, c, lt, rt));
+}
+
+TEST_F(StyleGridTest, AdvancedDrawingEventFiresForStyledCellsAlreadyProcessed)
+{
+    QList<bool> processed;
+    grid.OnAdvDrawDataCell = [&](TBaseDBGridEh *, const QRect &, int, TColumnEh *, TGridDrawStateEh, bool &Processed) {
+        processed << Processed;
+    };
+    grid.grab();
+    ASSERT_FALSE(processed.isEmpty());
+    EXPECT_FALSE(processed.contains(false));
+    // Without the style the grid draws the cells itself, unless the handler says it did.
+    grid.OptionsEhStyle().SetShowStyle(false);
+    processed.clear();
+    grid.grab();
+    ASSERT_FALSE(processed.isEmpty());
+    EXPECT_FALSE(processed.contains(true));
+}
+
 } // namespace

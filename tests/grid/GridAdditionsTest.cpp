@@ -1,6 +1,6 @@
 // The grid additions at work: the steps around the data link's activation, the click events
 // with their cell information, the search events around a text search, the hidden zeros.
-#include "../common/ProductGridFixture.h"
+#include "common/ProductGridFixture.h"
 
 #include "grid/DBGridEh.h"
 #include "platform/ui/TForm.h"

@@ -1,7 +1,7 @@
 // The grid's dataset tests and actions: every test against every dataset state, the delete
 // confirmation, errors shown but never the silent abort, and the batch bracket undoing exactly
 // what it did, also when a reopen fails.
-#include "../common/ProductTreeFixture.h"
+#include "common/ProductTreeFixture.h"
 #include "common/TestHooks.h"
 
 #include "grid/DBGridEh.h"

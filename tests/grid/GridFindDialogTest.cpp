@@ -1,7 +1,7 @@
 // The grids' find dialog: opened by Ctrl+F, its columns and tree row, the direction rule,
 // the history per grid (UTF-8, older CP936 files read too), and a grid that goes away while
 // the dialog is open.
-#include "../common/ProductTreeFixture.h"
+#include "common/ProductTreeFixture.h"
 #include "common/TestHooks.h"
 
 #include "grid/DBGridEh.h"

@@ -3,7 +3,7 @@
 // zeros, the GRIDCOLOR file, the colour dialog and the colour texts.
 #include "GridRowsFixture.h"
 
-#include "../common/TestHooks.h"
+#include "common/TestHooks.h"
 
 #include "grid/DBGridEh.h"
 #include "grid/GridColors.h"
@@ -11,6 +11,7 @@
 #include "platform/gridpack/GridSelectionEh.h"
 #include "platform/shell/ProgramLocation.h"
 #include "platform/text/AnsiCodePage.h"
+#include "platform/text/UserError.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -245,7 +246,7 @@ TEST_F(RowColoursTest, AFailingColourRuleLeavesItsCellPlainAndPaintingGoesOn)
     EXPECT_EQ(Pixel(shot, 4, 1), grid->Color());
     EXPECT_EQ(Pixel(shot, 5, 1), ColorToQColor(kNearWhite));
     RRowStyle style;
-    EXPECT_THROW(o.GetPartColorStyle(EhStrToHex(QStringLiteral("C")), style), std::out_of_range);
+    EXPECT_THROW(o.GetPartColorStyle(EhStrToHex(QStringLiteral("C")), style), text::UserError);
     // The next reset gives every value a colour of the new set again.
     o.ResetPartColor();
     shot = grid->grab().toImage();

@@ -1,7 +1,7 @@
 #pragma once
 // A small flat memory table for the grid's selection and colour tests: a key, a group text,
 // a decimal amount, a Boolean flag and a name, one row per entry.
-#include "../common/RowsProvider.h"
+#include "common/RowsProvider.h"
 
 #include "platform/data/TDataSetDriverEh.h"
 #include "platform/data/TDataSource.h"

@@ -1,11 +1,12 @@
 // The grid's save-as family: the file-name procedure (dialogs, extension, cleaned name, the
 // question before replacing), the selection of any kind in the text exports, the workbook path
 // with its one question and one opening, and refusals with their messages.
-#include "../common/FakeDesktop.h"
-#include "../common/TestFiles.h"
-#include "../common/TestHooks.h"
-#include "../common/XlsxReader.h"
 #include "GridRowsFixture.h"
+#include "common/FakeDesktop.h"
+#include "common/TestFiles.h"
+#include "common/TestHooks.h"
+#include "common/UnreadFifo.h"
+#include "common/XlsxReader.h"
 
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhSaveAs.h"
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -163,6 +166,32 @@ TEST_F(GridSaveAsTest, UnwritableFolderIsReported)
     EXPECT_EQ(boxes.Requests()[0].icon, ui::MessageIcon::Error);
     EXPECT_EQ(boxes.Requests()[0].caption, QStringLiteral("系统提示"));
     EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+// A pipe under the chosen name is refused with its cause before the question about replacing it, and is
+// never opened (with no reader it would hold the program) nor replaced.
+TEST_F(GridSaveAsTest, APipeUnderTheNameIsRefusedAtOnce)
+{
+    const struct
+    {
+        const char *name;
+        std::function<bool(TDBGridEh &, const QString &)> save;
+    } cases[] = {
+        {"管道.csv", [](TDBGridEh &g, const QString &f) { return g.EX_SaveToFile_CSV(f, true, true); }},
+        {"管道.xlsx", [](TDBGridEh &g, const QString &f) { return g.EX_SaveToFile_XLSX(f, true); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::MessageBoxRecorder asked; // a question about replacing would be answered Yes, its default
+        filetest::UnreadFifo fifo(Path(c.name));
+        EXPECT_FALSE(c.save(grid, Path(c.name)));
+        EXPECT_FALSE(fifo.StopWatching()) << "the export waited on the pipe";
+        EXPECT_TRUE(fifo.StillAPipe());
+        ASSERT_EQ(asked.Requests().size(), 1u) << asked.Texts().join(u'|').toStdString();
+        EXPECT_EQ(asked.Requests()[0].icon, ui::MessageIcon::Error);
+        EXPECT_TRUE(asked.Texts()[0].contains(QStringLiteral("管道（FIFO）"))) << asked.Texts()[0].toStdString();
+        EXPECT_TRUE(desktop.opened.isEmpty());
+    }
 }
 
 TEST_F(GridSaveAsTest, FilesThatCannotBeWrittenRaiseTheUserError)

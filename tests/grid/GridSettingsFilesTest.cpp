@@ -1,7 +1,7 @@
 // The grid's settings files and its GRIDSTYLE layout: names from the grid section, the
 // restore at window creation with its fix-ups, once; the save at destruction; damaged files.
-#include "../common/ProductTreeFixture.h"
-#include "../common/TestHooks.h"
+#include "common/ProductTreeFixture.h"
+#include "common/TestHooks.h"
 
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhFindDlgs.h"
@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -251,6 +253,52 @@ TEST_F(GridSettingsFilesTest, StoredColumnWidthBeyondAnyScreenIsClamped)
     gridpack::GridLayout back;
     ASSERT_TRUE(gridpack::ReadGridLayout(StyleFile(), QStringLiteral("DBGrid1"), back));
     EXPECT_EQ(back.columns.at(0).width, 2000);
+}
+
+TEST_F(GridSettingsFilesTest, StoredRowHeightsAndWidthsOpenReadableAndAreWrittenBackAsInForce)
+{
+    // Before the restore the grid has the row height its form's set-up gave it and its design widths.
+    constexpr int kSetUpRowHeight = 26;
+    struct Case
+    {
+        const char *rowHeight, *width;
+        int rowHeightInForce, widthInForce;
+    };
+    const Case cases[] = {
+        {"-5", "-5", 20, 100},
+        {"0", "0", 20, 100},
+        {"30", "120", 30, 120},
+        {"100000", "100000", 88, 2000},
+        {"99999999999", "3000000000", 88, 2000},
+        {"-99999999999", "-3000000000", 20, 100},
+        {"abc", "abc", kSetUpRowHeight, 100},
+        {"", "12.5", kSetUpRowHeight, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("RowHeight=") + c.rowHeight + " Width=" + c.width);
+        QDir().mkpath(TempDir());
+        QFile file(StyleFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[DBGrid1]\nRowHeight=") + c.rowHeight + "\nColumns=2\nColumn0.FieldName=ProductName\n"
+                   + "Column0.Width=" + c.width + "\nColumn1.FieldName=SalesCount\nColumn1.Width=50\n");
+        file.close();
+        {
+            auto form = ui::CreateForm<PanelForm>();
+            TDBGridEh *grid = form->grid;
+            grid->SetAutoSaveGridlayout(true);
+            grid->SetRowHeight(kSetUpRowHeight);
+            Show(*form);
+            // Readable: one row takes the height in force, every column keeps its place.
+            EXPECT_EQ(grid->RowHeight(), c.rowHeightInForce);
+            EXPECT_EQ(grid->View()->verticalHeader()->defaultSectionSize(), c.rowHeightInForce);
+            EXPECT_EQ(grid->Columns()[0]->Width, c.widthInForce);
+            EXPECT_EQ(grid->Columns()[1]->Width, 50);
+        }
+        QSettings back(StyleFile(), QSettings::IniFormat);
+        back.beginGroup(QStringLiteral("DBGrid1"));
+        EXPECT_EQ(back.value(QStringLiteral("RowHeight")).toString().toStdString(), std::to_string(c.rowHeightInForce));
+        EXPECT_EQ(back.value(QStringLiteral("Column0.Width")).toString().toStdString(), std::to_string(c.widthInForce));
+    }
 }
 
 TEST_F(GridSettingsFilesTest, FifoAtEverySettingsPathCountsAsMissing)

@@ -3,7 +3,7 @@
 // toggle, the copy to the clipboard and the summary of a selection in the grid's panel.
 #include "GridRowsFixture.h"
 
-#include "../common/TestHooks.h"
+#include "common/TestHooks.h"
 
 #include "grid/DBGridEh.h"
 #include "platform/data/DataErrors.h"

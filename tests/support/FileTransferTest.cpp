@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -162,6 +163,48 @@ TEST_F(FileTransferTest, CopyKeepsModeAndTime)
     EXPECT_TRUE(fle.CopyToFile(Path("run.sh"), Path("copy/run.sh"), false));
     EXPECT_TRUE(QFileInfo(Path("copy/run.sh")).isExecutable());
     EXPECT_EQ(QFileInfo(Path("copy/run.sh")).lastModified(), when);
+}
+
+TEST_F(FileTransferTest, OverwriteOfATargetThatCannotBeDeletedRaisesAndKeepsIt)
+{
+    // A folder at the target cannot be deleted as a file is, for root too: copy, move and
+    // rename all raise, and the folder, its contents and the source stay as they were.
+    struct Case
+    {
+        const char *name;
+        std::function<bool(TMSFLEHelper &, const QString &source, const QString &target)> run;
+        const char *target;
+    };
+    const Case cases[] = {
+        {"copy over a full folder", [](TMSFLEHelper &f, auto &a, auto &b) { return f.CopyToFile(a, b, true); }, "full"},
+        {"move over a full folder", [](TMSFLEHelper &f, auto &a, auto &b) { return f.MoveToFile(a, b, true); }, "full"},
+        {"copy over an empty folder", [](TMSFLEHelper &f, auto &a, auto &b) { return f.CopyToFile(a, b, true); },
+         "empty"},
+        {"move over an empty folder", [](TMSFLEHelper &f, auto &a, auto &b) { return f.MoveToFile(a, b, true); },
+         "empty"},
+        {"rename to a full folder",
+         [](TMSFLEHelper &f, auto &a, auto &b) { return f.ReName(a, QFileInfo(b).fileName()); }, "full"},
+    };
+    for (const Case &c : cases) {
+        QDir(tmp.path()).removeRecursively();
+        QDir().mkpath(Path("full/inner"));
+        QDir().mkpath(Path("empty"));
+        WriteBytes(Path("full/inner/kept.txt"), "kept");
+        WriteBytes(Path("source.txt"), "source");
+        const QString target = Path(QString::fromLatin1(c.target));
+        try {
+            c.run(fle, Path("source.txt"), target);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const ESupportError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("文件[%1]已经存在！").arg(target)) << c.name;
+        }
+        EXPECT_TRUE(QFileInfo(target).isDir()) << c.name;
+        EXPECT_EQ(ReadBytes(Path("full/inner/kept.txt")), "kept") << c.name;
+        EXPECT_EQ(ReadBytes(Path("source.txt")), "source") << c.name;
+        EXPECT_EQ(Names(""), QStringList{"source.txt"}) << c.name; // nothing left beside it
+        EXPECT_EQ(QDir(Path("empty")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{})
+            << c.name;
+    }
 }
 
 } // namespace

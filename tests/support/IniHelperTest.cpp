@@ -1,5 +1,7 @@
 #include "platform/text/AnsiCodePage.h"
+#include "platform/text/FormatSettings.h"
 #include "support/MSINIHelper.h"
+#include "support/MSSYSHelper.h"
 #include "support/SupportError.h"
 
 #include "SupportFixture.h"
@@ -7,11 +9,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -23,6 +28,14 @@ protected:
     {
         QDir().mkpath(Path("app/cnfg"));
         WriteBytes(DefaultFile(), bytes);
+    }
+    int LineCount(const QString &file) const { return int(ReadBytes(file).count('\n')); }
+    static unsigned Mode(const QString &file)
+    {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
     }
     TMSINIHelper ini;
 };
@@ -238,6 +251,139 @@ TEST_F(IniHelperTest, FifoAtTheSettingsPathReadsAsAMissingFile)
     EXPECT_EQ(ini.GetINIHex("SYS", "CODE"), "默认");
     EXPECT_FALSE(ini.GetINIBit("SYS", "HIST"));
     ::alarm(0);
+}
+
+TEST_F(IniHelperTest, NamesThatCannotBeStoredAsWrittenFailOrMatchAsTheCodePageHoldsThem)
+{
+    // Each name is written twice and read back: a name that cannot stand in the file fails the
+    // name test (nothing written, the default read); a character the code page lacks becomes
+    // its default character on writing and on reading alike, so the key is found again.
+    struct Case
+    {
+        QString section, key;
+        bool stored;
+        int lines; // of the file after both writes
+    };
+    const Case cases[] = {
+        {"S", "[K", false, 0},
+        {"S", " [K", false, 0},
+        {"S", ";K", false, 0},
+        {"S", "\t;K", false, 0},
+        {"S", "K[1]", true, 2},
+        {"[S", "K", true, 2}, // a section line still reads as that section
+        {";S", "K", true, 2},
+        {"S", "K;1", true, 2},
+        {"S", QStringLiteral("K😀"), true, 2},
+        {QStringLiteral("S😀"), "K", true, 2},
+        {QStringLiteral("节😀"), QStringLiteral("😀键"), true, 2},
+    };
+    ini.SetDefString("default");
+    for (const Case &c : cases) {
+        QFile::remove(DefaultFile());
+        ini.SetINIStr(c.section, c.key, "first");
+        ini.SetINIStr(c.section, c.key, "second");
+        const std::string name = (c.section + u'/' + c.key).toStdString();
+        EXPECT_EQ(ini.GetINIStr(c.section, c.key), c.stored ? "second" : "default") << name;
+        EXPECT_EQ(LineCount(DefaultFile()), c.lines) << name;
+        if (!c.stored)
+            continue;
+        QStringList keys;
+        EXPECT_TRUE(ini.TypeNames(c.section, keys)) << name;
+        EXPECT_EQ(keys.size(), 1) << name;
+        EXPECT_TRUE(ini.DeleteItem(c.section, c.key)) << name;
+        EXPECT_EQ(ini.GetINIStr(c.section, c.key), "default") << name;
+    }
+    // The default character stands for every character the code page lacks, as it did there.
+    QFile::remove(DefaultFile());
+    ini.SetINIStr("S", QStringLiteral("K😀"), "1");
+    EXPECT_EQ(ini.GetINIStr("S", QStringLiteral("K😎")), "1");
+    EXPECT_EQ(ReadBytes(DefaultFile()), "[S]\r\nK?=1\r\n");
+}
+
+TEST_F(IniHelperTest, ReadOnlyAndLinkedSettingsFiles)
+{
+    const QByteArray old = "[S]\r\nK=old\r\n";
+    const auto writes = std::vector<std::pair<const char *, std::function<void(TMSINIHelper &)>>>{
+        {"SetINIStr", [](TMSINIHelper &i) { i.SetINIStr("S", "K", "new"); }},
+        {"SetINIInt", [](TMSINIHelper &i) { i.SetINIInt("S", "N", 7); }},
+        {"DeleteItem", [](TMSINIHelper &i) { i.DeleteItem("S", "K"); }},
+        {"DeleteType", [](TMSINIHelper &i) { i.DeleteType("S"); }},
+    };
+    // Read-only is the mode alone: no write bit, whoever runs the program (root too).
+    for (const auto &[what, write] : writes) {
+        Store(old);
+        ASSERT_EQ(::chmod(QFile::encodeName(DefaultFile()).constData(), 0444), 0);
+        try {
+            write(ini);
+            ADD_FAILURE() << what << ": no error";
+        } catch (const ESupportError &e) {
+            EXPECT_EQ(e.Message(), "Unable to write to " + DefaultFile()) << what;
+        }
+        EXPECT_EQ(ReadBytes(DefaultFile()), old) << what;
+        EXPECT_EQ(Mode(DefaultFile()), 0444u) << what;
+        EXPECT_EQ(QDir(Path("app/cnfg")).entryList(QDir::Files | QDir::Hidden), QStringList{"MIRDANE.ini"}) << what;
+        QFile::remove(DefaultFile());
+    }
+
+    // A link is followed: its target is written (beside it and renamed there), the link stays.
+    struct Link
+    {
+        const char *name, *linkText; // the link's text, absolute when it starts with '/'
+    };
+    const Link links[] = {{"absolute", "/real/x.ini"}, {"relative", "../../real/x.ini"}, {"chain", "../hop.ini"}};
+    for (const Link &l : links) {
+        QDir(Path("app")).removeRecursively();
+        QDir(Path("real")).removeRecursively();
+        QDir().mkpath(Path("app/cnfg"));
+        QDir().mkpath(Path("real"));
+        WriteBytes(Path("real/x.ini"), old);
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("real/x.ini")).constData(), 0640), 0);
+        ASSERT_TRUE(QFile::link(tmp.path() + "/real/x.ini", Path("app/hop.ini")));
+        const QString text = QString::fromLatin1(l.linkText);
+        ASSERT_EQ(::symlink(QFile::encodeName(text.startsWith(u'/') ? tmp.path() + text : text).constData(),
+                            QFile::encodeName(DefaultFile()).constData()),
+                  0);
+        TMSINIHelper linked;
+        linked.SetINIStr("S", "K", "new");
+        EXPECT_EQ(linked.GetINIStr("S", "K"), "new") << l.name;
+        EXPECT_TRUE(QFileInfo(DefaultFile()).isSymLink()) << l.name;
+        EXPECT_TRUE(QFileInfo(Path("app/hop.ini")).isSymLink()) << l.name;
+        EXPECT_EQ(ReadBytes(Path("real/x.ini")), "[S]\r\nK=new\r\n") << l.name;
+        EXPECT_EQ(Mode(Path("real/x.ini")), 0640u) << l.name;
+        EXPECT_EQ(QDir(Path("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"x.ini"}) << l.name;
+        EXPECT_EQ(QDir(Path("app/cnfg")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"MIRDANE.ini"})
+            << l.name;
+    }
+}
+
+TEST_F(IniHelperTest, DateTimesFollowTheFormatsSetForTheProgram)
+{
+    const auto restore = qScopeGuard([date = text::ShortDateFormat(), time = text::LongTimeFormat()] {
+        text::SetShortDateFormat(date);
+        text::SetLongTimeFormat(time);
+    });
+    const TDateTime before = text::ToTDateTime(QDateTime(QDate(2023, 7, 8), QTime(9, 4, 5)));
+    ini.SetINITim("D", "BEFORE", before);
+    ASSERT_TRUE(TMSSYSHelper().SetSystemLocalTimeFormat());
+    struct Case
+    {
+        QDateTime value;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2024, 1, 5), QTime(13, 5, 7)), "2024-01-05 13:05:07"},
+        {QDateTime(QDate(2024, 12, 31), QTime(0, 0)), "2024-12-31"},
+        {QDateTime(QDate(987, 3, 4), QTime(0, 0, 1)), "0987-03-04 00:00:01"},
+    };
+    for (const Case &c : cases) {
+        const TDateTime value = text::ToTDateTime(c.value);
+        ini.SetINITim("D", "AFTER", value);
+        EXPECT_EQ(ini.GetINIStr("D", "AFTER"), c.stored);
+        EXPECT_DOUBLE_EQ(ini.GetINITim("D", "AFTER"), value) << c.stored;
+    }
+    EXPECT_EQ(ini.GetINIStr("D", "BEFORE"), "2023/7/8 9:04:05");
+    EXPECT_DOUBLE_EQ(ini.GetINITim("D", "BEFORE"), before);
 }
 
 } // namespace

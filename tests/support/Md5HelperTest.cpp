@@ -4,9 +4,12 @@
 #include "SupportFixture.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +105,26 @@ TEST_F(Md5FileTest, FilesAroundTheBufferSizeAgreeWithMd5sum)
 TEST_F(Md5FileTest, MissingFileRaises)
 {
     EXPECT_THROW(TMSMD5Helper::MD5File(Path("missing.bin")), ESupportError);
+}
+
+TEST_F(Md5FileTest, FifoDeviceAndFolderRaiseTheOpenErrorAtOnce)
+{
+    // Nobody writes into the FIFO and /dev/zero never ends: a digest that opened either for
+    // reading would wait or read for ever, so the alarm ends the test program instead.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
+    QDir().mkpath(Path("folder/inner"));
+    ASSERT_EQ(::symlink("fifo", QFile::encodeName(Path("link-to-fifo")).constData()), 0);
+    const QString names[] = {Path("fifo"), Path("link-to-fifo"), "/dev/null", "/dev/zero", Path("folder")};
+    ::alarm(30);
+    for (const QString &name : names) {
+        try {
+            TMSMD5Helper::MD5File_(name);
+            ADD_FAILURE() << name.toStdString() << ": no error";
+        } catch (const ESupportError &e) {
+            EXPECT_TRUE(e.Message().startsWith("Cannot open file \"" + name + "\". ")) << e.Message().toStdString();
+        }
+    }
+    ::alarm(0);
 }
 
 TEST(Md5Helper, StreamIsDigestedFromTheStartAndKeepsItsPosition)

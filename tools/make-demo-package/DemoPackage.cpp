@@ -9,6 +9,7 @@
 #include "make-demo-package/SqliteWriter.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstdio>
@@ -195,13 +196,9 @@ std::vector<DemoMember> WriteDemoPackage(const QString &path, const DemoPackageO
     // package is never left half overwritten.
     const QString partial = path + QStringLiteral(".part");
     RemoveQuietly(partial);
-    std::vector<DemoMember> members;
-    try {
-        members = Build(partial, options);
-    } catch (...) {
-        RemoveQuietly(partial);
-        throw;
-    }
+    auto removePartial = qScopeGuard([&partial] { RemoveQuietly(partial); });
+    const std::vector<DemoMember> members = Build(partial, options);
+    removePartial.dismiss();
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         RemoveQuietly(partial);

@@ -238,21 +238,35 @@ Decimal Decimal::operator*(Decimal other) const
     return Decimal(Checked(DivRound(Int128(value_) * other.value_, Unit)));
 }
 
-QString ExactDigitsLimit()
+QString QuotedFigure(const QString &text)
 {
-    return QStringLiteral("数据包最多精确保存15位有效数字（整数和小数合计，小数最多3位，例如999999999999.999或"
-                          "999999999999999）");
+    // A pasted page of digits would run off the message box: its start says which figure it was.
+    constexpr qsizetype Shown = 24;
+    if (text.size() <= Shown + 8)
+        return QStringLiteral("“%1”").arg(text);
+    return QStringLiteral("“%1……”（共%2个字符）").arg(text.left(Shown)).arg(text.size());
 }
 
-void ThrowTooManyDigits(const QString &valueText)
+QString RealText(double value)
 {
-    throw EDatabaseError(QStringLiteral("数值“%1”的位数太多，保存后会被改变：%2。请减少位数后再保存。")
-                             .arg(valueText, ExactDigitsLimit()));
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return QString::number(value, 'g', 17);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+void ThrowTooManyDigits(const QString &valueText, Decimal value)
+{
+    throw EDatabaseError(QStringLiteral("数值%1的位数太多，保存后会变成%2：数据包把数值存为8字节实数，"
+                                        "位数多了就不能原样保存。请减少位数后再保存。")
+                             .arg(QuotedFigure(valueText), RealText(value.ToDouble())));
 }
 
 void ThrowOutOfRange(const QString &valueText)
 {
-    throw EDatabaseError(QStringLiteral("数值“%1”超出范围：%2。请改正后再保存。").arg(valueText, ExactDigitsLimit()));
+    throw EDatabaseError(QStringLiteral("数值%1超出范围：数据包的数值最多15位整数和3位小数。请改正后再保存。")
+                             .arg(QuotedFigure(valueText)));
 }
 
 namespace {

@@ -59,10 +59,13 @@ private:
     std::int64_t value_ = 0;
 };
 
-// What the package holds exactly, for the messages that refuse a value it would change.
-QString ExactDigitsLimit();
-// Raises the message that a value needs more digits than the package holds exactly.
-[[noreturn]] void ThrowTooManyDigits(const QString &valueText);
+// A figure as a message quotes it, in Chinese quotation marks; a long one by a short start and its length.
+QString QuotedFigure(const QString &text);
+// A real in the shortest fixed-point text that reads back as it ("9007199254740.992", "1000000000000000").
+QString RealText(double value);
+// Raises the message that a value would come back changed from the package's 8-byte real, naming
+// what it would become.
+[[noreturn]] void ThrowTooManyDigits(const QString &valueText, Decimal value);
 // Raises the message that a value lies beyond the range of the package's decimals.
 [[noreturn]] void ThrowOutOfRange(const QString &valueText);
 

@@ -18,7 +18,7 @@ namespace {
 [[noreturn]] void ThrowNotA(const QVariant &value, const char *what, const QString &fieldName)
 {
     QString text = value.toString();
-    QString message = QStringLiteral("“%1”不是有效的%2").arg(text, QString::fromUtf8(what));
+    QString message = QStringLiteral("“%1”不是有效的%2。").arg(text, QString::fromUtf8(what));
     if (!fieldName.isEmpty())
         message = QStringLiteral("[%1]%2").arg(fieldName, message);
     throw EDatabaseError(message);
@@ -189,6 +189,19 @@ QVariant NormalizeValue(TFieldType type, const QVariant &value, const QString &f
     return value;
 }
 
+QVariant NormalizeStoredValue(TFieldType type, const QVariant &value, const QString &fieldName)
+{
+    if (type != ftBCD || IsNullValue(value))
+        return NormalizeValue(type, value, fieldName);
+    if (IsText(value) && !TextDecimal(value.toString()))
+        return value.toString().trimmed().isEmpty() ? QVariant() : value;
+    const QVariant figure = NormalizeValue(type, value, fieldName);
+    if (const auto d = DecimalFromVariant(figure);
+        d && value.metaType().id() == QMetaType::Double && d->ToDouble() != value.toDouble())
+        return value.toDouble();
+    return figure;
+}
+
 QString ValueToText(TFieldType type, const QVariant &normalized)
 {
     if (IsNullValue(normalized))
@@ -197,7 +210,9 @@ QString ValueToText(TFieldType type, const QVariant &normalized)
     case ftBCD:
         if (auto d = DecimalFromVariant(normalized))
             return d->ToString();
-        return FormatNumber(QStringLiteral("0"), normalized.toDouble());
+        if (IsText(normalized))
+            return normalized.toString();       // text another program put where a figure belongs
+        return RealText(normalized.toDouble()); // a real as the package holds it
     case ftFloat: return QString::number(normalized.toDouble(), 'g', 15);
     case ftBoolean: return normalized.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case ftDateTime: {
@@ -222,32 +237,6 @@ bool SameValue(const QVariant &a, const QVariant &b)
             return *da == *db;
     }
     return a == b;
-}
-
-int CompareValues(TFieldType type, const QVariant &a, const QVariant &b, bool caseInsensitive)
-{
-    const bool an = IsNullValue(a), bn = IsNullValue(b);
-    if (an || bn)
-        return an == bn ? 0 : (an ? -1 : 1);
-    auto sign = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
-    switch (type) {
-    case ftInteger:
-    case ftLargeint: return sign(a.toLongLong(), b.toLongLong());
-    case ftFloat: return sign(a.toDouble(), b.toDouble());
-    case ftBCD: {
-        auto da = DecimalFromVariant(a), db = DecimalFromVariant(b);
-        if (da && db)
-            return sign(da->Thousandths(), db->Thousandths());
-        return sign(a.toDouble(), b.toDouble());
-    }
-    case ftBoolean: return sign(int(a.toBool()), int(b.toBool()));
-    case ftDateTime: return sign(DateTimeToMs(a.toDateTime()), DateTimeToMs(b.toDateTime()));
-    case ftBlob: return sign(a.toByteArray(), b.toByteArray());
-    default: {
-        int c = a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    }
 }
 
 } // namespace data

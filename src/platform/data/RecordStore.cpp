@@ -49,21 +49,6 @@ void RecordStore::Reset(const std::vector<TFieldType> &types)
     liveCount_ = 0;
 }
 
-void RecordStore::Reserve(std::size_t rows)
-{
-    live_.reserve(rows);
-    generation_.reserve(rows);
-    for (Column &c : columns_) {
-        c.nulls.reserve(rows);
-        switch (c.storage) {
-        case Storage::Int: c.ints.reserve(rows); break;
-        case Storage::Float: c.floats.reserve(rows); break;
-        case Storage::Text: c.texts.reserve(rows); break;
-        case Storage::Blob: c.blobs.reserve(rows); break;
-        }
-    }
-}
-
 void RecordStore::Grow(std::size_t count)
 {
     live_.resize(count, 0);
@@ -114,6 +99,7 @@ void RecordStore::ClearCell(Slot slot, int column)
     case Storage::Int:
         c.ints[slot] = 0;
         c.beyond.erase(slot);
+        c.storedTexts.erase(slot);
         break;
     case Storage::Float: c.floats[slot] = 0; break;
     case Storage::Text: c.texts[slot] = QString(); break;
@@ -133,6 +119,10 @@ QVariant RecordStore::Get(Slot slot, int column) const
         if (!c.beyond.empty()) {
             if (auto beyond = c.beyond.find(slot); beyond != c.beyond.end())
                 return beyond->second;
+        }
+        if (!c.storedTexts.empty()) {
+            if (auto text = c.storedTexts.find(slot); text != c.storedTexts.end())
+                return text->second;
         }
         return DecimalVariant(Decimal::FromThousandths(c.ints[slot]));
     case ftBoolean: return c.ints[slot] != 0;
@@ -158,6 +148,9 @@ void RecordStore::Set(Slot slot, int column, const QVariant &normalized)
         if (auto d = DecimalFromVariant(normalized)) {
             c.ints[slot] = d->Thousandths();
             c.beyond.erase(slot);
+            c.storedTexts.erase(slot);
+        } else if (normalized.metaType().id() == QMetaType::QString) {
+            SetStoredText(c, slot, normalized.toString());
         } else {
             SetDecimalFromReal(c, slot, normalized.toDouble());
         }
@@ -188,9 +181,15 @@ void RecordStore::Load(Slot slot, int column, const CellReader &reader, int sour
             && std::abs(reader.CellInt(source)) <= Decimal::MaxThousandths / Decimal::Unit) {
             c.ints[slot] = Decimal::FromInt(reader.CellInt(source)).Thousandths();
             c.beyond.erase(slot);
-        } else if (auto d = kind == CellReader::Kind::Text ? Decimal::Parse(reader.CellText(source)) : std::nullopt) {
-            c.ints[slot] = d->Thousandths();
-            c.beyond.erase(slot);
+        } else if (kind == CellReader::Kind::Text) {
+            const QString text = reader.CellText(source);
+            if (auto d = Decimal::Parse(text)) {
+                c.ints[slot] = d->Thousandths();
+                c.beyond.erase(slot);
+                c.storedTexts.erase(slot);
+            } else {
+                SetStoredText(c, slot, text);
+            }
         } else {
             SetDecimalFromReal(c, slot, reader.CellFloat(source));
         }
@@ -223,11 +222,26 @@ void RecordStore::Load(Slot slot, int column, const CellReader &reader, int sour
     }
 }
 
+void RecordStore::SetStoredText(Column &c, Slot slot, const QString &text)
+{
+    // Not a number: kept as the package holds it, so that it shows and a save that does not touch it
+    // writes it back unchanged; it orders as 0.
+    c.beyond.erase(slot);
+    c.ints[slot] = 0;
+    c.storedTexts[slot] = text;
+}
+
 void RecordStore::SetDecimalFromReal(Column &c, Slot slot, double value)
 {
     c.beyond.erase(slot);
+    c.storedTexts.erase(slot);
     try {
-        c.ints[slot] = Decimal::FromDouble(value).Thousandths();
+        const Decimal figure = Decimal::FromDouble(value);
+        c.ints[slot] = figure.Thousandths();
+        // More places or digits than the decimals hold (0.0005 put there by another program): the
+        // real is kept as read, so that a save that does not touch it writes it back unchanged.
+        if (figure.ToDouble() != value)
+            c.beyond[slot] = value;
     } catch (const EDatabaseError &) {
         // Kept as the package holds it, so that it shows and can be corrected; a save refuses it.
         if (!std::isfinite(value))

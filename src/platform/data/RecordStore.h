@@ -34,7 +34,6 @@ public:
     std::size_t LiveCount() const { return liveCount_; }
     // One past the highest slot ever handed out.
     std::size_t SlotCount() const { return live_.size(); }
-    void Reserve(std::size_t rows);
 
     bool IsNull(Slot slot, int column) const { return columns_[size_t(column)].nulls[slot] != 0; }
     // Normalised value (FieldValue.h).
@@ -75,10 +74,14 @@ private:
         std::vector<QString> texts;
         std::vector<QByteArray> blobs;
         std::vector<std::uint8_t> nulls;
-        // Decimal cells whose value the package holds beyond the decimals' range, as read; their
-        // integer stands at the range's end, for ordering.
+        // Decimal cells whose real the decimals do not hold exactly, as read: beyond their range (the
+        // integer stands at the range's end, for ordering) or with more places or digits than they
+        // keep (the integer is the rounded figure).
         std::unordered_map<Slot, double> beyond;
+        // Decimal cells in which another program put text that is no number, as read; integer 0.
+        std::unordered_map<Slot, QString> storedTexts;
     };
+    static void SetStoredText(Column &c, Slot slot, const QString &text);
     static void SetDecimalFromReal(Column &c, Slot slot, double value);
     void Grow(std::size_t count);
     void ClearCell(Slot slot, int column);

@@ -94,6 +94,8 @@ QString TField::DisplayTextOf(const QVariant &value) const
 {
     if (data::IsNullValue(value))
         return {};
+    if (type_ == ftBCD && value.metaType().id() == QMetaType::QString)
+        return value.toString(); // a stored text that is no number shows as it stands
     const QVariant v = data::NormalizeValue(type_, value, DisplayName());
     if (displayFormat_.isEmpty())
         return data::ValueToText(type_, v);

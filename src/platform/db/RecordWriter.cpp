@@ -4,6 +4,8 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/Statement.h"
 
+#include <QScopeGuard>
+
 #include <sqlite3.h>
 
 namespace db {
@@ -82,12 +84,8 @@ public:
             open_ = false;
             return;
         }
-        try {
-            ThrowEngineError(handle_, rc); // read the error before the undo replaces it
-        } catch (...) {
-            Undo();
-            throw;
-        }
+        const auto undo = qScopeGuard([this] { Undo(); });
+        ThrowEngineError(handle_, rc); // reads the error before the undo replaces it
     }
 
 private:

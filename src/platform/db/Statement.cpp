@@ -52,7 +52,7 @@ void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
     if (auto d = data::DecimalFromVariant(value)) {
         // The package keeps figures as 8-byte reals: a figure it would give back changed is refused.
         if (!d->ReadsBackFromDouble())
-            data::ThrowTooManyDigits(d->ToString());
+            data::ThrowTooManyDigits(d->ToString(), *d);
         sqlite3_bind_double(stmt, index, d->ToDouble());
         return;
     }

@@ -12,13 +12,6 @@ Workbook &Application::AddWorkbook()
     return *books_.back();
 }
 
-Workbook &Application::WorkbookAt(int index)
-{
-    if (index < 1 || index > WorkbookCount())
-        throw ExcelError(QStringLiteral("工作簿序号 %1 超出范围。").arg(index));
-    return *books_[static_cast<std::size_t>(index - 1)];
-}
-
 Workbook &Application::RequireActiveWorkbook() const
 {
     if (books_.empty())

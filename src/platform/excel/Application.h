@@ -24,7 +24,6 @@ public:
 
     Workbook &AddWorkbook(); // Workbooks.Add; the new workbook becomes the active one
     int WorkbookCount() const { return static_cast<int>(books_.size()); }
-    Workbook &WorkbookAt(int index); // 1-based
     Workbook *ActiveWorkbook() const { return books_.empty() ? nullptr : books_.back().get(); }
     // Worksheets of the active workbook; throws ExcelError when none is open.
     Workbook &RequireActiveWorkbook() const;

@@ -7,12 +7,26 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 class SearchEditEh : public QLineEdit
 {
 public:
-    SearchEditEh(TBaseDBGridEh *grid, QWidget *parent) : QLineEdit(parent), grid_(grid) {}
+    SearchEditEh(TBaseDBGridEh *grid, QWidget *parent) : QLineEdit(parent), grid_(grid)
+    {
+        // The box shares its strip with the horizontal scroll bar: it keeps the room a search
+        // text needs and leaves the rest of a wide grid to the scroll bar.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        QSize size = QLineEdit::sizeHint();
+        size.setWidth(std::clamp(fontMetrics().averageCharWidth() * 25, kMinWidth, 2 * kMinWidth));
+        return size;
+    }
+    static constexpr int kMinWidth = 120;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override
@@ -36,6 +50,9 @@ private:
 
 GridExtraPanelEh::GridExtraPanelEh(TBaseDBGridEh *grid) : QWidget(grid), grid_(grid)
 {
+    // Never wider than its buttons, search box and selection summary ask: the scroll bar beside
+    // it takes the rest of the strip.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto *lay = new QHBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -64,7 +81,7 @@ GridExtraPanelEh::GridExtraPanelEh(TBaseDBGridEh *grid) : QWidget(grid), grid_(g
     search_ = new SearchEditEh(grid, this);
     search_->setPlaceholderText(QStringLiteral("搜索..."));
     search_->setClearButtonEnabled(true);
-    search_->setMinimumWidth(120);
+    search_->setMinimumWidth(SearchEditEh::kMinWidth);
     lay->addWidget(search_);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &t) { grid_->SetSearchText(t); });
 }

@@ -33,7 +33,8 @@ void GridFooterEh::PaintColumn(QPainter &p, int logical, int x, int width)
                                                      : Qt::AlignLeft;
     const int align = Qt::AlignVCenter | horizontal;
     p.setPen(palette().color(QPalette::WindowText));
-    const int m = TBaseDBGridEh::FooterTextMargin;
+    p.setFont(grid_->CellFont());
+    const int m = TBaseDBGridEh::CellTextMargin;
     p.drawText(r.adjusted(m, 0, -m, 0), align, text);
 }
 

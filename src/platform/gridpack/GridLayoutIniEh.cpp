@@ -3,9 +3,12 @@
 #include "platform/gridpack/GridSettingsFileEh.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 
 namespace gridpack {
 
@@ -15,9 +18,20 @@ QString ColumnKey(int i, const char *what)
     return QStringLiteral("Column%1.%2").arg(i).arg(QLatin1String(what));
 }
 
-// Wider than any screen the program runs on: a larger stored width is a damaged file, and
-// taken as it stands it would push every other column out of reach (and be written back).
-constexpr int kMaxColumnWidth = 2000;
+// A stored whole number as an int: beyond the int range it is held at the nearer end, never
+// wrapped round into another number; anything else is no number.
+std::optional<int> StoredInt(const QVariant &value)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString text = value.toString().trimmed();
+    if (!whole.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    if (!ok) // more digits than 64 bits hold
+        return text.startsWith(u'-') ? INT_MIN : INT_MAX;
+    return int(std::clamp<qlonglong>(v, INT_MIN, INT_MAX));
+}
 } // namespace
 
 bool WriteGridLayout(const QString &fileName, const QString &section, const GridLayout &layout, bool deleteSection)
@@ -30,7 +44,8 @@ bool WriteGridLayout(const QString &fileName, const QString &section, const Grid
     if (deleteSection)
         ini.remove(section);
     ini.beginGroup(section);
-    ini.setValue(QStringLiteral("RowHeight"), layout.rowHeight);
+    if (layout.rowHeight)
+        ini.setValue(QStringLiteral("RowHeight"), *layout.rowHeight);
     ini.setValue(QStringLiteral("Columns"), int(layout.columns.size()));
     for (int i = 0; i < layout.columns.size(); ++i) {
         const ColumnLayout &c = layout.columns.at(i);
@@ -52,12 +67,13 @@ bool ReadGridLayout(const QString &fileName, const QString &section, GridLayout 
         return false;
     ini.beginGroup(section);
     layout = GridLayout();
-    layout.rowHeight = ini.value(QStringLiteral("RowHeight"), 0).toInt();
-    const int count = ini.value(QStringLiteral("Columns"), 0).toInt();
+    if (const std::optional<int> rowHeight = StoredInt(ini.value(QStringLiteral("RowHeight"))))
+        layout.rowHeight = std::min(*rowHeight, kMaxRowHeight);
+    const int count = StoredInt(ini.value(QStringLiteral("Columns"))).value_or(0);
     for (int i = 0; i < count && i < 10000; ++i) {
         ColumnLayout c;
         c.fieldName = ini.value(ColumnKey(i, "FieldName")).toString();
-        c.width = std::min(ini.value(ColumnKey(i, "Width"), 0).toInt(), kMaxColumnWidth);
+        c.width = std::min(StoredInt(ini.value(ColumnKey(i, "Width"))).value_or(0), kMaxColumnWidth);
         c.visible = ini.value(ColumnKey(i, "Visible"), true).toBool();
         layout.columns.append(c);
     }

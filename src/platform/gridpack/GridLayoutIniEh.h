@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace gridpack {
 
 struct ColumnLayout
@@ -19,14 +21,21 @@ struct ColumnLayout
 struct GridLayout
 {
     QList<ColumnLayout> columns;
-    int rowHeight = 0;
+    std::optional<int> rowHeight; // none: the file holds no row height that is a number
 };
+
+// The tallest row the grids are drawn with, and the widest column: a larger stored value is a
+// damaged file, and taken as it stands it would fill the grid with one row or push every other
+// column out of reach (and be written back at the next save).
+inline constexpr int kMaxRowHeight = 88;
+inline constexpr int kMaxColumnWidth = 2000;
 
 // Writes the section (false when the path is not a regular file); with deleteSection the section is emptied first, else
 // its keys are overwritten.
 bool WriteGridLayout(const QString &fileName, const QString &section, const GridLayout &layout, bool deleteSection);
 // Reads the section; false when the file or the section is missing (or the path is not a regular
-// file). A stored column width beyond any screen comes back clamped.
+// file). A stored row height or column width beyond the largest comes back held at it; one that
+// is not a whole number comes back as none (row height) or 0 (width, which a restore passes over).
 bool ReadGridLayout(const QString &fileName, const QString &section, GridLayout &layout);
 
 } // namespace gridpack

@@ -15,13 +15,13 @@
 // title click are virtual steps too, so the additions change them in their own files.
 //
 // Several files implement this class, one concern each:
-//   TBaseDBGridEh.cpp            construction, the data link, the search panel, views and life cycle
-//   TBaseDBGridEh_Layout.cpp     columns and widths, options, row and title heights, footers, layout file
-//   TBaseDBGridEh_Cells.cpp      the current row and column, cell texts and parameters, hit tests, clicks
-//   TBaseDBGridEh_Drawing.cpp    data cells, fitted texts, footers' texts, the painting hooks
-//   TBaseDBGridEh_Selection.cpp  selected rows and cells, the copy, the keys the views pass on
-//   TBaseDBGridEh_Titles.cpp     the sort step after a title click, the sort markers
-//   GridLocateTextEh.cpp         the text search over the dataset's records
+//   TBaseDBGridEh.cpp             construction, the data link, the search panel, views and life cycle
+//   TBaseDBGridEh_Layout.cpp      columns and widths, options, row and title heights, footers, layout file
+//   TBaseDBGridEh_Cells.cpp       the current row and column, cell texts and parameters, hit tests, clicks
+//   TBaseDBGridEh_Drawing.cpp     data cells, fitted texts, footers' texts, the painting hooks
+//   TBaseDBGridEh_Selection.cpp   selected rows and cells, the copy, the keys the views pass on
+//   TBaseDBGridEh_Titles.cpp      the sort step after a title click, the sort markers
+//   TBaseDBGridEh_LocateText.cpp  the text search over the dataset's records
 #include "platform/data/TDataSet.h"
 #include "platform/gridpack/GridDataLinkEh.h"
 #include "platform/gridpack/GridOptionsEh.h"
@@ -129,6 +129,10 @@ public:
     bool SortLocal = false;
     bool RowSizingAllowed = false; // the member may drag a row line in the indicator to size every row
     bool DoubleBuffered = false;
+    // Off: data cells get their background only; their content is left to the drawing events
+    // and the additions' own drawing.
+    bool DefaultDrawing() const { return defaultDrawing_; }
+    void SetDefaultDrawing(bool on);
     QColor Color() const { return color_; }
     void SetColor(const QColor &c);
     QColor TitleColor() const;
@@ -260,13 +264,28 @@ public:
                        TGridDrawStateEh state)>
         OnDrawColumnCell;
     std::function<void(TBaseDBGridEh *sender, TColumnEh *column)> OnCellClick;
+    // Fired for every data cell after its background, before the stock drawing of its content;
+    // Processed comes in True when the additions drew the cell, and a handler that sets it
+    // keeps the stock drawing out.
+    std::function<void(TBaseDBGridEh *sender, const QRect &rect, int dataCol, TColumnEh *column, TGridDrawStateEh state,
+                       bool &Processed)>
+        OnAdvDrawDataCell;
 
     // ---- drawing (called by the views; the stages are virtual) ------------------------------
-    // Draws one data cell: colours, then the style parts or the text, then OnDrawColumnCell,
+    // Draws one data cell: colours and background, then the additions' own drawing, then
+    // OnAdvDrawDataCell, then the stock text (unless drawn or processed), then OnDrawColumnCell,
     // then the hiding of zeros, then the grid lines.
     void DrawDataCell(QPainter *p, const QRect &rect, int row, int dataCol, TColumnEh *column, TGridDrawStateEh state);
     // The painter of the cell being drawn (nil outside DrawDataCell).
     QPainter *CellCanvas() const { return canvas_; }
+    // The cell being drawn: its row, column and what it is painted with (nil outside DrawDataCell).
+    struct DrawingCellEh
+    {
+        int Row = -1;
+        const TColumnEh *Column = nullptr;
+        const TCellPaintEh *Paint = nullptr;
+    };
+    const DrawingCellEh *DrawingCell() const { return drawing_.Paint ? &drawing_ : nullptr; }
     // Draws a column's own title text; false leaves it to the title row's own drawing.
     virtual bool DrawTitleCell(QPainter *p, const QRect &textRect, int dataCol, TColumnEh *column, const QString &text);
     // What a cell shows of its text in its content area: the text (wrapped where the lines fit),
@@ -275,8 +294,11 @@ public:
                            bool &wrap) const;
     // As many '#' as fit a width: a number too wide for its cell.
     static QString HashFill(const QFontMetrics &fm, int width);
-    // The room the footer keeps on each side of its texts.
-    static constexpr int FooterTextMargin = 3;
+    // The room a data cell keeps on each side of its text; the footer keeps the same, so a
+    // total fits wherever a data cell of its length would.
+    static constexpr int CellTextMargin = 2;
+    // The font of the data cells, which the footer writes its texts in too.
+    QFont CellFont() const;
     // The width of the tree elements (indentation and button) in a cell; 0 outside the tree column.
     int TreeAreaWidth(int row, int column) const;
     // The data cell under a point given in the grid's own coordinates.
@@ -363,6 +385,7 @@ private:
     TDBGridOptions options_;
     TDBGridEhOptions optionsEh_;
     bool readOnly_ = false;
+    bool defaultDrawing_ = true;
     QColor color_;
     int rowHeight_ = 0;
     int rowLines_ = 0;
@@ -379,6 +402,7 @@ private:
     bool sortedLocally_ = false;
     GridSelectionEh *selection_;
     QPainter *canvas_ = nullptr;
+    DrawingCellEh drawing_;
     TBookmark savedBookmark_;
     int savedTopOffset_ = 0;
     QString highlight_;

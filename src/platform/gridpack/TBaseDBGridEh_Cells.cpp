@@ -87,7 +87,7 @@ TColCellParamsEh TBaseDBGridEh::CellParams(int row, int column) const
     TColCellParamsEh params;
     params.Row = row;
     params.Text = CellText(row, column);
-    params.Font = view_->font();
+    params.Font = CellFont();
     params.TextColor = palette().color(QPalette::Text);
     TColumnEh *col = column < columns_.Count() ? columns_[column] : nullptr;
     params.Background = col && col->Color.isValid() ? col->Color : color_;

@@ -32,11 +32,19 @@ void TBaseDBGridEh::DrawDataCell(QPainter *p, const QRect &r, int row, int dataC
         paint.Background = pal.color(QPalette::Highlight).lighter(170);
     }
     QPainter *const oldCanvas = canvas_;
+    const DrawingCellEh oldDrawing = drawing_;
     canvas_ = p;
+    drawing_ = {row, column, &paint};
     p->save();
     GetCellColors(row, dataCol, column, state, paint);
     p->fillRect(r, paint.Background);
-    if (!DrawCellParts(p, r, row, dataCol, column, state, paint))
+    bool processed = DrawCellParts(p, r, row, dataCol, column, state, paint);
+    if (OnAdvDrawDataCell) {
+        p->save();
+        OnAdvDrawDataCell(this, r, dataCol, column, state, processed);
+        p->restore();
+    }
+    if (!processed && defaultDrawing_)
         DefaultDrawColumnCell(p, r, row, dataCol, column, state, paint);
     if (OnDrawColumnCell) {
         p->save();
@@ -52,6 +60,7 @@ void TBaseDBGridEh::DrawDataCell(QPainter *p, const QRect &r, int row, int dataC
         p->drawLine(r.bottomLeft(), r.bottomRight());
     p->restore();
     canvas_ = oldCanvas;
+    drawing_ = oldDrawing;
 }
 
 QString TBaseDBGridEh::FittedCellText(const QFontMetrics &fm, const QRect &content, int column, const QString &text,
@@ -85,8 +94,9 @@ QString TBaseDBGridEh::FooterShownText(int column) const
 {
     if (column < 0 || column >= columns_.Count())
         return {};
-    const QFontMetrics fm(view_->Footer()->font());
-    const int width = title_->sectionSize(column) - 2 * FooterTextMargin;
+    // Measured as a data cell of the column measures its text: same font, same margins.
+    const QFontMetrics fm(CellFont(), view_->viewport());
+    const int width = title_->sectionSize(column) - 2 * CellTextMargin;
     QString text;
     try {
         text = FooterText(column);
@@ -102,6 +112,20 @@ QString TBaseDBGridEh::FooterShownText(int column) const
                         || (type == fvtFieldValue && link_->IsNumericField(col->FieldName));
     // A sum too wide for its cell reads as another sum if cut: it shows as the data cells do.
     return number ? HashFill(fm, width) : fm.elidedText(text, Qt::ElideRight, width);
+}
+
+QFont TBaseDBGridEh::CellFont() const
+{
+    return view_->font();
+}
+
+void TBaseDBGridEh::SetDefaultDrawing(bool on)
+{
+    if (defaultDrawing_ == on)
+        return;
+    defaultDrawing_ = on;
+    view_->viewport()->update();
+    view_->Frozen()->viewport()->update();
 }
 
 void TBaseDBGridEh::GetCellColors(int, int, TColumnEh *, TGridDrawStateEh, TCellPaintEh &) {}
@@ -127,7 +151,7 @@ void TBaseDBGridEh::DefaultDrawColumnCell(QPainter *p, const QRect &r, int row, 
 {
     const QPalette &pal = view_->palette();
     QString text = paint.Text;
-    QRect content = r.adjusted(2, 1, -2, -1);
+    QRect content = r.adjusted(CellTextMargin, 1, -CellTextMargin, -1);
     if (IsTreeColumn(dataCol)) {
         const int level = link_->TreeLevel(row);
         if (link_->HasChildren(row)) {

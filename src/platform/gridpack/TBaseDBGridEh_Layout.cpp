@@ -331,8 +331,9 @@ bool TBaseDBGridEh::RestoreGridLayoutIni(const QString &fileName, const QString 
         if (params.Contains(grpColVisibleEh))
             col->Visible = stored.visible;
     }
-    if (params.Contains(grpRowHeightEh))
-        SetRowHeight(layout.rowHeight);
+    // A row height that is no number is no row height: the grid keeps the one it has.
+    if (params.Contains(grpRowHeightEh) && layout.rowHeight)
+        SetRowHeight(*layout.rowHeight);
     EndUpdate();
     return true;
 }

@@ -2,11 +2,13 @@
 // Columns of the data grid: which field a column shows and how (title, width, format,
 // pick list, footer, tree images). Columns are plain settings; the grid reads them
 // when it paints and relayouts when one changes.
+#include "platform/gridpack/CellStylePartEh.h"
 #include "platform/gridpack/GridOptionsEh.h"
 
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -97,6 +99,24 @@ public:
     // The text a cell shows for a raw field text/value pair; applies the column's
     // display format and its key/pick lists.
     QString DisplayTextFor(const QVariant &value, const QString &fieldText) const;
+
+    // ---- cell-style markup (the grid additions draw with it) ---------------------------------
+    // The parts of the column's cell drawn last, and whether that cell was a "/" cell.
+    TCellStylePart FCellStylePart;
+    bool FCellStyleNull = false;
+    // Reads the column's display text of the row being drawn (outside drawing, of the current
+    // record) as markup placed in CellRect. Defined with the grid additions, whose style
+    // options give the text styles and pictures.
+    void ParseCellStyle(const QRect &CellRect);
+    void ClearCellStyle()
+    {
+        FCellStylePart.clear();
+        FCellStyleNull = false;
+    }
+    void CopyCellStyle(TCellStylePart &ADest) const { ADest = FCellStylePart; }
+    // The hit test of a point among parts: nothing unless the grid's style option is on. Defined
+    // with the grid additions.
+    void GetCellRectInfo(const QPoint &P, const TCellStylePart &AParts, TCellRectInfo &AInfo) const;
 
 private:
     TBaseDBGridEh *grid_;

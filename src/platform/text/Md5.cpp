@@ -1,6 +1,7 @@
 #include "platform/text/Md5.h"
 
 #include "platform/text/AnsiCodePage.h"
+#include "platform/text/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -79,9 +80,12 @@ bool Md5Device(QIODevice &device, Md5Digest &digest, QString &error)
 
 bool Md5FileDigest(const QString &fileName, Md5Digest &digest, QString &error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString());
+    // Only a regular file has an end to read to: a FIFO would wait for a writer, a device or a
+    // folder has no size to digest. They are refused at once, as a file that cannot be opened.
+    QFile file;
+    QString reason;
+    if (!OpenRegularFile(fileName, file, &reason)) {
+        error = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason);
         return false;
     }
     if (Md5Device(file, digest, error))

@@ -22,7 +22,8 @@ QString Md5Text(const Md5Digest &digest);
 // The whole device from position 0; its position is restored afterwards. False on a read
 // error, with the device's error text.
 bool Md5Device(QIODevice &device, Md5Digest &digest, QString &error);
-// The whole file; false when it cannot be opened or read, with the message.
+// The whole file; false when it cannot be opened or read, or is no regular file (a FIFO, a device, a
+// folder: refused without waiting), with the message.
 bool Md5FileDigest(const QString &fileName, Md5Digest &digest, QString &error);
 
 } // namespace text

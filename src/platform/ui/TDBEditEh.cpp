@@ -46,6 +46,8 @@ void TCustomDBEditEh::WriteField(TField *field)
 void TCustomDBEditEh::ShowFieldText(bool forEditing)
 {
     shown_ = FieldText(forEditing);
+    TField *f = Field();
+    shownValue_ = f && Link().HasRecord() ? f->Value() : QVariant();
     if (shown_ != text()) {
         limit_->SetShowing(true);
         setText(shown_);
@@ -74,7 +76,16 @@ void TCustomDBEditEh::OnTextEdited()
         Link().Write([&] { WriteField(f); });
         pending_ = false;
     } catch (const std::exception &) {
-        // Half-typed text ("-", "1.") is no value yet; the post asks again and reports it.
+        // Half-typed or refused text ("-", "2.5" in a whole number) is no value yet; the post asks
+        // again and reports it. Meanwhile the field goes back to what it held before the typing, so
+        // that the grid and its totals never show a figure the member did not type (the 2 of "2.5").
+        if (f->Value() != shownValue_) {
+            try {
+                Link().Write([&] { f->SetValue(shownValue_); });
+            } catch (const std::exception &) {
+                // What the field held before is no longer writable: it keeps the last figure.
+            }
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/TDBControlEh.h"
 
 #include <QLineEdit>
+#include <QVariant>
 
 namespace ui {
 class TextLimitValidator;
@@ -44,6 +45,7 @@ private:
     ui::TextLimitValidator *limit_;
     bool pending_ = false; // typed text not yet taken by the field
     QString shown_;        // the text the edit last put up from its field
+    QVariant shownValue_;  // the field's value when it was last put up
 };
 
 class TDBEditEh : public TCustomDBEditEh

@@ -8,6 +8,10 @@
 
 TDBMemoEh::TDBMemoEh(QWidget *parent) : TDBControlEh<QPlainTextEdit>(parent)
 {
+    // Tab and Shift+Tab go to the next and previous field, as in every other edit: a memo that took
+    // them as text could not be left with the keyboard. Shift+Enter types a line break (Enter belongs
+    // to the form's save action while a record is edited).
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (loading_)
             return;

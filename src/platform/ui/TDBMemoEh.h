@@ -1,6 +1,6 @@
 #pragma once
 // A data-aware memo: a multi-line text of its field, editable while the dataset edits; typing and
-// pasting stop at a text field's declared size.
+// pasting stop at a text field's declared size. Tab leaves it for the next field.
 #include "platform/ui/TDBControlEh.h"
 
 #include <QPlainTextEdit>

@@ -1,11 +1,10 @@
 #pragma once
-// A data-aware number edit: shows its field with a number of decimals (or a display
-// format), takes digits, sign and point (no point without decimals), and writes an empty text as Null.
+// A data-aware number edit: shows its field with a number of decimals (or a display format), takes
+// the characters figures are written with, and writes an empty text as Null. Without decimals it holds
+// a whole number; with any it takes up to the package's three places (TypedFigure.h).
 #include "platform/ui/TDBEditEh.h"
 
 #include <QVariant>
-
-class QRegularExpressionValidator;
 
 class TDBNumberEditEh : public TCustomDBEditEh
 {
@@ -17,7 +16,8 @@ public:
     void SetDecimalPlaces(int places);
     QString DisplayFormat;
 
-    // The number the edit holds: Null when empty; invalid text raises with a message.
+    // The number the edit holds, exactly as typed: Null when empty; a text that is no figure of the
+    // edit's kind raises with a message naming the rule.
     QVariant Value() const;
 
 protected:
@@ -25,8 +25,5 @@ protected:
     void WriteField(TField *field) override;
 
 private:
-    void SyncValidator();
-
-    QRegularExpressionValidator *numbers_ = nullptr;
     int decimals_ = 2;
 };

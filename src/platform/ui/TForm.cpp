@@ -2,12 +2,14 @@
 
 #include "platform/ui/TAction.h"
 #include "platform/ui/TApplication.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 #include <stdexcept>
 
@@ -17,6 +19,18 @@ ui::ModalFormHook &ModalHook()
 {
     static ui::ModalFormHook hook;
     return hook;
+}
+
+// The forms in a modal run, the innermost last.
+QList<TForm *> &ModalRuns()
+{
+    static QList<TForm *> runs;
+    return runs;
+}
+
+bool Framed(const QWidget *window)
+{
+    return window && window->isVisible() && window->windowHandle() && !window->windowHandle()->frameMargins().isNull();
 }
 
 } // namespace
@@ -29,6 +43,7 @@ TForm::TForm(QWidget *owner) : QWidget(nullptr, Qt::Window), owner_(owner)
 
 TForm::~TForm()
 {
+    ModalRuns().removeOne(this);
     if (modalLoop_)
         modalLoop_->exit();
     // Child components die after this body, when the lists below are gone already.
@@ -77,7 +92,7 @@ void TForm::ApplyWindowFlags()
     const bool systemMenu = borderIcons_ & biSystemMenu;
     Qt::WindowFlags f;
     switch (borderStyle_) {
-    case bsNone: f = Qt::Window | Qt::FramelessWindowHint; break;
+    case bsNone: f = (ownerWindow_ ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint; break;
     case bsDialog:
         f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (systemMenu)
@@ -91,7 +106,9 @@ void TForm::ApplyWindowFlags()
         break;
     case bsSingle:
     case bsSizeable:
-        f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        // A window owned by another is a dialog to the window system: only such a window is kept above
+        // its owner.
+        f = (ownerWindow_ ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (systemMenu)
             f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         if (systemMenu && (borderIcons_ & biMinimize))
@@ -124,19 +141,58 @@ void TForm::ApplyPosition()
         around = nullptr;
     if (position_ == poDesigned || position_ == poDefault)
         return;
-    QRect area;
-    if (around) {
-        area = around->frameGeometry();
-    } else {
-        QScreen *screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
-        area = screen->availableGeometry();
+    QScreen *screen = around ? around->screen() : owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QRect area = around ? around->frameGeometry() : free;
+    // Centred with its frame, and kept inside the screen's free area: a form taller or wider than that
+    // (1000x700 under a caption bar on a 768-pixel screen with a panel) is made as small as the area, so
+    // that its caption bar, its edges and its buttons all stay where the member can reach them.
+    const QMargins frame = FrameMargins();
+    const QSize whole = size().grownBy(frame);
+    const QRect centred(area.center() - QPoint(whole.width() / 2, whole.height() / 2), whole);
+    const QRect placed = ui::FitIntoArea(centred, free).marginsRemoved(frame);
+    if (placed.size() == size())
+        move(placed.topLeft() - QPoint(frame.left(), frame.top()));
+    else
+        SetBounds(placed.left() - frame.left(), placed.top() - frame.top(), placed.width(), placed.height());
+}
+
+QMargins TForm::FrameMargins() const
+{
+    if (windowHandle() && !windowHandle()->frameMargins().isNull())
+        return windowHandle()->frameMargins();
+    if (borderStyle_ == bsNone)
+        return {};
+    // Before its first show the window has no frame yet; the one it opens over has the frame it will get.
+    const QWidget *others[] = {ownerWindow_.data(), OpeningWindow(), ui::Application().MainForm()};
+    for (const QWidget *other : others)
+        if (other != this && Framed(other))
+            return other->windowHandle()->frameMargins();
+    return {};
+}
+
+QWidget *TForm::OpeningWindow() const
+{
+    if (owner_ && owner_->window() != this && owner_->window()->isVisible())
+        return owner_->window();
+    const QList<TForm *> &runs = ModalRuns();
+    for (auto it = runs.crbegin(); it != runs.crend(); ++it)
+        if (*it != this && (*it)->isVisible())
+            return *it;
+    TForm *mainForm = ui::Application().MainForm();
+    return mainForm && mainForm != this && mainForm->isVisible() ? mainForm : nullptr;
+}
+
+void TForm::BecomeOwnedBy(QWidget *window)
+{
+    if (ownerWindow_ != window) {
+        ownerWindow_ = window;
+        ApplyWindowFlags();
     }
-    // Centred, but never past the area's top-left corner: a form larger than the screen keeps its
-    // caption bar and its left edge where the member can reach them.
-    const QPoint centred = area.center() - QPoint(width() / 2, height() / 2);
-    move(std::max(centred.x(), area.left()), std::max(centred.y(), area.top()));
+    winId(); // the window system's window, to name its owner on (and to learn its frame, where it can)
+    windowHandle()->setTransientParent(window ? window->windowHandle() : nullptr);
 }
 
 void TForm::showEvent(QShowEvent *event)
@@ -206,12 +262,15 @@ int TForm::ShowModal()
     if (isVisible() || inModal_)
         throw std::logic_error("Cannot make a visible window modal");
     modalResult_ = mrNone;
+    BecomeOwnedBy(OpeningWindow());
     inModal_ = true;
+    ModalRuns().append(this);
     struct EndRun
     {
         TForm *form;
         ~EndRun()
         {
+            ModalRuns().removeOne(form);
             form->inModal_ = false;
             form->modalLoop_ = nullptr;
             form->hide();

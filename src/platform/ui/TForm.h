@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QWidget>
@@ -59,8 +60,13 @@ public:
 
     // Shows the form modally and returns its modal result. Setting a non-zero modal
     // result while the form runs ends the run (when FormCloseQuery agrees); closing
-    // the window ends it with mrCancel unless a result was set.
+    // the window ends it with mrCancel unless a result was set. The form is owned by
+    // (transient for) the window that opens it: its owner, else the innermost form in
+    // a modal run, else the main form, when visible; the window manager then keeps it
+    // above that window. With none of them shown it stays a window of its own.
     int ShowModal();
+    // The window this form was last shown modally over; null when none.
+    QWidget *OwnerWindow() const { return ownerWindow_; }
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int result);
     bool InModalRun() const { return inModal_; }
@@ -95,8 +101,14 @@ private:
     void ApplyWindowFlags();
     void ApplyPosition();
     void CheckModalEnd();
+    QWidget *OpeningWindow() const;
+    void BecomeOwnedBy(QWidget *window);
+    // The desktop's frame around this window: its own once it has been shown, else that of a
+    // framed window of this program.
+    QMargins FrameMargins() const;
 
     QPointer<QWidget> owner_;
+    QPointer<QWidget> ownerWindow_;
     TBorderStyle borderStyle_ = bsSizeable;
     int borderIcons_ = biSystemMenu | biMinimize | biMaximize;
     TPosition position_ = poDesigned;

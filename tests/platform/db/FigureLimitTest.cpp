@@ -71,7 +71,7 @@ TEST_F(FigureLimit, AFigureThePackageWouldChangeIsRefusedAndOneItHoldsIsStoredEx
             EXPECT_EQ(data::Decimal::FromDouble(Stored("ProductionCount", 3).toDouble()), Typed(c.typed));
             EXPECT_EQ(F("ProductionCount")->AsDecimal(), Typed(c.typed));
         } else {
-            EXPECT_TRUE(error.contains(QStringLiteral("数据包最多精确保存15位有效数字"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("保存后会变成"))) << error.toStdString();
             EXPECT_EQ(table.State(), dsEdit);
             EXPECT_EQ(Stored("ProductionCount", 3), before);
             table.Cancel();

@@ -1,6 +1,6 @@
 // The base data grid over a memory table: rows and cursor follow each other, the tree
 // column, sorting by title clicks, footers, frozen columns, search and the layout file.
-#include "../../common/ProductTreeFixture.h"
+#include "common/ProductTreeFixture.h"
 
 #include "TextPaintRecorder.h"
 #include "platform/gridpack/TBaseDBGridEh.h"

@@ -1,14 +1,15 @@
 // What a cell, a column border and the search box do with too little room: numbers that do
 // not fit are never cut into another number, a dragged border of a fitted grid widens its
 // column by what was dragged, and the search box is as tall as its font needs.
-#include "../../common/ProductGridFixture.h"
 #include "TextPaintRecorder.h"
+#include "common/ProductGridFixture.h"
 
 #include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"
 
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -162,4 +163,25 @@ TEST_F(GridFitTest, SearchBoxIsAsTallAsItsFontNeeds)
     ASSERT_NE(edit, nullptr);
     EXPECT_GE(edit->height(), edit->fontMetrics().height() + 4);
     EXPECT_GE(edit->height(), edit->minimumSizeHint().height());
+}
+
+TEST_F(GridFitTest, AWideGridGivesItsScrollerTheRoomBesideTheSearchBox)
+{
+    grid.SearchPanel.Enabled = true;
+    grid.HorzScrollBar.ExtraPanel.Visible = true;
+    grid.ApplyPanels();
+    for (TColumnEh *c : grid.Columns())
+        c->Width = 400; // wider than the grid: there is something to scroll to
+    grid.LayoutChanged();
+    for (const int width : {1200, 700}) {
+        grid.resize(width, 400);
+        Show();
+        QTest::qWait(20);
+        const QScrollBar *bar = grid.View()->horizontalScrollBar();
+        auto *edit = grid.ExtraPanel()->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_GE(bar->width(), width / 2) << "grid " << width << ", search box " << edit->width();
+        // The search box keeps the room a search text needs.
+        EXPECT_GE(edit->width(), 120);
+    }
 }

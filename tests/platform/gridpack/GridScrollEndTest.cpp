@@ -1,7 +1,7 @@
 // A grid with a frozen column, a footer and more rows than it shows: every row's frozen part,
 // row number and figures line up at every scroll position, the last row shows whole above the
 // footer, and a footer sum too wide for its cell is never cut into another number.
-#include "../../common/ProductTreeFixture.h"
+#include "common/ProductTreeFixture.h"
 
 #include "TextPaintRecorder.h"
 #include "platform/gridpack/TBaseDBGridEh.h"
@@ -159,7 +159,7 @@ TEST_F(GridScrollEndTest, AFooterIsAlignedAsItsColumnUnlessItSaysOtherwise)
         ADD_FAILURE() << "not drawn: " << text.toStdString();
         return TextPaintRecorder::Text{};
     };
-    const int m = TBaseDBGridEh::FooterTextMargin;
+    const int m = TBaseDBGridEh::CellTextMargin;
     // A sum stands under its figures, which stand on the right of their cells.
     const int sumRight = left + h->sectionViewportPosition(2) + h->sectionSize(2) - m;
     EXPECT_NEAR(drawnAt(grid.FooterText(2)).right, sumRight, 2);
@@ -171,4 +171,43 @@ TEST_F(GridScrollEndTest, AFooterIsAlignedAsItsColumnUnlessItSaysOtherwise)
     grid.LayoutChanged();
     QApplication::processEvents();
     EXPECT_NEAR(drawnAt(grid.FooterText(2)).left, left + h->sectionViewportPosition(2) + m, 2);
+}
+
+TEST(GridFooterFit, ATotalShowsWhereverADataCellOfItsLengthWould)
+{
+    // One product: its figure and the column's total are the same text.
+    ProductTree data{{{1, 0, "手工弧焊机", false, "1", "123461.414"}}, false};
+    TBaseDBGridEh grid;
+    grid.resize(600, 200);
+    grid.SetDataSource(&data.ds);
+    TColumnEh *c = grid.Columns().Add();
+    c->FieldName = QStringLiteral("SalesValue");
+    c->DisplayFormat = QStringLiteral("#,##0.###");
+    c->Footer.ValueType = fvtSum;
+    c->Footer.DisplayFormat = QStringLiteral("#,##0.###");
+    grid.SetFooterRowCount(1);
+    grid.SumList.Active = true;
+    data.table.Open();
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const QString total = QStringLiteral("123,461.414");
+    ASSERT_EQ(grid.CellText(0, 0), total);
+    ASSERT_EQ(grid.FooterText(0), total);
+    int shownWhole = 0;
+    for (int width = 60; width <= 110; ++width) {
+        c->Width = width;
+        grid.LayoutChanged();
+        QApplication::processEvents();
+        TextPaintRecorder cells;
+        grid.View()->viewport()->render(&cells);
+        TextPaintRecorder footer;
+        grid.FooterWidget()->render(&footer);
+        const bool cellWhole = cells.Joined().contains(total);
+        EXPECT_EQ(footer.Joined().contains(total), cellWhole) << "column " << width << " px";
+        EXPECT_EQ(grid.FooterShownText(0) == total, cellWhole) << "column " << width << " px";
+        shownWhole += cellWhole;
+    }
+    // The range holds widths where the figure fits and widths where it does not.
+    EXPECT_GT(shownWhole, 0);
+    EXPECT_LT(shownWhole, 51);
 }

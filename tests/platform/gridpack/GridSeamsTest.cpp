@@ -1,7 +1,7 @@
 // The steps a derived grid builds on: after-load before the form's create handler, cell
 // clicks and double clicks, the one drawing pipeline of a data cell, the title drawing, the
 // sort step of a title click and the step before the data link's activation.
-#include "../../common/ProductGridFixture.h"
+#include "common/ProductGridFixture.h"
 
 #include "platform/gridpack/TBaseDBGridEh.h"
 #include "platform/gridpack/TitleHeaderEh.h"

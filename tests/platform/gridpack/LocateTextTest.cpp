@@ -1,6 +1,6 @@
 // The grid's text search: matchings with case and format, directions, tree ranges with
 // collapsed nodes, and the search box going through it.
-#include "../../common/ProductTreeFixture.h"
+#include "common/ProductTreeFixture.h"
 
 #include "platform/gridpack/TBaseDBGridEh.h"
 

@@ -427,9 +427,12 @@ TEST_F(DBEditsTest, NumberEditStoresTheTypedFigureNotItsRoundedDisplay)
         const char *stored; // nil: Null
     };
     const Case cases[] = {
-        {2, "9876.125", "9,876.13", "9876.125"}, {0, "12.5", "125", "125"}, // no decimals: the point is not taken
-        {3, "1.0005", "1.001", "1.001"}, // the field's own rounding: half away from zero
-        {2, "1,234.50", "1,234.50", "1234.5"},   {2, "-0.005", "-0.01", "-0.005"}, {2, "", "", nullptr},
+        {2, "9876.125", "9,876.13", "9876.125"},
+        {0, "1,250", "1,250", "1250"},
+        {3, "1.0050", "1.005", "1.005"}, // a trailing zero changes nothing
+        {2, "1,234.50", "1,234.50", "1234.5"},
+        {2, "-0.005", "-0.01", "-0.005"},
+        {2, "", "", nullptr},
     };
     const auto leaveFocus = [this] {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -461,6 +464,38 @@ TEST_F(DBEditsTest, NumberEditStoresTheTypedFigureNotItsRoundedDisplay)
     }
 }
 
+// While the member types a figure the edit refuses ("2.5" in a whole-number field, "1,5", a fourth
+// decimal), the field, and with it the grid's row and totals, holds the figure as it stood before the
+// typing, never the last figure its text began with (2, 1, 0.000).
+TEST_F(DBEditsTest, ANumberEditHoldingARefusedFigureLeavesItsFieldAsItStood)
+{
+    struct Case
+    {
+        int decimals;
+        const char *typed;
+    } cases[] = {{0, "2.5"}, {3, "1,5"}, {3, "0.0005"}, {3, "12345678901234567"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        amount.SetDecimalPlaces(c.decimals);
+        table.First();
+        table.Edit();
+        amount.setFocus();
+        amount.selectAll();
+        QTest::keyClick(&amount, Qt::Key_Backspace);
+        QTest::keyClicks(&amount, QString::fromLatin1(c.typed));
+        EXPECT_EQ(amount.text().toStdString(), c.typed);
+        EXPECT_EQ(F("Amount")->AsString(), QStringLiteral("1234.5"));
+        EXPECT_ANY_THROW(table.Post());
+        table.Cancel();
+    }
+    // A figure the edit takes still goes into the field as it is typed.
+    table.Edit();
+    amount.selectAll();
+    QTest::keyClicks(&amount, QStringLiteral("2"));
+    EXPECT_EQ(F("Amount")->AsString(), QStringLiteral("2"));
+    table.Cancel();
+}
+
 // A Chinese input method in full-width mode types full-width digits, point, sign and separator: they
 // count as the ASCII ones whether typed, pasted or committed by the input method.
 TEST_F(DBEditsTest, ANumberEditTakesFullWidthFiguresAsTheAsciiOnes)
@@ -472,9 +507,9 @@ TEST_F(DBEditsTest, ANumberEditTakesFullWidthFiguresAsTheAsciiOnes)
         const char *text;
         const char *stored;
     } cases[] = {
-        {Way::Typed, "１２３．５", "123.5"},     {Way::Typed, "－１，２３４．２５", "-1234.25"},
-        {Way::Pasted, "１２３．５", "123.5"},    {Way::Pasted, "＋７", "7"},
-        {Way::Committed, "－０．７５", "-0.75"},
+        {Way::Typed, "１２３．５", "123.5"},  {Way::Typed, "－１，２３４．２５", "-1234.25"},
+        {Way::Pasted, "１２３．５", "123.5"}, {Way::Pasted, "＋７", "7"},
+        {Way::Pasted, "−2.5", "-2.5"},        {Way::Committed, "－０．７５", "-0.75"},
     };
     amount.SetDecimalPlaces(3);
     for (const Case &c : cases) {
@@ -507,8 +542,8 @@ TEST_F(DBEditsTest, ANumberEditTakesFullWidthFiguresAsTheAsciiOnes)
 }
 
 // A figure the edit cannot take is refused with what the member should type instead: a figure
-// beyond the range, or one the package's 8-byte reals would give back changed, names the real limit
-// (15 significant digits); a text without digits asks for a number.
+// beyond the range names the range, one the package's 8-byte reals would give back changed says what
+// it would become, a fourth decimal names the three places; a text without digits asks for a number.
 TEST_F(DBEditsTest, ANumberEditRefusesAFigureThePackageCannotHoldNamingTheLimit)
 {
     struct Case
@@ -516,12 +551,13 @@ TEST_F(DBEditsTest, ANumberEditRefusesAFigureThePackageCannotHoldNamingTheLimit)
         const char *typed;
         const char *expected; // a piece of the message; nil: taken
     } cases[] = {
-        {"99999999999999999999.9999", "超出范围：数据包最多精确保存15位有效数字"},
-        {"-1000000000000000", "超出范围：数据包最多精确保存15位有效数字"},
-        {"999999999999999.999", "位数太多，保存后会被改变：数据包最多精确保存15位有效数字"},
+        {"99999999999999999999.9999", "超出范围：数据包的数值最多15位整数和3位小数"},
+        {"-1000000000000000", "超出范围：数据包的数值最多15位整数和3位小数"},
+        {"999999999999999.999", "位数太多，保存后会变成1000000000000000：数据包把数值存为8字节实数"},
         {"123456789012345.678", "位数太多"},
-        {"9007199254740.993", "位数太多"},
-        {"-123456789012.3456", nullptr}, // the fourth place is rounded away, 15 digits stay
+        {"9007199254740.993", "保存后会变成9007199254740.992"},
+        {"-123456789012.3456", "小数最多3位"}, // never rounded to three places
+        {"12345678901234.56", nullptr},        // 16 digits that read back exactly
         {"999999999999.999", nullptr},
         {"999999999999999", nullptr},
         {"-", "请输入数字"},

@@ -3,10 +3,14 @@
 #include "common/TestHooks.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TForm.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -212,6 +216,115 @@ TEST(FormLook, AFormLargerThanTheScreenKeepsItsTopLeftOnTheScreen)
     form->show();
     EXPECT_EQ(form->pos(), area.topLeft());
     form->hide();
+}
+
+// The whole window, its frame included, stays inside the screen's free area: a form as tall as the
+// screen under its caption bar, or wider than the screen, is made as small as the area allows.
+TEST(FormLook, AFormWithItsFrameStaysInsideTheScreensFreeArea)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char *what;
+        QSize client;
+        TBorderStyle border;
+    } cases[] = {
+        {"as tall as the area", {800, area.height()}, bsSingle},
+        {"two pixels less than the area", {800, area.height() - 2}, bsSingle},
+        {"wider and taller than the area", {area.width() + 200, area.height() + 100}, bsSizeable},
+        {"smaller than the area", {800, 600}, bsSingle},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Counters n;
+        auto form = CreateForm<ProbeForm>(n);
+        form->SetBorderStyle(c.border);
+        form->SetClientSize(c.client.width(), c.client.height());
+        form->SetPosition(poScreenCenter);
+        ScopedModalFormHook hook([&](TForm &f) {
+            const QMargins frame = f.windowHandle()->frameMargins();
+            EXPECT_FALSE(frame.isNull()) << "the offscreen platform draws a frame";
+            EXPECT_TRUE(area.contains(f.frameGeometry()))
+                << f.frameGeometry().top() << " " << f.frameGeometry().bottom();
+            const QSize room = area.size().shrunkBy(frame);
+            EXPECT_EQ(f.size(), c.client.boundedTo(room));
+            EXPECT_NEAR(f.frameGeometry().center().x(), area.center().x(), 1);
+            return mrOk;
+        });
+        form->ShowModal();
+    }
+}
+
+// FitIntoArea on a screen of 1366x768 with a 40-pixel panel at its foot and a 30-pixel caption bar.
+TEST(WindowPlacement, FitIntoTheFreeArea)
+{
+    const QRect area(0, 0, 1366, 728);
+    const struct
+    {
+        const char *what;
+        QRect frame;
+        QRect fitted;
+    } cases[] = {
+        {"a 700-pixel form under its caption bar, centred", {183, -1, 1004, 732}, {183, 0, 1004, 728}},
+        {"past the right and lower edges", {1000, 500, 400, 300}, {966, 428, 400, 300}},
+        {"past the left and upper edges", {-20, -5, 400, 300}, {0, 0, 400, 300}},
+        {"wider and taller than the area", {-100, -100, 1600, 900}, {0, 0, 1366, 728}},
+        {"inside already", {10, 20, 300, 200}, {10, 20, 300, 200}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FitIntoArea(c.frame, area), c.fitted) << c.what;
+
+    // A panel at the top moves the area's origin.
+    EXPECT_EQ(FitIntoArea(QRect(0, 0, 1004, 732), QRect(0, 32, 1366, 736)), QRect(0, 32, 1004, 732));
+}
+
+// A modal form is owned by (transient for) the window that opened it, so the window manager keeps it
+// above that window: the main form, or the form whose modal run opened it. With nothing shown (the
+// login window before the main form) it stays a window of its own with its own taskbar button.
+TEST(FormOwnership, AModalFormIsOwnedByTheWindowThatOpenedIt)
+{
+    TApplication &app = Application();
+    TForm *const previousMain = app.MainForm();
+    Counters n;
+    auto mainForm = CreateForm<ProbeForm>(n);
+    auto first = CreateForm<ProbeForm>(n);
+    auto second = CreateForm<ProbeForm>(n);
+    for (TForm *f : {first.get(), second.get()})
+        f->SetBorderStyle(bsSingle);
+    app.SetMainForm(mainForm.get());
+    const auto restore = qScopeGuard([&] { app.SetMainForm(previousMain); });
+
+    // Nothing shown: a window of its own.
+    {
+        ScopedModalFormHook hook([&](TForm &f) {
+            EXPECT_EQ(f.OwnerWindow(), nullptr);
+            EXPECT_EQ(f.windowHandle()->transientParent(), nullptr);
+            EXPECT_EQ(f.windowType(), Qt::Window);
+            return mrOk;
+        });
+        first->ShowModal();
+    }
+
+    mainForm->show();
+    QWindow *ownerOfFirst = nullptr, *ownerOfSecond = nullptr;
+    Qt::WindowType typeOfSecond = Qt::Window;
+    ScopedModalFormHook hook([&](TForm &f) {
+        if (&f == first.get()) {
+            ownerOfFirst = f.windowHandle()->transientParent();
+            second->ShowModal();
+        } else {
+            ownerOfSecond = f.windowHandle()->transientParent();
+            typeOfSecond = f.windowType();
+        }
+        return mrOk;
+    });
+    first->ShowModal();
+    EXPECT_EQ(ownerOfFirst, mainForm->windowHandle());
+    EXPECT_EQ(ownerOfSecond, first->windowHandle());
+    // Only a dialog's owner is named to the X window system (WM_TRANSIENT_FOR).
+    EXPECT_EQ(typeOfSecond, Qt::Dialog);
+    EXPECT_TRUE(second->windowFlags() & Qt::WindowTitleHint);
+    mainForm->hide();
 }
 
 TEST(FormComponents, KeptInOrderAndFoundByName)

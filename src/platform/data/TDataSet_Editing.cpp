@@ -185,7 +185,7 @@ void TDataSet::Post()
         QVariant value = edit_[i];
         if (i < change.newValues.size()) {
             try {
-                value = data::NormalizeValue(fields_[i]->DataType(), change.newValues[i]);
+                value = data::NormalizeStoredValue(fields_[i]->DataType(), change.newValues[i]);
             } catch (const EDatabaseError &) {
                 // A refreshed value that does not fit the field keeps what the member entered.
             }
@@ -290,7 +290,7 @@ void TDataSet::RefreshRecord()
         return;
     for (size_t i = 0; i < fields_.size() && i < values.size(); ++i) {
         try {
-            store_.Set(slot, int(i), data::NormalizeValue(fields_[i]->DataType(), values[i]));
+            store_.Set(slot, int(i), data::NormalizeStoredValue(fields_[i]->DataType(), values[i]));
         } catch (const EDatabaseError &) {
         }
     }
