@@ -81,13 +81,41 @@ void UnlistKeyedConnection(CodecFile &main)
 
 namespace {
 
-// Called by SQLite inside sqlite3_open: it allocates nothing, so it cannot throw.
-int NoteOpeningConnection(sqlite3 *db, char **, const sqlite3_api_routines *)
+// A function of the connection's own that SQLite never calls for us: its destroy callback runs as the
+// connection closes, the only notice SQLite gives of that. With a shared cache the file outlives the
+// connection, so the file must forget it then. The name is one no caller would define.
+constexpr const char *ClosingHookName = "__mirdane_cipher_connection_closes";
+
+void DoNothing(sqlite3_context *, int, sqlite3_value **) noexcept {}
+
+void ForgetIfNoted(CodecFile &file, void *connection) noexcept
+{
+    if (file.connection != connection)
+        return;
+    KeyedMains.erase(std::remove(KeyedMains.begin(), KeyedMains.end(), &file), KeyedMains.end());
+    file.connection = nullptr;
+}
+
+// Called by SQLite inside sqlite3_close, with the connection's files already closed or left to other
+// connections: it allocates nothing (erasing never does), so it cannot throw.
+void ForgetClosingConnection(void *connection) noexcept
+{
+    std::lock_guard<std::mutex> lock(ListLock);
+    ForEachOpenDatabase(ForgetIfNoted, connection);
+}
+
+// Called by SQLite inside sqlite3_open: it allocates nothing of its own, so it cannot throw. A connection
+// whose closing could not be watched (no memory for the hook) is not noted, and does not open.
+int NoteOpeningConnection(sqlite3 *db, char **, const sqlite3_api_routines *) noexcept
 {
     bool notOurs = false;
     CodecFile *main = CodecFileOf(db, "main", notOurs);
     if (!main)
         return SQLITE_OK;
+    const int rc = sqlite3_create_function_v2(db, ClosingHookName, 0, SQLITE_UTF8, db, DoNothing, nullptr, nullptr,
+                                              ForgetClosingConnection);
+    if (rc != SQLITE_OK)
+        return rc;
     std::lock_guard<std::mutex> lock(ListLock);
     if (!main->connection)
         main->connection = db;

@@ -804,6 +804,13 @@ std::uint32_t PendingBytePage(int pageSize)
     return pageSize > 0 ? static_cast<std::uint32_t>(0x40000000 / pageSize + 1) : 0;
 }
 
+void ForEachOpenDatabase(void (*visit)(CodecFile &, void *), void *context) noexcept
+{
+    std::lock_guard<std::mutex> lock(OpenDatabasesLock);
+    for (CodecFile *file : OpenDatabases)
+        visit(*file, context);
+}
+
 CodecFile *CodecFileOf(sqlite3 *db, const char *zDb, bool &notOurs)
 {
     notOurs = false;

@@ -57,6 +57,10 @@ extern const sqlite3_io_methods CodecIoMethods;
 // when a file exists but was opened through another VFS.
 CodecFile *CodecFileOf(sqlite3 *db, const char *zDb, bool &notOurs);
 
+// Calls visit on every database file open through the shim, under the lock of their list: visit must not
+// open or close a file.
+void ForEachOpenDatabase(void (*visit)(CodecFile &, void *), void *context) noexcept;
+
 // The page number of the pending-byte page, which SQLite never stores.
 std::uint32_t PendingBytePage(int pageSize);
 
